@@ -1,0 +1,94 @@
+#include "files.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <system_error>
+#include <utility>
+
+namespace promo {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isInside(const fs::path& root, const fs::path& candidate) {
+  return std::mismatch(root.begin(), root.end(), candidate.begin(), candidate.end()).first == root.end();
+}
+
+std::string lowerExtension(const fs::path& file) {
+  std::string ext = file.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+}  // namespace
+
+Resolved resolveUnderRoot(const fs::path& canonicalRoot, std::string_view requestPath) {
+  if (requestPath.empty() || requestPath.front() != '/' ||
+      requestPath.find('\0') != std::string_view::npos || requestPath.find('\\') != std::string_view::npos) {
+    return {Lookup::BadPath, {}};
+  }
+
+  fs::path relative;
+  std::size_t at = 0;
+  while (at <= requestPath.size()) {
+    std::size_t next = requestPath.find('/', at);
+    if (next == std::string_view::npos) next = requestPath.size();
+    std::string_view segment = requestPath.substr(at, next - at);
+    at = next + 1;
+    if (segment.empty() || segment == ".") continue;
+    if (segment == "..") return {Lookup::Forbidden, {}};
+    relative /= fs::path(std::string(segment));
+  }
+  if (relative.empty()) return {Lookup::NotFound, {}};
+
+  std::error_code ec;
+  fs::path file = fs::canonical(canonicalRoot / relative, ec);
+  if (ec) return {Lookup::NotFound, {}};
+  if (!isInside(canonicalRoot, file)) return {Lookup::Forbidden, {}};
+  if (!fs::is_regular_file(file, ec)) return {Lookup::NotFound, {}};
+  return {Lookup::Found, std::move(file)};
+}
+
+std::string contentTypeFor(const fs::path& file) {
+  static const std::array<std::pair<const char*, const char*>, 10> types{{
+      {".txt", "text/plain; charset=utf-8"},
+      {".xml", "application/xml; charset=utf-8"},
+      {".json", "application/json"},
+      {".html", "text/html; charset=utf-8"},
+      {".css", "text/css"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".svg", "image/svg+xml"},
+      {".webp", "image/webp"},
+  }};
+  const std::string ext = lowerExtension(file);
+  for (const auto& [extension, type] : types) {
+    if (ext == extension) return type;
+  }
+  return "application/octet-stream";
+}
+
+bool isTemplate(const fs::path& file) {
+  const std::string ext = lowerExtension(file);
+  return ext == ".txt" || ext == ".xml" || ext == ".json";
+}
+
+std::string fillTemplate(std::string_view text, std::string_view base) {
+  static constexpr std::string_view placeholder = "{{BASE}}";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (true) {
+    std::size_t hit = text.find(placeholder, at);
+    if (hit == std::string_view::npos) break;
+    out.append(text.substr(at, hit - at));
+    out.append(base);
+    at = hit + placeholder.size();
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+}  // namespace promo

@@ -1,0 +1,13 @@
+// The behaviour types of this folder, one line each.
+#include "ads/house_ads.h"
+#include "ads/my_ads_manager.h"
+#include "game/behaviours.h"
+
+namespace game {
+
+void registerAds(engine::Registry& r) {
+  r.add<MyAdsManager>();
+  r.add<Ads>();
+}
+
+}  // namespace game

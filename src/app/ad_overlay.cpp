@@ -1,0 +1,65 @@
+#include "app/ad_overlay.h"
+
+namespace app {
+namespace {
+
+/// A window rectangle (fractions from the upper left) in the camera's world coordinates.
+struct Placement {
+  engine::Vec2 centre, size;
+};
+
+Placement place(const engine::CameraView& cam, float fx, float fy, float fw, float fh) {
+  float width = 2 * cam.halfHeight * cam.aspect, height = 2 * cam.halfHeight;
+  float left = cam.centre.x - width / 2, top = cam.centre.y + height / 2;
+  return {{left + (fx + fw / 2) * width, top - (fy + fh / 2) * height}, {fw * width, fh * height}};
+}
+
+void sprite(engine::DrawList& list, const engine::Content& content, const char* path, const Placement& p,
+            engine::Color tint = {}) {
+  auto size = content.imageSize(path);
+  if (!size) return;
+  engine::DrawItem item;
+  item.kind = engine::DrawItem::Kind::Sprite;
+  item.sprite.image.path = path;
+  item.sprite.image.imageWidth = size->first;
+  item.sprite.image.imageHeight = size->second;
+  item.sprite.region = {0, 0, size->first, size->second};
+  item.sprite.centre = p.centre;
+  item.sprite.size = p.size;
+  item.sprite.tint = tint;
+  list.items.push_back(std::move(item));
+}
+
+void label(engine::DrawList& list, const std::string& text, float fx, float fy, float px) {
+  engine::DrawItem item;
+  item.kind = engine::DrawItem::Kind::Text;
+  item.text.text = text;
+  item.text.screenSpace = true;
+  item.text.position = {fx, 1 - fy};  // screen texts count from the lower left
+  item.text.size = px;
+  item.text.color = {1, 1, 1, 1};
+  item.text.outline = {0.23f, 0.2f, 0.33f, 1};
+  list.items.push_back(std::move(item));
+}
+
+}  // namespace
+
+void appendAdOverlay(engine::DrawList& list, const engine::headless::TestAdsView& view, int w, int h,
+                     const engine::Content& content) {
+  if (view.interstitialVisible) {
+    sprite(list, content, "art/common/bg-sky.svg", place(list.camera, 0, 0, 1, 1), {0.16f, 0.13f, 0.26f, 1});
+    sprite(list, content, "art/ads/test-interstitial.png", place(list.camera, 0.08f, 0.1f, 0.84f, 0.8f));
+    label(list, view.label + " - " + view.interstitialCreative, 0.5f, 0.05f, float(h) * 0.04f);
+    const auto& c = view.closeButton;
+    sprite(list, content, "art/common/close-x.svg", place(list.camera, c.x, c.y, c.w, c.h));
+    return;
+  }
+  if (view.bannerVisible) {
+    float fh = float(engine::headless::TestAdsView::bannerHeight(h)) / float(h);
+    sprite(list, content, "art/ads/test-banner.png", place(list.camera, 0, 0, 1, fh));
+    label(list, view.label, 0.06f, fh / 2, float(h) * fh * 0.35f);
+  }
+  (void)w;
+}
+
+}  // namespace app

@@ -1,0 +1,88 @@
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "app/runs.h"
+#include "app/runtime.h"
+#include "backend/headless/recording_audio.h"
+#include "platform/json_lite.h"
+#include "platform/replay.h"
+#include "platform/scene_loader.h"
+
+namespace app {
+
+int checkContent(const Options& o) {
+  engine::headless::RecordingAudio audio;
+  Options quiet = o;
+  if (quiet.dataDir.empty()) quiet.dataDir = "";  // a memory-only settings store is fine
+  std::unique_ptr<Runtime> rt;
+  try {
+    rt = std::make_unique<Runtime>(quiet, &audio, false);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  auto scenes = rt->content->sceneNames();
+  if (scenes.empty()) {
+    std::fprintf(stderr, "%s: no scenes\n", (rt->contentDir + "/scenes").c_str());
+    return 1;
+  }
+  for (const std::string& s : scenes) {
+    std::string problem = engine::checkSceneFile(*rt->world, s);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return 1;
+    }
+  }
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(rt->contentDir + "/replays", ec)) {
+    if (e.path().extension() != ".txt") continue;
+    std::ifstream in(e.path());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<engine::ReplayCommand> cmds;
+    std::string err;
+    if (!engine::parseReplay(text, cmds, err)) {
+      std::fprintf(stderr, "%s: %s\n", e.path().c_str(), err.c_str());
+      return 1;
+    }
+  }
+  // Every behaviour the game registers must have a place in some scene or prefab.
+  std::set<std::string> used;
+  auto collect = [&](const std::string& dir) {
+    for (auto& e : fs::recursive_directory_iterator(rt->contentDir + "/" + dir, ec)) {
+      if (e.path().extension() != ".json") continue;
+      std::ifstream in(e.path());
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      engine::JNode root;
+      engine::JsonError err;
+      if (!engine::parseJson(text, root, err)) continue;
+      auto walk = [&](auto& self, const engine::JNode& n) -> void {
+        if (n.isObject())
+          for (auto& [k, v] : n.members) {
+            if (k == "type" && v.isString()) used.insert(v.text);
+            self(self, v);
+          }
+        else if (n.isArray())
+          for (auto& i : n.items) self(self, i);
+      };
+      walk(walk, root);
+    }
+  };
+  collect("scenes");
+  collect("prefabs");
+  std::vector<std::string> unused;
+  for (auto& t : rt->world->registry().types())
+    if (!used.count(t->name)) unused.push_back(t->name);
+  if (!unused.empty()) {
+    std::string list;
+    for (auto& u : unused) list += (list.empty() ? "" : ", ") + u;
+    std::fprintf(stderr, "behaviours no scene uses: %s\n", list.c_str());
+    if (o.strictContent) return 1;
+  }
+  std::printf("content ok: %zu scenes\n", scenes.size());
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,138 @@
+#pragma once
+// What every run does around the world's frames: the replay feed, the network wait of
+// headless frames, screenshots and the final dump.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/runtime.h"
+#include "platform/dump.h"
+#include "platform/log.h"
+#include "platform/replay.h"
+
+namespace app {
+
+class FrameDriver {
+ public:
+  explicit FrameDriver(Runtime& rt) : rt_(rt) {}
+
+  /// Loads --replay. Returns false (and logs) when it does not parse.
+  bool loadReplay(const std::string& file) {
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<engine::ReplayCommand> cmds;
+    std::string err;
+    if (!engine::parseReplay(text, cmds, err)) {
+      engine::logEngine("replay " + file + ": " + err);
+      return false;
+    }
+    player_ = std::make_unique<engine::ReplayPlayer>(*rt_.world, std::move(cmds));
+    player_->onDump = [this](const std::string& f) { writeDump(f); };
+    return true;
+  }
+  bool hasReplay() const { return player_ != nullptr; }
+
+  /// The bot: each scene, as it loads, plays its committed replay (content/replays/<Scene>.txt);
+  /// a scene without one just runs. The run is over once "Home" loads again after "End".
+  void startAutoplay(bool loop = false) {
+    autoplay_ = true;
+    loop_ = loop;
+    rt_.printTrail = true;
+    auto previous = rt_.world->onSceneLoaded;
+    rt_.world->onSceneLoaded = [this, previous](const std::string& scene) {
+      if (previous) previous(scene);
+      if (scene == "End") sawEnd_ = true;
+      if (scene == "Home" && sawEnd_) {
+        ++daysPlayed_;
+        sawEnd_ = false;
+        if (!loop_) finished_ = true;
+      }
+      player_.reset();
+      tappedNext_ = false;
+      currentScene_ = scene;
+      ++visits_[scene];
+      if (!shotsDir_.empty()) pendingShot_ = shotName(scene, "first");
+      std::string file = rt_.contentDir + "/replays/" + scene + ".txt";
+      if (std::filesystem::exists(file)) loadReplay(file);
+    };
+  }
+
+  /// The bot's one rule beyond the replays: once a scene's replay has ended, a shown "Next"
+  /// button is tapped (the replays play the activity; leading on is the same for all).
+  void autoplayAfterReplay() {
+    if (!autoplay_ || tappedNext_) return;
+    if (player_ && !player_->done()) return;
+    // The scene's replay has ended: this is its goal state.
+    if (player_ && !shotsDir_.empty() && !goalShotTaken_[currentScene_ + std::to_string(visits_[currentScene_])]) {
+      goalShotTaken_[currentScene_ + std::to_string(visits_[currentScene_])] = true;
+      pendingShot_ = shotName(currentScene_, "goal");
+    }
+    engine::Ref<engine::Object> next = rt_.world->find("Next");
+    if (!next) return;
+    tappedNext_ = true;
+    std::vector<engine::ReplayCommand> cmds;
+    std::string err;
+    engine::parseReplay("wait 10\ntap @Next\nwait 30\n", cmds, err);
+    player_ = std::make_unique<engine::ReplayPlayer>(*rt_.world, std::move(cmds));
+  }
+  bool autoplay() const { return autoplay_; }
+
+  /// With the bot: a PNG of each scene's first frame and of its goal state (when its replay
+  /// has ended) goes into `dir` as <Scene>-first.png / <Scene>-goal.png (later visits get
+  /// "-2", "-3").
+  void setShotsDir(const std::string& dir, std::function<void(const std::string&)> shootNow) {
+    shotsDir_ = dir;
+    shootNow_ = std::move(shootNow);
+    // A scene left before its replay ended still gets its goal shot, just before it goes.
+    rt_.world->onBeforeSwitch = [this](const std::string&) {
+      std::string key = currentScene_ + std::to_string(visits_[currentScene_]);
+      if (currentScene_.empty() || goalShotTaken_[key] || !shootNow_) return;
+      goalShotTaken_[key] = true;
+      shootNow_(shotName(currentScene_, "goal"));
+    };
+  }
+  /// The screenshot the loop should write after drawing this frame, or "".
+  std::string takePendingShot() {
+    std::string s;
+    s.swap(pendingShot_);
+    return s;
+  }
+  bool autoplayFinished() const { return finished_; }
+  int daysPlayed() const { return daysPlayed_; }
+  /// Queues this frame's replay input; false when the replay has ended (or there is none).
+  bool feed() {
+    autoplayAfterReplay();
+    return player_ && player_->beforeFrame();
+  }
+
+  void writeDump(const std::string& file) {
+    std::ofstream out(file);
+    if (!out) {
+      engine::logEngine("cannot write the dump " + file);
+      return;
+    }
+    out << engine::dumpWorld(*rt_.world).dump(1) << "\n";
+  }
+
+ private:
+  Runtime& rt_;
+  std::unique_ptr<engine::ReplayPlayer> player_;
+  std::string shotName(const std::string& scene, const char* kind) {
+    int n = visits_[scene];
+    std::string name = shotsDir_ + "/" + scene + "-" + kind;
+    if (n > 1) name += "-" + std::to_string(n);
+    return name + ".png";
+  }
+  bool autoplay_ = false, loop_ = false, sawEnd_ = false, finished_ = false, tappedNext_ = false;
+  int daysPlayed_ = 0;
+  std::string shotsDir_, pendingShot_, currentScene_;
+  std::function<void(const std::string&)> shootNow_;
+  std::map<std::string, int> visits_;
+  std::map<std::string, bool> goalShotTaken_;
+};
+
+}  // namespace app

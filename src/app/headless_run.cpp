@@ -1,0 +1,88 @@
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/ad_overlay.h"
+#include "app/frame_driver.h"
+#include "app/runs.h"
+#include "backend/headless/recording_audio.h"
+#include "backend/sdl/offscreen_renderer.h"
+
+namespace app {
+
+int runHeadless(const Options& o) {
+  engine::headless::RecordingAudio audio;
+  audio.recordCalls = false;  // nobody reads them here, and a bot may play for days
+  std::unique_ptr<Runtime> rt;
+  try {
+    rt = std::make_unique<Runtime>(o, &audio, /*reallyOpenLinks=*/false);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "laundry-day: %s\n", e.what());
+    return 2;
+  }
+  FrameDriver driver(*rt);
+  if (!o.replay.empty() && !driver.loadReplay(o.replay)) return 2;
+  if (o.autoplay) driver.startAutoplay(o.autoplayLoop);
+
+  std::unique_ptr<engine::sdl::OffscreenRenderer> painter;
+  engine::DrawList list;
+  auto lookup = [&](std::uint64_t id) { return rt->world->runtimeImage(id); };
+  auto shoot = [&](const std::string& file) {
+    if (!painter) painter = std::make_unique<engine::sdl::OffscreenRenderer>(o.width, o.height, rt->contentDir);
+    rt->world->drawList(list);
+    appendAdOverlay(list, rt->ads->view(), o.width, o.height, *rt->content);
+    painter->draw(list, lookup);
+    if (!painter->savePng(file)) engine::logEngine("cannot write the screenshot " + file);
+  };
+  if (!o.shotsDir.empty()) driver.setShotsDir(o.shotsDir, shoot);
+  try {
+    rt->start();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "laundry-day: %s\n", e.what());
+    return 2;
+  }
+  long long limit = o.frames;
+  // A bot's whole day stays well under an hour of game time; a stuck run ends there.
+  if (limit < 0 && o.autoplay) limit = 60LL * 60 * 60;
+  if (limit < 0 && !driver.hasReplay()) limit = 1;
+  auto next = std::chrono::steady_clock::now();
+  for (long long frame = 1;; ++frame) {
+    if (limit >= 0 && frame > limit) break;
+    // As on a phone, no game frame runs while an interstitial covers the screen (and the
+    // replay waits with it).
+    rt->ads->advance(1.0 / 60.0);
+    bool covered = rt->ads->view().interstitialVisible;
+    if (!covered) {
+      bool replaying = driver.feed();
+      if (!replaying && driver.hasReplay() && o.frames < 0 && !o.autoplay) break;
+      // Keep headless runs deterministic on any machine: give the network a bounded chance
+      // to answer before each frame while transfers are in flight.
+      if (rt->downloads->inFlight() > 0 && o.netWaitMs > 0) rt->downloads->poll(o.netWaitMs);
+      rt->world->step();
+    }
+    std::vector<std::string> shots;
+    for (auto& [f, file] : o.screenshots)
+      if (f == frame) shots.push_back(file);
+    if (!covered)
+      if (std::string s = driver.takePendingShot(); !s.empty()) shots.push_back(s);
+    for (auto& file : shots) shoot(file);
+    if (rt->world->quitRequested() || rt->device->quitRequested) break;
+    if (driver.autoplayFinished()) break;
+    if (o.realtime) {
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
+    }
+  }
+  if (!o.dump.empty()) driver.writeDump(o.dump);
+  if (o.autoplay && o.autoplayLoop) {
+    std::fprintf(stderr, "laundry-day: the bot played %d whole days\n", driver.daysPlayed());
+    return driver.daysPlayed() > 0 ? 0 : 1;
+  }
+  if (o.autoplay && !driver.autoplayFinished()) {
+    std::fprintf(stderr, "laundry-day: the bot did not get back Home from the end screen\n");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+// The game's command line.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  bool checkContent = false;
+  bool strictContent = false;  ///< the content check also fails on unused behaviours
+  bool fullscreen = false;
+  bool autoplay = false;
+  bool autoplayLoop = false;  ///< the bot plays day after day until --frames (soak runs)
+  bool realtime = false;
+  std::string scene;        ///< empty: the game's first scene
+  long long frames = -1;    ///< -1: until the replay (or the game) ends
+  std::string replay;
+  std::string dump;
+  std::string content;
+  std::string dataDir;
+  std::string settings;     ///< deployment settings overriding content/settings.json
+  std::string logFile;
+  int netWaitMs = 50;
+  int width = 1280, height = 768;
+  std::uint64_t seed = 0;   ///< 0: from the clock
+  std::vector<std::pair<long long, std::string>> screenshots;  ///< frame, PNG file
+  std::string shotsDir;     ///< with --autoplay: first-frame and goal screenshots of every scene
+};
+
+/// Parses argv; on --help or an error prints and returns the exit code in `exitCode`
+/// (and false).
+bool parseOptions(int argc, char** argv, Options& out, int& exitCode);
+
+}  // namespace app

@@ -1,0 +1,86 @@
+#include "app/runtime.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "game/behaviours.h"
+#include "platform/download_settings.h"
+#include "platform/log.h"
+
+namespace app {
+namespace fs = std::filesystem;
+
+std::string findContentDir(const std::string& option) {
+  if (!option.empty()) return option;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path bin = exe.parent_path();
+    for (fs::path candidate : {bin / "content", bin / ".." / "share" / "laundry-day" / "content", bin / ".." / ".." / "content"}) {
+      if (fs::exists(candidate / "project.json", ec)) return fs::weakly_canonical(candidate, ec).string();
+    }
+  }
+#ifdef LD_SOURCE_CONTENT_DIR
+  return LD_SOURCE_CONTENT_DIR;
+#else
+  return "content";
+#endif
+}
+
+Runtime::Runtime(const Options& o, engine::AudioOut* audio, bool reallyOpenLinks) : options(o) {
+  contentDir = findContentDir(o.content);
+  // Checking content touches nothing of the player's: no settings file, no log file.
+  dataDir = o.checkContent ? "" : o.dataDir.empty() ? engine::SettingsStore::defaultDataDir() : o.dataDir;
+  std::string logFile = o.logFile;
+  if (logFile.empty() && !dataDir.empty()) {
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    logFile = dataDir + "/laundry-day.log";
+  }
+  engine::configureLog({true, o.checkContent ? "" : logFile});
+  content = std::make_unique<engine::Content>(contentDir);
+  std::string deployFile = contentDir + "/settings.json";
+  if (fs::exists(deployFile)) deployment.loadFile(deployFile);
+  if (!o.settings.empty()) deployment.overrideFrom(o.settings);
+  settings = std::make_unique<engine::SettingsStore>(engine::SettingsStore::fileIn(dataDir));
+  downloads = std::make_unique<engine::Downloads>(engine::downloadLimitsFrom(deployment));
+  device = std::make_unique<DesktopDevice>(reallyOpenLinks, deployment.flag("allowHttp", true),
+                                           deployment.text("storeWebDetailsUrl", "https://store.example/details?id="),
+                                           deployment.text("probeUrl", ""));
+  ads = std::make_unique<engine::headless::TestAds>(
+      engine::headless::TestAdsOptions::fromDeployment(deployment, /*autoClose=*/o.headless || o.autoplay));
+  engine::Services s;
+  s.ads = ads.get();
+  s.settings = settings.get();
+  s.downloads = downloads.get();
+  s.device = device.get();
+  s.audio = audio;
+  s.deployment = &deployment;
+  world = std::make_unique<engine::World>(game::behaviours(), *content, s);
+  std::uint64_t seed = o.seed ? o.seed : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  world->random().seed(seed);
+  world->setScreenSize(o.width, o.height);
+  world->onSceneLoaded = [this](const std::string& name) {
+    if (printTrail) {
+      std::printf("%s\n", name.c_str());
+      std::fflush(stdout);
+    }
+  };
+}
+
+Runtime::~Runtime() {
+  // No close notification may reach the world while it goes.
+  if (ads) ads->stop();
+  world.reset();
+  downloads.reset();
+}
+
+void Runtime::start() {
+  std::string first = options.scene.empty() ? content->firstScene() : options.scene;
+  world->loadSceneNow(first);
+}
+
+}  // namespace app

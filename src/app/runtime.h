@@ -1,0 +1,48 @@
+#pragma once
+// Everything a run of the game holds: content, deployment settings, stored settings, the log,
+// downloads, the device, the sound device and the world. Built once from the options.
+#include <memory>
+#include <string>
+
+#include "app/desktop_device.h"
+#include "app/options.h"
+#include "backend/headless/test_ads.h"
+#include "platform/audio_out.h"
+#include "platform/content.h"
+#include "platform/deployment.h"
+#include "platform/downloads.h"
+#include "platform/settings_store.h"
+#include "platform/world.h"
+
+namespace app {
+
+struct Runtime {
+  /// Sets up everything but the world's first scene. Throws std::runtime_error with a
+  /// message for the player/maintainer when the content or settings cannot be read.
+  Runtime(const Options& options, engine::AudioOut* audio, bool reallyOpenLinks);
+  ~Runtime();
+
+  Options options;
+  std::string contentDir;
+  std::string dataDir;
+  std::unique_ptr<engine::Content> content;
+  engine::Deployment deployment;
+  std::unique_ptr<engine::SettingsStore> settings;
+  std::unique_ptr<engine::Downloads> downloads;
+  std::unique_ptr<DesktopDevice> device;
+  /// The desktop's ad provider (test creatives); closes its interstitials itself in headless
+  /// runs and for the bot.
+  std::unique_ptr<engine::headless::TestAds> ads;
+  std::unique_ptr<engine::World> world;
+
+  /// Loads the starting scene (--scene or the first scene). Throws on a content error.
+  void start();
+  /// The scene trail printed as scenes load (autoplay).
+  bool printTrail = false;
+};
+
+/// Where the content is: --content, else next to the installed game, else the source tree.
+std::string findContentDir(const std::string& option);
+
+
+}  // namespace app

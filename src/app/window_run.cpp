@@ -1,0 +1,110 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/ad_overlay.h"
+#include "app/frame_driver.h"
+#include "app/runs.h"
+#include "backend/headless/recording_audio.h"
+#include "backend/sdl/mixer_audio.h"
+#include "backend/sdl/window.h"
+
+namespace app {
+
+int runWindow(const Options& o) {
+  std::string contentDir = findContentDir(o.content);
+  engine::sdl::Window window;
+  engine::sdl::WindowOptions wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  wo.fullscreen = o.fullscreen;
+  wo.contentDir = contentDir;
+  std::string error;
+  if (!window.open(wo, &error)) {
+    std::fprintf(stderr,
+                 "laundry-day: cannot open a window (%s).\n"
+                 "  Is there a display? Run under xvfb-run, or play headless: laundry-day --headless --help\n",
+                 error.c_str());
+    return 3;
+  }
+  engine::sdl::MixerAudio mixer(contentDir);
+  engine::headless::RecordingAudio silent;
+  silent.recordCalls = false;
+  engine::AudioOut* audio = &mixer;
+  if (!mixer.open(&error)) {
+    // No sound device (a server, a container): keep the whole sound path running on SDL's
+    // silent driver, so the game behaves exactly as with sound.
+    std::fprintf(stderr, "laundry-day: no sound device (%s); playing silently\n", error.c_str());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!mixer.open(&error)) audio = &silent;
+  }
+  std::unique_ptr<Runtime> rt;
+  try {
+    rt = std::make_unique<Runtime>(o, audio, /*reallyOpenLinks=*/true);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "laundry-day: %s\n", e.what());
+    return 2;
+  }
+  FrameDriver driver(*rt);
+  if (!o.replay.empty() && !driver.loadReplay(o.replay)) return 2;
+  if (o.autoplay) driver.startAutoplay(o.autoplayLoop);
+
+  engine::DrawList list;
+  auto lookup = [&](std::uint64_t id) { return rt->world->runtimeImage(id); };
+  if (!o.shotsDir.empty())
+    driver.setShotsDir(o.shotsDir, [&](const std::string& file) {
+      rt->world->drawList(list);
+      appendAdOverlay(list, rt->ads->view(), window.width(), window.height(), *rt->content);
+      window.draw(list, lookup);
+      if (!window.saveScreenshot(file)) engine::logEngine("cannot write the screenshot " + file);
+    });
+  try {
+    rt->start();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "laundry-day: %s\n", e.what());
+    return 2;
+  }
+  bool wasMinimised = false, wasCovered = false;
+  for (long long frame = 1;; ++frame) {
+    if (o.frames >= 0 && frame > o.frames) break;
+    rt->ads->advance(1.0 / 60.0);
+    bool covered = rt->ads->view().interstitialVisible;
+    for (const engine::InputEvent& e : window.pollEvents()) {
+      if (e.kind == engine::InputEvent::Kind::Quit) rt->world->queueInput(e);
+      if (!covered) {
+        rt->world->queueInput(e);
+      } else if (e.kind == engine::InputEvent::Kind::PointerDown &&
+                 rt->ads->closeButtonHit(e.x / float(window.width()), e.y / float(window.height()))) {
+        rt->ads->closeInterstitial();
+      }
+    }
+    // While an interstitial covers the window the game holds as a phone holds it: no game
+    // frame runs and the sound pauses until it closes (and while the window is minimised).
+    if (window.minimised() != wasMinimised || covered != wasCovered) {
+      wasMinimised = window.minimised();
+      wasCovered = covered;
+      rt->world->setSystemAudioPause(wasMinimised || covered);
+    }
+    rt->world->setScreenSize(window.width(), window.height());
+    if (!covered) {
+      bool replaying = driver.feed();
+      if (!replaying && driver.hasReplay() && o.frames < 0 && !o.autoplay) break;
+      rt->world->step(1.0f / 60.0f);
+    }
+    rt->world->drawList(list);
+    appendAdOverlay(list, rt->ads->view(), window.width(), window.height(), *rt->content);
+    window.draw(list, lookup);
+    for (auto& [f, file] : o.screenshots)
+      if (f == frame && !window.saveScreenshot(file)) engine::logEngine("cannot write the screenshot " + file);
+    if (!covered)
+      if (std::string s = driver.takePendingShot(); !s.empty() && !window.saveScreenshot(s))
+        engine::logEngine("cannot write the screenshot " + s);
+    window.present();
+    if (rt->world->quitRequested() || rt->device->quitRequested) break;
+    if (driver.autoplayFinished()) break;
+  }
+  if (!o.dump.empty()) driver.writeDump(o.dump);
+  if (o.autoplay && !driver.autoplayFinished()) return 1;
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,135 @@
+#pragma once
+// The desktop ad provider: serves test creatives for the banner and the interstitial, for
+// headless and window runs alike.
+//
+// Time: the host calls advance(seconds) once per frame, before World::step, with the frame's
+// real duration (headless: the fixed frame). A load fills `fillDelaySeconds` later (or never,
+// with `fill` false); a shown interstitial closes itself `closeAfterSeconds` after it was
+// shown when `autoClose` is on (headless runs and autoplay), else when the player presses its
+// close button (closeInterstitial()).
+//
+// Threads: like a device SDK, the closed notification is delivered from the provider's own
+// delivery thread. With `waitForDelivery` (headless), advance() and closeInterstitial() return
+// only after the notification's handlers have run, so a headless run stays frame-exact; the
+// handlers still run on the other thread.
+//
+// The provider draws nothing itself: view() tells a renderer what to show (the banner strip
+// at the top, full width; a full-window interstitial labelled as a test ad with a close
+// button).
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/ads.h"
+
+namespace engine {
+class Deployment;
+}
+
+namespace engine::headless {
+
+struct TestAdsOptions {
+  bool fill = true;                ///< loads succeed (false: every load stays unfilled)
+  double fillDelaySeconds = 1.5;   ///< from a load to its creative
+  double closeAfterSeconds = 0;    ///< with autoClose: from show to close (0: next advance)
+  bool autoClose = false;          ///< close shown interstitials without a player
+  bool waitForDelivery = true;     ///< advance()/closeInterstitial() wait for the handlers
+  /// Where the creatives' pictures are ("banner.png", "interstitial.png"); empty: none.
+  std::string creativesUrl;
+
+  /// The deployment's "testAds" settings: fill, fillDelaySeconds, closeAfterSeconds,
+  /// creativesUrl.
+  static TestAdsOptions fromDeployment(const Deployment& deployment, bool autoClose);
+};
+
+/// A rectangle as fractions of the window, origin at its upper left corner.
+struct WindowRect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool contains(float fx, float fy) const { return fx >= x && fx <= x + w && fy >= y && fy <= y + h; }
+};
+
+/// What a renderer draws for the test ads, on top of the game.
+struct TestAdsView {
+  /// The banner strip: shown and filled. Top of the window, full width, bannerHeight() tall.
+  bool bannerVisible = false;
+  std::string bannerCreative;   ///< "test-banner"
+  std::string bannerUnit;
+  /// The interstitial covers the whole window while visible.
+  bool interstitialVisible = false;
+  std::string interstitialCreative;  ///< "test-interstitial-1" .. "-3", in turn
+  std::string interstitialUnit;
+  std::string label = "Test ad";     ///< written on both
+  /// Pictures of the creatives (options.creativesUrl + "banner.png" / "interstitial.png");
+  /// empty without creativesUrl: draw a plain labelled strip or page.
+  std::string bannerImageUrl, interstitialImageUrl;
+  WindowRect closeButton{0.9f, 0.03f, 0.07f, 0.1f};  ///< the interstitial's close button
+
+  /// The smart banner's height in pixels for a window `windowHeight` pixels tall
+  /// (32 up to 400, 50 up to 720, else 90; one device pixel per window pixel).
+  static int bannerHeight(int windowHeight);
+};
+
+class TestAds : public AdProvider {
+ public:
+  explicit TestAds(TestAdsOptions options = {});
+  ~TestAds() override;
+  TestAds(const TestAds&) = delete;
+  TestAds& operator=(const TestAds&) = delete;
+
+  std::shared_ptr<BannerAd> createBanner(const std::string& unitId, AdSize size, AdPosition position) override;
+  std::shared_ptr<InterstitialAd> createInterstitial(const std::string& unitId) override;
+
+  /// Time passes for the ads (frame thread): due loads fill, a due self-close is delivered.
+  void advance(double seconds);
+  /// The player closed the shown interstitial (press on view().closeButton). No effect when
+  /// none is shown.
+  void closeInterstitial();
+  /// Whether a press at (fx, fy), fractions of the window from its upper left, hits the close
+  /// button of a visible interstitial.
+  bool closeButtonHit(float fx, float fy) const;
+  /// The test ads to draw now.
+  TestAdsView view() const;
+  /// No notification is delivered after this returns (also run by the destructor). The world
+  /// that handlers post into must outlive this call.
+  void stop();
+
+  // ---- For tests ----
+  const TestAdsOptions& options() const { return options_; }
+  /// Fills every pending load at once.
+  void fillPendingNow();
+  /// Runs the closed handlers of the latest interstitial on the calling thread, as an SDK
+  /// thread would (whether or not it is shown). False when it had no handler yet.
+  bool notifyClosedHere();
+  int interstitialsCreated() const;
+  int interstitialLoads() const;
+  int interstitialShows() const;
+  int bannersCreated() const;
+  int bannerLoads() const;
+  double now() const;
+
+ private:
+  struct Shared;
+  class Banner;
+  class Interstitial;
+  void deliver(std::function<void()> job, bool wait);
+  void deliveryLoop();
+
+  TestAdsOptions options_;
+  std::shared_ptr<Shared> shared_;
+
+  std::mutex jobsMutex_;
+  std::condition_variable jobsCv_;
+  std::deque<std::function<void()>> jobs_;
+  std::uint64_t jobsQueued_ = 0, jobsDone_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;
+  std::thread::id deliveryThread_;
+};
+
+}  // namespace engine::headless

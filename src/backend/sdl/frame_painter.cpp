@@ -1,0 +1,526 @@
+#include "backend/sdl/frame_painter.h"
+
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace engine::sdl {
+namespace {
+
+constexpr std::size_t kTextCacheCap = 256;
+constexpr std::uint64_t kEvictEveryFrames = 120;
+/// SVG rasters and runtime textures not drawn for this many frames are freed.
+constexpr std::uint64_t kStaleFrames = 600;
+constexpr int kMaxFontPixels = 1024;
+constexpr int kSvgEdgeMax = 4096;
+
+// SDL_image and SDL_ttf are process-wide; painters share one initialisation.
+int gLibraryUsers = 0;
+
+void acquireLibraries() {
+  if (gLibraryUsers++ > 0) return;
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  if (TTF_Init() != 0) logEngine(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+}
+
+void releaseLibraries() {
+  if (--gLibraryUsers > 0) return;
+  TTF_Quit();
+  IMG_Quit();
+}
+
+Uint8 toByte(float c) {
+  return static_cast<Uint8>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+}
+
+SDL_Color toSdl(Color c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+
+std::uint32_t packRgba(Color c) {
+  SDL_Color s = toSdl(c);
+  return (std::uint32_t(s.r) << 24) | (std::uint32_t(s.g) << 16) | (std::uint32_t(s.b) << 8) | s.a;
+}
+
+bool isSvgPath(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  return ext == ".svg";
+}
+
+void destroy(SDL_Texture*& texture) {
+  if (texture) SDL_DestroyTexture(texture);
+  texture = nullptr;
+}
+
+}  // namespace
+
+std::string defaultFontPath() {
+  const char* candidates[] = {
+      "/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf",
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+  };
+  for (const char* path : candidates) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) return path;
+  }
+  return candidates[0];
+}
+
+int svgRasterBucket(float pixels) {
+  if (!(pixels > 32.0f)) return 32;  // also NaN
+  if (pixels <= 512.0f) return static_cast<int>(std::ceil(pixels / 32.0f)) * 32;
+  int edge = 512;
+  while (edge < pixels && edge < kSvgEdgeMax) edge = static_cast<int>(std::ceil(edge * 1.25));
+  return std::min(edge, kSvgEdgeMax);
+}
+
+bool writeOpaquePng(const std::uint8_t* rgba, int width, int height, int pitch,
+                    const std::string& path) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    logEngine("cannot write " + path + ": " + SDL_GetError());
+    return false;
+  }
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from = rgba + static_cast<std::ptrdiff_t>(y) * pitch;
+    auto* to = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+    std::copy(from, from + width * 4, to);
+    // The screen is opaque: a read-back alpha (often undefined) must not make holes.
+    for (int x = 0; x < width; ++x) to[x * 4 + 3] = 255;
+  }
+  bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+  if (!ok) logEngine("cannot write " + path + ": " + IMG_GetError());
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+bool ViewTransform::make(const CameraView& camera, int outputWidth, int outputHeight, ViewTransform* out) {
+  const float halfWidth = camera.halfHeight * camera.aspect;
+  if (!(camera.halfHeight > 0) || !(halfWidth > 0) || outputWidth <= 0 || outputHeight <= 0) return false;
+  out->left = camera.centre.x - halfWidth;
+  out->top = camera.centre.y + camera.halfHeight;
+  out->scaleX = static_cast<float>(outputWidth) / (2 * halfWidth);
+  out->scaleY = static_cast<float>(outputHeight) / (2 * camera.halfHeight);
+  return true;
+}
+
+std::size_t FramePainter::TextKeyHash::operator()(const TextKey& k) const {
+  return (*this)(TextKeyView{k.text, k.pixelSize, k.fill, k.outline, k.align});
+}
+
+std::size_t FramePainter::TextKeyHash::operator()(const TextKeyView& k) const {
+  std::size_t h = std::hash<std::string_view>{}(k.text);
+  auto mix = [&h](std::uint64_t v) { h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  mix(static_cast<std::uint64_t>(k.pixelSize));
+  mix(k.fill);
+  mix(k.outline);
+  mix(static_cast<std::uint64_t>(k.align));
+  return h;
+}
+
+FramePainter::FramePainter(SDL_Renderer* renderer, std::string contentDir, std::string fontPath)
+    : renderer_(renderer), contentDir_(std::move(contentDir)), fontPath_(std::move(fontPath)) {
+  acquireLibraries();
+  libsAcquired_ = true;
+}
+
+FramePainter::~FramePainter() {
+  dropTextures();
+  if (font_) TTF_CloseFont(font_);
+  if (libsAcquired_) releaseLibraries();
+}
+
+void FramePainter::dropTextures() {
+  for (auto& [path, t] : bitmaps_) destroy(t.texture);
+  for (auto& [key, t] : svgRasters_) destroy(t.texture);
+  for (auto& [id, t] : runtimeImages_) destroy(t.texture);
+  for (auto& entry : texts_) destroy(entry.texture);
+  bitmaps_.clear();
+  svgRasters_.clear();
+  runtimeImages_.clear();
+  texts_.clear();
+  textIndex_.clear();
+}
+
+FramePainter::TextureMemory FramePainter::textureMemory() const {
+  TextureMemory m;
+  auto add = [&m](int width, int height) {
+    ++m.textures;
+    m.bytes += static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 4;
+  };
+  for (const auto& [path, t] : bitmaps_) add(t.width, t.height);
+  for (const auto& [key, t] : svgRasters_) add(t.width, t.height);
+  for (const auto& [id, t] : runtimeImages_) add(t.width, t.height);
+  for (const TextEntry& e : texts_) add(e.width, e.height);
+  return m;
+}
+
+std::string FramePainter::fullPath(const std::string& contentPath) const {
+  if (contentDir_.empty()) return contentPath;
+  if (contentDir_.back() == '/') return contentDir_ + contentPath;
+  return contentDir_ + "/" + contentPath;
+}
+
+void FramePainter::reportOnce(const std::string& key, const std::string& line) {
+  if (reported_.insert(key).second) logEngine(line);
+}
+
+void FramePainter::draw(const DrawList& list, const ImageLookup& images, int outputWidth, int outputHeight) {
+  ++frame_;
+  const SDL_Color bg = toSdl(list.camera.background);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
+  SDL_RenderClear(renderer_);
+
+  ViewTransform view;
+  if (!ViewTransform::make(list.camera, outputWidth, outputHeight, &view)) {
+    reportOnce("camera", "camera view has no extent (halfHeight " + floatText(list.camera.halfHeight) +
+                             ", aspect " + floatText(list.camera.aspect) + "); nothing drawn");
+    SDL_RenderFlush(renderer_);
+    return;
+  }
+  for (const DrawItem& item : list.items) {
+    if (item.kind == DrawItem::Kind::Sprite)
+      drawSprite(item.sprite, images, view);
+    else
+      drawText(item.text, view, outputWidth, outputHeight);
+  }
+  if (frame_ % kEvictEveryFrames == 0) evictStale();
+  SDL_RenderFlush(renderer_);
+}
+
+void FramePainter::evictStale() {
+  auto stale = [this](const Texture& t) { return t.lastUsed + kStaleFrames < frame_; };
+  for (auto it = svgRasters_.begin(); it != svgRasters_.end();) {
+    if (stale(it->second)) {
+      destroy(it->second.texture);
+      it = svgRasters_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = runtimeImages_.begin(); it != runtimeImages_.end();) {
+    if (stale(it->second)) {
+      destroy(it->second.texture);
+      it = runtimeImages_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+SDL_Texture* FramePainter::makeTexture(SDL_Surface* surface) {
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  return texture;
+}
+
+// ---- Sprites ----------------------------------------------------------------------------
+
+void FramePainter::drawSprite(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view) {
+  if (sprite.size.x == 0 || sprite.size.y == 0 || !(sprite.tint.a > 0)) return;
+  ImagePixels pixels;
+  if (!pixelsFor(sprite, images, view, &pixels)) return;
+
+  PixelRect r = sprite.region;
+  if (r.w <= 0 || r.h <= 0) r = {0, 0, pixels.imageWidth, pixels.imageHeight};
+  int textureWidth = 0, textureHeight = 0;
+  SDL_QueryTexture(pixels.texture, nullptr, nullptr, &textureWidth, &textureHeight);
+  if (textureWidth <= 0 || textureHeight <= 0) return;
+
+  // Region rows count from the image's bottom; texture rows from its top.
+  const float u0 = r.x * pixels.scaleX / textureWidth;
+  const float u1 = (r.x + r.w) * pixels.scaleX / textureWidth;
+  const float v0 = (pixels.imageHeight - (r.y + r.h)) * pixels.scaleY / textureHeight;
+  const float v1 = (pixels.imageHeight - r.y) * pixels.scaleY / textureHeight;
+
+  // Corners in world units around the centre; a negative size swaps them, which mirrors.
+  const float hx = sprite.size.x / 2, hy = sprite.size.y / 2;
+  const float radians = sprite.rotationDeg * static_cast<float>(M_PI) / 180.0f;
+  const float c = std::cos(radians), s = std::sin(radians);
+  auto corner = [&](float lx, float ly) {
+    Vec2 world{sprite.centre.x + lx * c - ly * s, sprite.centre.y + lx * s + ly * c};
+    return view.toPixels(world);
+  };
+  const SDL_Color tint = toSdl(sprite.tint);
+  SDL_Vertex vertices[4] = {
+      {corner(-hx, hy), tint, {u0, v0}},
+      {corner(hx, hy), tint, {u1, v0}},
+      {corner(hx, -hy), tint, {u1, v1}},
+      {corner(-hx, -hy), tint, {u0, v1}},
+  };
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, pixels.texture, vertices, 4, indices, 6);
+}
+
+bool FramePainter::pixelsFor(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view,
+                             ImagePixels* out) {
+  const std::string& path = sprite.image.path;
+  if (path.empty()) return runtime(sprite.image.runtimeImage, images, out);
+  if (failed_.count(path)) return false;
+  if (isSvgPath(path)) return svg(sprite, view, out);
+  return bitmap(path, out);
+}
+
+bool FramePainter::bitmap(const std::string& path, ImagePixels* out) {
+  auto it = bitmaps_.find(path);
+  if (it == bitmaps_.end()) {
+    SDL_Surface* surface = IMG_Load(fullPath(path).c_str());
+    SDL_Texture* texture = surface ? makeTexture(surface) : nullptr;
+    if (!texture) {
+      failed_.insert(path);
+      reportOnce(path, "cannot load image " + path + ": " + (surface ? SDL_GetError() : IMG_GetError()));
+      if (surface) SDL_FreeSurface(surface);
+      return false;
+    }
+    Texture t;
+    t.texture = texture;
+    t.width = surface->w;
+    t.height = surface->h;
+    SDL_FreeSurface(surface);
+    it = bitmaps_.emplace(path, t).first;
+  }
+  out->texture = it->second.texture;
+  out->imageWidth = it->second.width;
+  out->imageHeight = it->second.height;
+  out->scaleX = out->scaleY = 1;
+  return true;
+}
+
+SDL_Surface* FramePainter::rasteriseSvg(const std::string& path, int edge) {
+  SDL_RWops* file = SDL_RWFromFile(fullPath(path).c_str(), "rb");
+  if (!file) return nullptr;
+  // Loaded explicitly as SVG: IMG_Load's type sniffing misses SVG files whose <svg tag is
+  // not near the start.
+#if SDL_IMAGE_VERSION_ATLEAST(2, 6, 0)
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(file, edge, edge);
+#else
+  (void)edge;
+  SDL_Surface* surface = IMG_LoadTyped_RW(file, 0, "SVG");
+#endif
+  SDL_RWclose(file);
+  return surface;
+}
+
+bool FramePainter::svgNaturalSize(const std::string& path, int* width, int* height) {
+  auto it = svgNatural_.find(path);
+  if (it == svgNatural_.end()) {
+    SDL_Surface* surface = rasteriseSvg(path, 0);
+    if (!surface) return false;
+    it = svgNatural_.emplace(path, std::make_pair(surface->w, surface->h)).first;
+    SDL_FreeSurface(surface);
+  }
+  *width = it->second.first;
+  *height = it->second.second;
+  return *width > 0 && *height > 0;
+}
+
+bool FramePainter::svg(const SpriteItem& sprite, const ViewTransform& view, ImagePixels* out) {
+  const std::string& path = sprite.image.path;
+  int imageWidth = sprite.image.imageWidth, imageHeight = sprite.image.imageHeight;
+  if (imageWidth <= 0 || imageHeight <= 0) {
+    if (!svgNaturalSize(path, &imageWidth, &imageHeight)) {
+      failed_.insert(path);
+      reportOnce(path, "cannot load image " + path + ": " + IMG_GetError());
+      return false;
+    }
+  }
+  PixelRect r = sprite.region;
+  if (r.w <= 0 || r.h <= 0) r = {0, 0, imageWidth, imageHeight};
+  // On-screen pixels per image pixel; the raster must be at least that fine on both axes.
+  const float perPixel = std::max(std::abs(sprite.size.x) * view.scaleX / r.w,
+                                  std::abs(sprite.size.y) * view.scaleY / r.h);
+  const int edge = svgRasterBucket(perPixel * std::max(imageWidth, imageHeight));
+
+  // A cached raster up to twice as fine still looks right and spares a rasterisation
+  // while a picture shrinks.
+  auto it = svgRasters_.lower_bound(SvgKeyLess::Probe{path, edge});
+  if (it == svgRasters_.end() || it->first.first != path || it->first.second > 2 * edge) {
+    SDL_Surface* surface = rasteriseSvg(path, edge);
+    SDL_Texture* texture = surface ? makeTexture(surface) : nullptr;
+    if (!texture) {
+      failed_.insert(path);
+      reportOnce(path, "cannot load image " + path + ": " + (surface ? SDL_GetError() : IMG_GetError()));
+      if (surface) SDL_FreeSurface(surface);
+      return false;
+    }
+    Texture t;
+    t.texture = texture;
+    t.width = surface->w;
+    t.height = surface->h;
+    SDL_FreeSurface(surface);
+    it = svgRasters_.insert_or_assign({path, edge}, t).first;
+  }
+  it->second.lastUsed = frame_;
+  out->texture = it->second.texture;
+  out->imageWidth = imageWidth;
+  out->imageHeight = imageHeight;
+  out->scaleX = static_cast<float>(it->second.width) / imageWidth;
+  out->scaleY = static_cast<float>(it->second.height) / imageHeight;
+  return true;
+}
+
+bool FramePainter::runtime(std::uint64_t id, const ImageLookup& images, ImagePixels* out) {
+  const RuntimeImage* image = images ? images(id) : nullptr;
+  const std::string key = "runtime:" + std::to_string(id);
+  if (!image) {
+    reportOnce(key, "no pixels for runtime image " + std::to_string(id) + "; not drawn");
+    return false;
+  }
+  auto it = runtimeImages_.find(id);
+  if (it != runtimeImages_.end() &&
+      (it->second.source != image || it->second.width != image->width || it->second.height != image->height)) {
+    destroy(it->second.texture);
+    runtimeImages_.erase(it);
+    it = runtimeImages_.end();
+  }
+  if (it == runtimeImages_.end()) {
+    const std::size_t needed = static_cast<std::size_t>(std::max(image->width, 0)) *
+                               static_cast<std::size_t>(std::max(image->height, 0)) * 4;
+    if (image->width <= 0 || image->height <= 0 || image->rgba.size() < needed) {
+      reportOnce(key + ":size", "runtime image " + std::to_string(id) + " has " +
+                                    std::to_string(image->rgba.size()) + " bytes for " +
+                                    std::to_string(image->width) + "x" + std::to_string(image->height) +
+                                    " pixels; not drawn");
+      return false;
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                             image->width, image->height);
+    if (!texture || SDL_UpdateTexture(texture, nullptr, image->rgba.data(), image->width * 4) != 0) {
+      reportOnce(key + ":texture", "cannot make a texture of runtime image " + std::to_string(id) + ": " +
+                                       SDL_GetError());
+      if (texture) SDL_DestroyTexture(texture);
+      return false;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    Texture t;
+    t.texture = texture;
+    t.width = image->width;
+    t.height = image->height;
+    t.source = image;
+    it = runtimeImages_.emplace(id, t).first;
+  }
+  it->second.lastUsed = frame_;
+  out->texture = it->second.texture;
+  out->imageWidth = it->second.width;
+  out->imageHeight = it->second.height;
+  out->scaleX = out->scaleY = 1;
+  return true;
+}
+
+// ---- Texts ------------------------------------------------------------------------------
+
+bool FramePainter::ensureFont() {
+  if (font_) return true;
+  if (fontFailed_) return false;
+  std::vector<std::string> candidates;
+  if (!fontPath_.empty()) candidates.push_back(fontPath_);
+  candidates.push_back("/usr/share/fonts/opentype/comic-neue/ComicNeue-Bold.otf");
+  candidates.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  constexpr int kMeasureSize = 100;
+  for (const std::string& path : candidates) {
+    font_ = TTF_OpenFont(path.c_str(), kMeasureSize);
+    if (font_) {
+      if (path != candidates.front()) logEngine("font " + candidates.front() + " not usable; using " + path);
+      const int skip = TTF_FontLineSkip(font_);
+      if (skip > 0) lineSkipPerPixel_ = static_cast<float>(skip) / kMeasureSize;
+      return true;
+    }
+  }
+  fontFailed_ = true;
+  logEngine("no usable font (tried " + candidates.front() + "): " + TTF_GetError() + "; texts are not drawn");
+  return false;
+}
+
+const FramePainter::TextEntry* FramePainter::textTexture(const TextKeyView& view) {
+  auto found = textIndex_.find(view);
+  if (found != textIndex_.end()) {
+    texts_.splice(texts_.begin(), texts_, found->second);
+    return &texts_.front();
+  }
+  if (!ensureFont()) return nullptr;
+  const TextKey key{std::string(view.text), view.pixelSize, view.fill, view.outline, view.align};
+  TTF_SetFontSize(font_, key.pixelSize);
+  TTF_SetFontWrappedAlign(font_, key.align);
+  auto colour = [](std::uint32_t rgba) {
+    return SDL_Color{Uint8(rgba >> 24), Uint8(rgba >> 16), Uint8(rgba >> 8), Uint8(rgba)};
+  };
+  SDL_Color fillColour = colour(key.fill | 0xff);
+  // Wrap length 0: lines break at '\n' only.
+  SDL_Surface* fill = TTF_RenderUTF8_Blended_Wrapped(font_, key.text.c_str(), fillColour, 0);
+  if (!fill) {
+    reportOnce("text:" + key.text, "cannot render text \"" + key.text + "\": " + TTF_GetError());
+    return nullptr;
+  }
+  SDL_Surface* result = fill;
+  if (key.outline != 0) {
+    const int thickness = std::max(1, static_cast<int>(std::lround(key.pixelSize / 14.0)));
+    TTF_SetFontOutline(font_, thickness);
+    SDL_Surface* outline = TTF_RenderUTF8_Blended_Wrapped(font_, key.text.c_str(), colour(key.outline), 0);
+    TTF_SetFontOutline(font_, 0);
+    if (outline) {
+      // The fill goes over the outline, inset by the outline's thickness.
+      SDL_Rect at{thickness, thickness, fill->w, fill->h};
+      SDL_SetSurfaceBlendMode(fill, SDL_BLENDMODE_BLEND);
+      SDL_BlitSurface(fill, nullptr, outline, &at);
+      SDL_FreeSurface(fill);
+      result = outline;
+    }
+  }
+  SDL_Texture* texture = makeTexture(result);
+  TextEntry entry{key, texture, result->w, result->h};
+  SDL_FreeSurface(result);
+  if (!texture) {
+    reportOnce("text:" + key.text, "cannot make a texture of text \"" + key.text + "\": " + SDL_GetError());
+    return nullptr;
+  }
+  texts_.push_front(std::move(entry));
+  textIndex_[texts_.front().key] = texts_.begin();
+  while (texts_.size() > kTextCacheCap) {
+    destroy(texts_.back().texture);
+    textIndex_.erase(texts_.back().key);
+    texts_.pop_back();
+  }
+  return &texts_.front();
+}
+
+void FramePainter::drawText(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight) {
+  if (text.text.empty() || !(text.color.a > 0)) return;
+  SDL_FPoint anchorAt;
+  float fontPixels;
+  float stretchX = 1;  // world texts stretch with the world
+  if (text.screenSpace) {
+    anchorAt = {text.position.x * outputWidth, (1 - text.position.y) * outputHeight};
+    fontPixels = text.size;
+  } else {
+    // The line height comes from the font: open it before the first world text is sized.
+    if (!ensureFont()) return;
+    anchorAt = view.toPixels(text.position);
+    fontPixels = text.size * view.scaleY / lineSkipPerPixel_;
+    stretchX = view.scaleX / view.scaleY;
+  }
+  if (!(fontPixels >= 1)) return;
+  const int pixelSize = std::min(kMaxFontPixels, static_cast<int>(std::lround(fontPixels)));
+  const int align = text.anchor.x < 0.25f ? TTF_WRAPPED_ALIGN_LEFT
+                    : text.anchor.x > 0.75f ? TTF_WRAPPED_ALIGN_RIGHT
+                                            : TTF_WRAPPED_ALIGN_CENTER;
+  const TextKeyView key{text.text, pixelSize, packRgba(text.color) & 0xffffff00u,
+                        text.outline.a > 0 ? packRgba(text.outline) : 0u, align};
+  const TextEntry* entry = textTexture(key);
+  if (!entry) return;
+  const float w = entry->width * stretchX, h = static_cast<float>(entry->height);
+  SDL_FRect to{anchorAt.x - text.anchor.x * w, anchorAt.y - (1 - text.anchor.y) * h, w, h};
+  SDL_SetTextureAlphaMod(entry->texture, toByte(text.color.a));
+  SDL_RenderCopyF(renderer_, entry->texture, nullptr, &to);
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,174 @@
+#pragma once
+// Paints a frame's DrawList with one SDL_Renderer. The window and the offscreen renderer
+// share it, so a headless screenshot shows what the window shows.
+//
+// Mapping: the camera's view rectangle, centre ± (halfHeight * aspect, halfHeight), is
+// stretched over the whole output whatever the output's shape; world y goes up, pixel y
+// goes down.
+//
+// Not thread-safe: use it on the thread that owns the renderer (SDL's main thread).
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/draw_list.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine::sdl {
+
+/// Pixels of downloaded images, by id; null when the id is unknown.
+using ImageLookup = std::function<const RuntimeImage*(std::uint64_t id)>;
+
+/// Comic Neue Bold when installed, otherwise DejaVu Sans Bold.
+std::string defaultFontPath();
+
+/// Edge length in pixels at which an SVG whose on-screen longest side is `pixels` gets
+/// rasterised: multiples of 32 up to 512, then steps of 1.25x, at most 4096.
+int svgRasterBucket(float pixels);
+
+/// Writes RGBA8 pixels (row 0 at the top) as an opaque PNG. Returns false and logs one
+/// line when the file cannot be written.
+bool writeOpaquePng(const std::uint8_t* rgba, int width, int height, int pitch,
+                    const std::string& path);
+
+/// The world-to-pixel transform of one frame.
+struct ViewTransform {
+  float left = 0, top = 0;       ///< world coordinates of the output's upper left corner
+  float scaleX = 1, scaleY = 1;  ///< pixels per world unit
+  SDL_FPoint toPixels(Vec2 world) const {
+    return {(world.x - left) * scaleX, (top - world.y) * scaleY};
+  }
+  /// False when the camera cannot be mapped (zero or negative extent).
+  static bool make(const CameraView& camera, int outputWidth, int outputHeight, ViewTransform* out);
+};
+
+class FramePainter {
+ public:
+  /// `contentDir` is prefixed to content paths; an empty `fontPath` means defaultFontPath().
+  FramePainter(SDL_Renderer* renderer, std::string contentDir, std::string fontPath);
+  ~FramePainter();
+  FramePainter(const FramePainter&) = delete;
+  FramePainter& operator=(const FramePainter&) = delete;
+
+  /// Clears with the camera background and draws the items in order (back to front).
+  void draw(const DrawList& list, const ImageLookup& images, int outputWidth, int outputHeight);
+
+  /// Forgets every texture (after the renderer lost them, SDL_RENDER_DEVICE_RESET).
+  void dropTextures();
+
+  /// The textures held now and their pixel memory (4 bytes a pixel). Read-only; for
+  /// measurements.
+  struct TextureMemory {
+    std::size_t textures = 0;
+    std::size_t bytes = 0;
+  };
+  TextureMemory textureMemory() const;
+
+ private:
+  struct Texture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    std::uint64_t lastUsed = 0;  ///< frame number
+    const RuntimeImage* source = nullptr;  ///< runtime images: the pixels it was made of
+  };
+  /// A texture and how its pixels relate to the image's pixels.
+  struct ImagePixels {
+    SDL_Texture* texture = nullptr;
+    int imageWidth = 0, imageHeight = 0;  ///< image pixels (for SVG: declared size)
+    float scaleX = 1, scaleY = 1;         ///< texture pixels per image pixel
+  };
+  struct TextKey {
+    std::string text;
+    int pixelSize;
+    std::uint32_t fill;     ///< RGB, alpha applied at draw time
+    std::uint32_t outline;  ///< RGBA, 0 = none
+    int align;
+    bool operator==(const TextKey&) const = default;
+  };
+  /// A TextKey with a borrowed text: the cache is looked up without copying the text.
+  struct TextKeyView {
+    std::string_view text;
+    int pixelSize;
+    std::uint32_t fill;
+    std::uint32_t outline;
+    int align;
+  };
+  struct TextKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const TextKey& k) const;
+    std::size_t operator()(const TextKeyView& k) const;
+  };
+  struct TextKeyEqual {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return std::string_view(a.text) == std::string_view(b.text) && a.pixelSize == b.pixelSize &&
+             a.fill == b.fill && a.outline == b.outline && a.align == b.align;
+    }
+  };
+  /// Orders (path, edge) keys and compares them with (string_view, edge) probes, so a
+  /// lookup copies no path.
+  struct SvgKeyLess {
+    using is_transparent = void;
+    using Probe = std::pair<std::string_view, int>;
+    static Probe probe(const std::pair<std::string, int>& k) { return {k.first, k.second}; }
+    static Probe probe(const Probe& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return probe(a) < probe(b);
+    }
+  };
+  struct TextEntry {
+    TextKey key;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+  };
+
+  void drawSprite(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view);
+  void drawText(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight);
+  bool pixelsFor(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view,
+                 ImagePixels* out);
+  bool bitmap(const std::string& path, ImagePixels* out);
+  bool svg(const SpriteItem& sprite, const ViewTransform& view, ImagePixels* out);
+  bool runtime(std::uint64_t id, const ImageLookup& images, ImagePixels* out);
+  bool svgNaturalSize(const std::string& path, int* width, int* height);
+  SDL_Surface* rasteriseSvg(const std::string& path, int edge);
+  SDL_Texture* makeTexture(SDL_Surface* surface);
+  bool ensureFont();
+  const TextEntry* textTexture(const TextKeyView& key);
+  void reportOnce(const std::string& key, const std::string& line);
+  void evictStale();
+  std::string fullPath(const std::string& contentPath) const;
+
+  SDL_Renderer* renderer_;
+  std::string contentDir_;
+  std::string fontPath_;
+  TTF_Font* font_ = nullptr;
+  bool fontFailed_ = false;
+  float lineSkipPerPixel_ = 1.2f;  ///< line height / font pixel size of the font
+  std::uint64_t frame_ = 0;
+
+  std::unordered_map<std::string, Texture> bitmaps_;                 ///< path -> texture
+  std::map<std::pair<std::string, int>, Texture, SvgKeyLess> svgRasters_;  ///< (path, edge)
+  std::unordered_map<std::string, std::pair<int, int>> svgNatural_;  ///< path -> size
+  std::unordered_map<std::uint64_t, Texture> runtimeImages_;
+  std::unordered_set<std::string> failed_;    ///< paths that could not be loaded
+  std::unordered_set<std::string> reported_;  ///< diagnostics already written
+
+  std::list<TextEntry> texts_;  ///< most recently used first
+  std::unordered_map<TextKey, std::list<TextEntry>::iterator, TextKeyHash, TextKeyEqual> textIndex_;
+
+  bool libsAcquired_ = false;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,71 @@
+#pragma once
+// The game's one window: an SDL window with an accelerated renderer (vsync when the driver
+// has it), the shared frame painter, and input translation.
+//
+// Use it on the main thread only (SDL's video and event functions must run there).
+// A frame: pollEvents() -> draw() -> optionally saveScreenshot() -> present().
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/sdl/frame_painter.h"
+#include "backend/sdl/input_translator.h"
+#include "platform/input_events.h"
+
+namespace engine::sdl {
+
+struct WindowOptions {
+  int width = 1280;   ///< window units (pixels unless the screen is high-DPI)
+  int height = 768;
+  bool fullscreen = false;  ///< desktop-sized fullscreen
+  bool hidden = false;
+  std::string title = "Laundry Day";
+  std::string contentDir;
+  std::string fontPath;  ///< empty: defaultFontPath()
+};
+
+class Window {
+ public:
+  Window() = default;
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// Starts SDL video and events and opens the window. False with `error` set when that
+  /// fails (no display, no renderer); the window is then closed.
+  bool open(const WindowOptions& options, std::string* error);
+  void close();
+  bool isOpen() const { return renderer_ != nullptr; }
+
+  /// Everything that happened since the last call, in order.
+  std::vector<InputEvent> pollEvents();
+  /// True between minimise and restore (the app pauses audio then).
+  bool minimised() const { return input_.minimised(); }
+  /// The drawable size in pixels.
+  int width() const;
+  int height() const;
+  bool vsync() const { return vsync_; }
+
+  /// Clears with the camera background and draws the items.
+  void draw(const DrawList& list, const ImageLookup& images);
+  /// Writes the frame just drawn (call before present()) as an opaque PNG.
+  bool saveScreenshot(const std::string& pngPath);
+  /// Shows the frame; without vsync (or while nothing waits for it: minimised, hidden)
+  /// holds the loop to 60 frames per second.
+  void present();
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<FramePainter> painter_;
+  InputTranslator input_;
+  bool vsync_ = false;
+  bool hidden_ = false;
+  bool sdlStarted_ = false;
+  std::uint64_t nextFrameAt_ = 0;  ///< performance counter
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,43 @@
+#pragma once
+// The privacy screens: the privacy frame that stays dismissed across runs, the privacy popup,
+// and the privacy button that follows the remote switch and the connectivity probe.
+#include "platform/world.h"
+#include "promo/load_remote_policy.h"
+#include "services/test_connect.h"
+
+namespace game {
+
+using engine::Behaviour;
+using engine::Object;
+using engine::Ref;
+
+/// The privacy frame (hidden for good once dismissed: stored "PrivacyFrame" = 1) and the
+/// privacy popup, driven by the interface's controls through TriggerButtons.
+class PrivacyManager : public Behaviour {
+  LD_BEHAVIOUR(PrivacyManager)
+ public:
+  Ref<Object> popPrivacy{"popPrivacy"};
+  Ref<Object> framePrivacy{"framePrivacy"};
+  void onFirstFrame() override;
+  /// 0: open the popup; 1: dismiss the frame for good; 2: close the popup; other: nothing.
+  void TriggerButtons(int but);
+};
+
+/// Shows the privacy button exactly while the last probe of "LoadAdsApp" succeeded and the
+/// start line's privacy switch is On (checked every frame; a device without network hides it
+/// at once), and decides the scene-start policy popup once, from the policy switch.
+class RemoteControlPolicy : public Behaviour {
+  LD_BEHAVIOUR(RemoteControlPolicy)
+ public:
+  Ref<game::LoadRemotePolicy> RemoteCtrl{"RemoteCtrl"};
+  Ref<game::TestConnect> TestConnect{"TestConnect"};
+  Ref<Object> BtPrivacy{"BtPrivacy"};
+  Ref<Object> PopUpPolicy_destroy{"PopUpPolicy_destroy"};          ///< may be empty
+  Ref<Object> PopUpPolicy2_dontDestroy{"PopUpPolicy2_dontDestroy"};
+  void onCreated() override;
+  void onFrame() override;
+  /// Opens the policy popup shown on request.
+  void ShowPopup();
+};
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#pragma once
+// The terms of use: the buttons of the first-start terms screen and the terms popup of the
+// interface. Accepting (either way) stores "CheckTermsOfUse" = 1, so later starts skip the
+// first-start screen.
+#include <string>
+
+#include "platform/world.h"
+
+namespace game {
+
+using engine::Behaviour;
+using engine::Object;
+using engine::Ref;
+
+/// Stores the acceptance of the terms of use for later starts.
+void rememberTermsAccepted(engine::World& world);
+
+/// A button of the terms screen; acts when clicked. With `ok` it accepts the terms and goes on
+/// to "Intro"; otherwise it opens `url`.
+class TermsOfUse : public Behaviour {
+  LD_BEHAVIOUR(TermsOfUse)
+ public:
+  bool ok = false;
+  Ref<Object> exitDialog{"exitDialog"};  ///< kept for the scene; no operation uses it
+  std::string url;
+  void onClicked() override;
+};
+
+/// Which page the popup's link opens; there is one.
+enum class NPT : int { OZON = 0 };
+
+/// The terms popup ("TermOfUse1", "TermOfUse2"): operations for its interface controls and the
+/// back key. No moments of its own.
+class TermOfUse : public Behaviour {
+  LD_BEHAVIOUR(TermOfUse)
+ public:
+  NPT npt = NPT::OZON;
+  /// Opens the privacy-policy page (the deployment setting "privacyPolicyUrl") while `npt` is OZON.
+  void OpenLinkHome();
+  /// Accepts the terms and goes on to "HomeLoading".
+  void PressOK();
+  /// Hides the popup (also the back key's way to close it).
+  void ClosePopup();
+  /// Removes the popup at the end of the frame.
+  void DestroyPopup();
+};
+
+}  // namespace game

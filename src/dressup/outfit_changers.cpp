@@ -1,0 +1,202 @@
+#include "dressup/outfit_changers.h"
+
+#include <climits>
+
+#include "platform/log.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kArrivalDistance = 0.5f;
+constexpr Vec3 kGrowthPerFrame{0.015f, 0.015f, 1};
+constexpr int kCountdownFrames = 1500;
+constexpr int kFramesPerShownStep = 100;
+
+/// The object of that name: the first active one, else the first inactive one of the scene.
+/// Boot copies are made after their icons have switched "Next" off, and must still find it
+/// to switch it off again.
+Ref<Object> objectNamed(engine::World& world, const std::string& name, const char* label) {
+  Ref<Object> found = world.find(name, label);
+  if (found) return found;
+  for (Object* o : world.allObjects())
+    if (o->name() == name) return o->ref(label);
+  return found;
+}
+
+}  // namespace
+
+// ---- What the flying changers share ----
+
+void FlyingChanger::onFirstFrame() {
+  collider = world().find("ColliderParticle", "collider");
+  collider->get<engine::Particles>("collider")->stop();
+}
+
+bool FlyingChanger::isFlyingCopy() const { return self().name().find("(Clone)") != std::string::npos; }
+
+void FlyingChanger::launchCopy(const Clip* choose) {
+  if (choose) world().playClipAt(*choose, self().position());
+  startPosition = self().position();
+  world().copy(self(), self().position(), self().rotation());
+}
+
+bool FlyingChanger::flyAndArrive() {
+  self().get<engine::SpriteDrawing>("sprite")->layer = "Layer5";
+  Vec3 target = gameObj->position();
+  self().setPosition(engine::moveTowards(self().position(), target, comeBack * world().deltaTime()));
+  self().setLocalScale(self().localScale() + kGrowthPerFrame);
+  if (engine::distance(self().position(), gameObj->position()) >= kArrivalDistance) return false;
+  self().remove();
+  return true;
+}
+
+void FlyingChanger::showArrival(const Clip* colliderSound) {
+  collider->setPosition(gameObj->position());
+  auto effect = collider->get<engine::Particles>("collider");
+  effect->layer = "Layer5";
+  effect->order = 10;
+  effect->play();
+  if (colliderSound) world().playClipAt(*colliderSound, self().position());
+}
+
+void FlyingChanger::followPage(ChangeSprite& page, const ButtonUp& up, const ButtonDown& down) {
+  if (up.check) page.state = 0;
+  if (down.check) page.state = 1;
+}
+
+// ---- ChangeHair ----
+
+void ChangeHair::describe(engine::Describe<ChangeHair>& d) {
+  d.field("hair", &ChangeHair::hair);
+  d.field("itemHair", &ChangeHair::itemHair);
+  d.field("btnUp", &ChangeHair::btnUp);
+  d.field("btnDown", &ChangeHair::btnDown);
+  d.field<int>("state", &ChangeHair::state);
+  d.field<Ref<Object>>("gameObj", &ChangeHair::gameObj);
+  d.field<float>("comeBack", &ChangeHair::comeBack);
+  d.state<Vec3>("startPosition", &ChangeHair::startPosition);
+  d.state<Ref<Object>>("collider", &ChangeHair::collider);
+  d.field("choose", &ChangeHair::choose);
+  d.field("colliderSound", &ChangeHair::colliderSound);
+}
+
+void ChangeHair::onPressed() { launchCopy(&choose); }
+
+void ChangeHair::onFrame() {
+  followPage(*itemHair, *btnUp, *btnDown);
+  if (!isFlyingCopy() || !flyAndArrive()) return;
+  hair->state = pagedPicture(*itemHair);
+  showArrival(&colliderSound);
+}
+
+// ---- ChangeSkirt ----
+
+void ChangeSkirt::describe(engine::Describe<ChangeSkirt>& d) {
+  d.field("skirt", &ChangeSkirt::skirt);
+  d.field("itemskirt", &ChangeSkirt::itemskirt);
+  d.field("btnUp", &ChangeSkirt::btnUp);
+  d.field("btnDown", &ChangeSkirt::btnDown);
+  d.field<int>("state", &ChangeSkirt::state);
+  d.field<Ref<Object>>("gameObj", &ChangeSkirt::gameObj);
+  d.field<float>("comeBack", &ChangeSkirt::comeBack);
+  d.state<Vec3>("startPosition", &ChangeSkirt::startPosition);
+  d.state<Ref<Object>>("collider", &ChangeSkirt::collider);
+  d.field("choose", &ChangeSkirt::choose);
+  d.field("colliderSound", &ChangeSkirt::colliderSound);
+}
+
+void ChangeSkirt::onPressed() { launchCopy(&choose); }
+
+void ChangeSkirt::onFrame() {
+  followPage(*itemskirt, *btnUp, *btnDown);
+  if (!isFlyingCopy() || !flyAndArrive()) return;
+  skirt->state = pagedPicture(*itemskirt);
+  showArrival(&colliderSound);
+}
+
+// ---- ChangeClothes ----
+
+void ChangeClothes::describe(engine::Describe<ChangeClothes>& d) {
+  d.field("clothes", &ChangeClothes::clothes);
+  d.field<int>("state", &ChangeClothes::state);
+  d.field<Ref<Object>>("gameObj", &ChangeClothes::gameObj);
+  d.field<float>("comeBack", &ChangeClothes::comeBack);
+  d.state<Vec3>("startPosition", &ChangeClothes::startPosition);
+  d.state<Ref<Object>>("collider", &ChangeClothes::collider);
+}
+
+void ChangeClothes::onPressed() { launchCopy(nullptr); }
+
+void ChangeClothes::onFrame() {
+  if (!isFlyingCopy() || !flyAndArrive()) return;
+  clothes->state = state + 1;
+  showArrival(nullptr);
+}
+
+// ---- ChangeBoot ----
+
+void ChangeBoot::describe(engine::Describe<ChangeBoot>& d) {
+  d.field("boot", &ChangeBoot::boot);
+  d.field<int>("state", &ChangeBoot::state);
+  d.field<Ref<Object>>("gameObj", &ChangeBoot::gameObj);
+  d.field<float>("comeBack", &ChangeBoot::comeBack);
+  d.state<Vec3>("startPosition", &ChangeBoot::startPosition);
+  d.state<Ref<Object>>("collider", &ChangeBoot::collider);
+  d.field("choose", &ChangeBoot::choose);
+  d.field("colliderSound", &ChangeBoot::colliderSound);
+  d.state("next", &ChangeBoot::next);
+  d.state("goals", &ChangeBoot::goals);
+  d.state("count", &ChangeBoot::count);
+  d.state("number", &ChangeBoot::number);
+  d.state("guitext", &ChangeBoot::guitext);
+}
+
+void ChangeBoot::onCreated() {
+  next = objectNamed(world(), "Next", "next");
+  goals = objectNamed(world(), "Goals", "goals");
+  guitext = objectNamed(world(), "GUIText", "guitext");
+  count = kCountdownFrames;
+}
+
+void ChangeBoot::onFirstFrame() {
+  FlyingChanger::onFirstFrame();
+  goals->get<engine::SpriteDrawing>("goals")->enabled = false;
+  next->setActive(false);
+  count = kCountdownFrames;
+  number = kCountdownFrames / kFramesPerShownStep;
+}
+
+void ChangeBoot::onPressed() { launchCopy(&choose); }
+
+void ChangeBoot::onFrame() {
+  // The countdown counts frames, whatever the game time does.
+  if (count > INT_MIN) --count;
+  if (count >= 0 && count <= kCountdownFrames && count % kFramesPerShownStep == 0) number = count / kFramesPerShownStep;
+  guitext->get<engine::ScreenText>("guitext")->text = std::to_string(number);
+
+  if (isFlyingCopy() && flyAndArrive()) {
+    boot->state = state + 1;
+    showArrival(&colliderSound);
+  }
+
+  if (number <= 0) {
+    auto drawing = goals->get<engine::SpriteDrawing>("goals");
+    drawing->enabled = true;
+    drawing->layer = "Layer5";
+    drawing->order = 100;
+    next->setActive(true);
+    next->setDepth(-7);
+  }
+}
+
+// ---- MakeUp ----
+
+void MakeUp::describe(engine::Describe<MakeUp>& d) {
+  d.field("clothes", &MakeUp::clothes);
+  d.field("state", &MakeUp::state);
+}
+
+void MakeUp::onPressed() { clothes->state = state + 1; }
+
+}  // namespace game

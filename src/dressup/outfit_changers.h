@@ -1,0 +1,107 @@
+#pragma once
+// The outfit changers on the item icons. Pressing an icon makes a copy of it at the top of the
+// scene; the copy (its object's name carries "(Clone)") flies to the character's part, grows
+// on the way, and on arrival removes itself, sets the part's picture switch and plays the
+// arrival burst of "ColliderParticle". MakeUp changes its picture at once, without a copy.
+// ChangeBoot also runs the screen's countdown: 1500 frames, shown on "GUIText" as 15 ... 0;
+// when it is over, "Goals" and "Next" appear.
+#include <string>
+
+#include "dressup/shelves.h"
+#include "platform/world.h"
+#include "shell/switches.h"
+
+namespace game {
+
+using engine::Clip;
+using engine::Object;
+
+/// What the four flying changers share. Not a scene type itself.
+class FlyingChanger : public Behaviour {
+ public:
+  int state = 0;                    ///< the icon's number on its page, from 0
+  Ref<Object> gameObj{"gameObj"};   ///< where the copy flies (the character's part)
+  float comeBack = 5;               ///< flying speed of the copy, world units per second
+  Vec3 startPosition{};             ///< where the last press was; kept for dumps
+  Ref<Object> collider{"collider"}; ///< "ColliderParticle", the arrival burst
+
+  void onFirstFrame() override;
+
+ protected:
+  /// The object is a flying copy (not the icon on the shelf).
+  bool isFlyingCopy() const;
+  /// The press: `choose` (when the changer has one) at the icon, then a copy of the pressed
+  /// object at its position and rotation.
+  void launchCopy(const Clip* choose);
+  /// One frame of flight: drawn on "Layer5", moved towards `gameObj` by at most
+  /// comeBack × game time, grown by (0.015, 0.015, 1). True on arrival (closer than 0.5),
+  /// when the copy's removal has been asked for.
+  bool flyAndArrive();
+  /// After the part's picture is set: the burst at the target, then `colliderSound`.
+  void showArrival(const Clip* colliderSound);
+  /// The paged picture number: state + 1 on page 0, state + 7 on page 1.
+  int pagedPicture(const ChangeSprite& page) const { return page.state == 0 ? state + 1 : state + 7; }
+  /// Follows the page buttons: ButtonUp set shows page 0, then ButtonDown set shows page 1.
+  static void followPage(ChangeSprite& page, const ButtonUp& up, const ButtonDown& down);
+};
+
+class ChangeHair : public FlyingChanger {
+  LD_BEHAVIOUR(ChangeHair)
+ public:
+  Ref<ChangeSprite> hair{"hair"};
+  Ref<ChangeSprite> itemHair{"itemHair"};  ///< the icon's own switch; its state is the page
+  Ref<ButtonUp> btnUp{"btnUp"};
+  Ref<ButtonDown> btnDown{"btnDown"};
+  Clip choose, colliderSound;
+  void onPressed() override;
+  void onFrame() override;
+};
+
+class ChangeSkirt : public FlyingChanger {
+  LD_BEHAVIOUR(ChangeSkirt)
+ public:
+  Ref<ChangeSprite> skirt{"skirt"};
+  Ref<ChangeSprite> itemskirt{"itemskirt"};  ///< the icon's own switch; its state is the page
+  Ref<ButtonUp> btnUp{"btnUp"};
+  Ref<ButtonDown> btnDown{"btnDown"};
+  Clip choose, colliderSound;
+  void onPressed() override;
+  void onFrame() override;
+};
+
+/// Silent: no press sound, no arrival sound.
+class ChangeClothes : public FlyingChanger {
+  LD_BEHAVIOUR(ChangeClothes)
+ public:
+  Ref<ChangeSprite> clothes{"clothes"};
+  void onPressed() override;
+  void onFrame() override;
+};
+
+class ChangeBoot : public FlyingChanger {
+  LD_BEHAVIOUR(ChangeBoot)
+ public:
+  Ref<ChangeSprite> boot{"boot"};
+  Clip choose, colliderSound;
+  Ref<Object> next{"next"};        ///< "Next", shown when the countdown is over
+  Ref<Object> goals{"goals"};      ///< "Goals", the goal picture (its drawing is switched)
+  int count = 1500;                ///< frames left of the countdown
+  int number = 0;                  ///< what "GUIText" shows: 15 down to 0
+  Ref<Object> guitext{"guitext"};  ///< "GUIText", an on-screen text
+
+  void onCreated() override;
+  void onFirstFrame() override;
+  void onPressed() override;
+  void onFrame() override;
+};
+
+/// A make-up icon: a press sets the face switch (`clothes`) to state + 1 at once.
+class MakeUp : public Behaviour {
+  LD_BEHAVIOUR(MakeUp)
+ public:
+  Ref<ChangeSprite> clothes{"clothes"};
+  int state = 0;
+  void onPressed() override;
+};
+
+}  // namespace game

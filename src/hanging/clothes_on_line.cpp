@@ -1,0 +1,167 @@
+#include "hanging/clothes_on_line.h"
+
+#include <string>
+
+#include "platform/log.h"
+#include "washing/drag_gesture.h"
+
+namespace game {
+
+namespace {
+/// A member of the shared base as a member of the registered class (the registry's field
+/// table is typed by the registered class).
+template <class Leaf, class V>
+V Leaf::*asLeaf(V LinePiece::*member) {
+  return static_cast<V Leaf::*>(member);
+}
+}  // namespace
+
+template <class Leaf>
+void LinePiece::describeShared(engine::Describe<Leaf>& d) {
+  d.state("offset", asLeaf<Leaf>(&LinePiece::offset));
+  d.state("beginPosition", asLeaf<Leaf>(&LinePiece::beginPosition));
+  d.field("comeBack", asLeaf<Leaf>(&LinePiece::comeBack));
+  d.state("checkMove", asLeaf<Leaf>(&LinePiece::checkMove));
+  d.state("onCollider", asLeaf<Leaf>(&LinePiece::onCollider));
+  d.state("onStay", asLeaf<Leaf>(&LinePiece::onStay));
+  d.field("reference", asLeaf<Leaf>(&LinePiece::reference));
+  d.field("changeSprite", asLeaf<Leaf>(&LinePiece::changeSprite));
+  d.field("chay", asLeaf<Leaf>(&LinePiece::chay));
+  d.field("gameObj", asLeaf<Leaf>(&LinePiece::gameObj));
+  d.field("endPosition", asLeaf<Leaf>(&LinePiece::endPosition));
+  d.state("animators", asLeaf<Leaf>(&LinePiece::animators));
+  d.state("clothes", asLeaf<Leaf>(&LinePiece::clothes));
+  d.field("clothe", asLeaf<Leaf>(&LinePiece::clothe));
+  d.field("sound", asLeaf<Leaf>(&LinePiece::sound));
+  d.field("colliderSound", asLeaf<Leaf>(&LinePiece::colliderSound));
+  d.field("particle1", asLeaf<Leaf>(&LinePiece::particle1));
+  d.field("particle2", asLeaf<Leaf>(&LinePiece::particle2));
+}
+
+void ClothesOnLine::describe(engine::Describe<ClothesOnLine>& d) {
+  describeShared(d);
+  d.state("chay1", &ClothesOnLine::chay1);
+}
+
+void BowOnLine::describe(engine::Describe<BowOnLine>& d) { describeShared(d); }
+
+ChangeSprite& LinePiece::holderPictures() const {
+  return *gameObj->getInSelfOrChildren<ChangeSprite>("holder's picture switch");
+}
+
+void LinePiece::onFirstFrame() {
+  particle1->stop();
+  particle2->stop();
+  particle1->layer = "Layer5";
+  particle1->order = 10;
+  particle2->layer = "Layer5";
+  particle2->order = 10;
+  beginPosition = self().position();
+  animators = reference->getInSelfOrChildren<engine::Animator>("animators");
+  clothes = world().findByType<ClothesCollider>("clothes");
+  animators->setState(2);
+  engine::Vec2 start = figureStart();
+  reference->setPositionXY(start.x, start.y);
+  findExtras();
+}
+
+void LinePiece::onFrame() {
+  requireOwnBoxAreaOf(self(), "own box-shaped contact area").size =
+      self().get<engine::SpriteDrawing>("sprite drawing")->boundsSize();
+  if (checkMove && DragGesture::glide(self(), beginPosition, comeBack)) {
+    checkMove = false;
+    DragGesture::drawOn(self(), "Layer3");
+  }
+  if (holderHoldsOne() && chay->onFolding && holderPictures().state != 3) {
+    engine::logLine("sdasdas");
+    holderPictures().state = 2;
+    self().setDepth(-6);
+  }
+}
+
+void LinePiece::onPressed() {
+  logPress();
+  DragGesture::press(self(), offset, checkMove);
+  animators->setState(1);
+  reference->setPositionXY(1.5f, 0);
+  world().playClipAt(sound, self().position());
+  if (chay->onFolding && holderHoldsOne()) {
+    requireOwnBoxAreaOf(*gameObj, "holder's box-shaped contact area").trigger = true;
+    ChangeSprite& pictures = holderPictures();
+    if (!readyOnlyFromWorked() || pictures.state == 2) pictures.state = 3;
+    self().setDepth(0);
+  }
+}
+
+void LinePiece::onDragged() {
+  if (onCollider || holderHoldsOne()) return;
+  requireOwnBoxAreaOf(*gameObj, "holder's box-shaped contact area").trigger = true;
+  DragGesture::follow(self(), offset);
+  DragGesture::drawOn(self(), "Layer5");
+}
+
+void LinePiece::onReleased() {
+  requireOwnBoxAreaOf(*gameObj, "holder's box-shaped contact area").trigger = false;
+  if (!onCollider && !holderHoldsOne()) checkMove = true;
+}
+
+void LinePiece::onContactEnd(engine::Collider& other) {
+  if (&other == ownBoxAreaOf(*gameObj) && !holderHoldsOne()) onCollider = false;
+}
+
+void LinePiece::onContactBegin(engine::Collider& other) {
+  if (&other == ownBoxAreaOf(*gameObj) && !holderHoldsOne()) snap();
+  if (&other == ownBoxAreaOf(*endPosition) && holderHoldsOne()) hang();
+}
+
+void LinePiece::snap() {
+  onCollider = true;
+  onStay = true;
+  changeSprite->state = 1;
+  animators->setState(1);
+  reference->setPositionXY(-0.5f, reference->position().y);
+  self().setLocalScale(heldScale());
+  self().setPosition(kSnapPlace);
+  self().setParent(&*gameObj, true);
+  if (clothes->checkMove && chay->onFolding) changeSprite->state = 3;
+  world().playClipAt(colliderSound, self().position());
+}
+
+void LinePiece::hang() {
+  engine::Object& line = *endPosition;
+  world().copy(clothe, line.position(), line.rotation(), &line);
+  clothes->object().setPosition(clothes->beginPosition);
+  if (line.childCount() > kQuietAbove) {
+    animators->setState(0);
+  } else {
+    world().playClipAt(colliderSound, self().position());
+    animators->setState(2);
+    reference->setPositionXY(0, -1);
+  }
+  if (line.childCount() >= kCompleteAt) {
+    particle1->play();
+    particle2->play();
+    switchOffAtEnd();
+  }
+  self().remove();
+}
+
+// ---- ClothesOnLine ----
+
+void ClothesOnLine::findExtras() { chay1 = world().find("Chay", "chay1"); }
+
+void ClothesOnLine::logPress() {
+  engine::logLine("#################");
+  if (holderHoldsOne()) {
+    ChangeSprite& pictures = holderPictures();
+    if (pictures.state == 2) pictures.state = 3;
+    engine::logLine(std::to_string(pictures.state));
+  }
+}
+
+void ClothesOnLine::switchOffAtEnd() {
+  chay1->setActive(false);
+  reference->setActive(false);
+}
+
+}  // namespace game

@@ -1,0 +1,38 @@
+#include "hanging/goal_on_child_count.h"
+
+namespace game {
+
+void GoalOnChildCount::describe(engine::Describe<GoalOnChildCount>& d) {
+  d.field("watched", &GoalOnChildCount::watched);
+  d.field("children", &GoalOnChildCount::children);
+  d.field("cheer", &GoalOnChildCount::cheer);
+  d.state("next", &GoalOnChildCount::next);
+  d.state("goals", &GoalOnChildCount::goals);
+  d.state("reached", &GoalOnChildCount::reached);
+}
+
+void GoalOnChildCount::onCreated() {
+  next = world().find("Next", "next");
+  goals = world().find("Goals", "goals");
+}
+
+void GoalOnChildCount::onFirstFrame() {
+  goals->get<engine::SpriteDrawing>("Goals drawing")->enabled = false;
+  next->setActive(false);
+}
+
+void GoalOnChildCount::onFrame() {
+  if (!reached && watched->childCount() == children) {
+    reached = true;
+    world().playClipAt(cheer, self().position());
+  }
+  if (!reached) return;
+  engine::SpriteDrawing& picture = *goals->get<engine::SpriteDrawing>("Goals drawing");
+  picture.enabled = true;
+  picture.layer = "Layer5";
+  picture.order = 100;
+  next->setActive(true);
+  next->setDepth(-7);
+}
+
+}  // namespace game

@@ -1,0 +1,53 @@
+#pragma once
+// A piece of the line-up activity: each piece has its own target (`gameObj`) and its own
+// place on the line (`xThis`, `yThis`). Once it has touched its target, a release drops it
+// into its place with a particle effect and a sound (also after later drags, since touching
+// is never undone); released before, it glides home. When the first eight pieces of `move`
+// have touched their targets, "Goals" and "Next" are shown.
+//
+// Shares the drag gesture unchanged: follows the pointer without condition, drawn on
+// "Layer5" with order 10 while dragged.
+#include <string>
+
+#include "platform/world.h"
+
+namespace game {
+
+class MoveClothesInLine : public engine::Behaviour {
+  LD_BEHAVIOUR(MoveClothesInLine)
+ public:
+  /// Entries of `move` that make up the activity.
+  static constexpr std::size_t kPieces = 8;
+
+  engine::Vec3 offset{};
+  engine::Vec3 beginPosition{};  ///< home, taken before the first frame
+  float comeBack = 30;           ///< glide speed, world units per second
+  bool checkMove = false;        ///< gliding home
+  bool onCollider = false;       ///< has touched its target; never cleared; read through `move`
+  engine::Ref<engine::Object> gameObj{"gameObj"};      ///< the target
+  engine::Ref<engine::Object> reference{"reference"};  ///< the animated figure
+  std::string layerName;                               ///< draw layer of the placed piece
+  engine::Ref<engine::Animator> animators{"animators"};
+  float xPosition = 0, yPosition = 0;  ///< the figure's place on a press, before the shift (0.6, 0.8)
+  float xThis = 0, yThis = 0;          ///< the piece's place on the line
+  engine::Clip choose;                 ///< played on a press
+  engine::Clip colliderSound;          ///< played on a drop into the place
+  engine::Ref<engine::Object> next{"next"};
+  engine::Ref<engine::Object> goals{"goals"};
+  engine::RefList<MoveClothesInLine> move{"move"};
+  engine::Ref<engine::Particles> particle{"particle"};
+
+  void onCreated() override;
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onPressed() override;
+  void onDragged() override;
+  void onReleased() override;
+  void onContactBegin(engine::Collider& other) override;
+
+ private:
+  /// The first kPieces entries of `move` have all touched their targets.
+  bool allTouched() const;
+};
+
+}  // namespace game

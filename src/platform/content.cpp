@@ -1,0 +1,135 @@
+#include "platform/content.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+Content::Content(std::string dir) : dir_(std::move(dir)) {
+  auto text = read("project.json");
+  layers_ = {"Background", "Default", "Layer1", "Layer2", "Layer3", "Layer4", "Layer5", "Interface"};
+  if (!text) return;
+  JNode root;
+  JsonError err;
+  std::string file = pathOf("project.json");
+  if (!parseJson(*text, root, err)) throw std::runtime_error(file + ":" + std::to_string(err.line) + ": " + err.message);
+  if (const JNode* l = root.get("layers")) {
+    if (!l->isArray()) throw std::runtime_error(file + ":" + std::to_string(l->line) + ": \"layers\" must be a list");
+    layers_.clear();
+    for (auto& n : l->items) {
+      if (!n.isString()) throw std::runtime_error(file + ":" + std::to_string(n.line) + ": a layer name must be a text");
+      layers_.push_back(n.text);
+    }
+  }
+  if (const JNode* f = root.get("firstScene"); f && f->isString()) firstScene_ = f->text;
+}
+
+namespace {
+// The system calls stop at a NUL byte: "prefabs\0/x.json" would name the folder "prefabs".
+bool plainName(const std::string& relative) { return relative.find('\0') == std::string::npos; }
+}  // namespace
+
+bool Content::exists(const std::string& relative) const {
+  std::error_code ec;
+  return plainName(relative) && fs::is_regular_file(pathOf(relative), ec);
+}
+
+int Content::layerIndex(const std::string& layer) const {
+  for (std::size_t i = 0; i < layers_.size(); ++i)
+    if (layers_[i] == layer) return static_cast<int>(i);
+  for (std::size_t i = 0; i < layers_.size(); ++i)
+    if (layers_[i] == "Default") return static_cast<int>(i);
+  return 0;
+}
+
+std::vector<std::string> Content::sceneNames() const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(pathOf("scenes"), ec)) {
+    if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::string> Content::read(const std::string& relative) const {
+  if (!exists(relative)) return std::nullopt;  // a folder would read as an empty file
+  std::ifstream in(pathOf(relative), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::optional<std::pair<int, int>> svgSize(const std::string& text) {
+  auto start = text.find("<svg");
+  if (start == std::string::npos) return std::nullopt;
+  auto end = text.find('>', start);
+  if (end == std::string::npos) return std::nullopt;
+  std::string tag = text.substr(start, end - start);
+  auto attr = [&](const char* name) -> std::optional<double> {
+    std::regex re(std::string("\\s") + name + "\\s*=\\s*[\"']\\s*([0-9.]+)");
+    std::smatch m;
+    if (std::regex_search(tag, m, re)) return std::stod(m[1]);
+    return std::nullopt;
+  };
+  auto w = attr("width"), h = attr("height");
+  if (w && h && *w > 0 && *h > 0) return std::make_pair(int(*w + 0.5), int(*h + 0.5));
+  std::regex vb("viewBox\\s*=\\s*[\"']\\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+)");
+  std::smatch m;
+  if (std::regex_search(tag, m, vb)) return std::make_pair(int(std::stod(m[1]) + 0.5), int(std::stod(m[2]) + 0.5));
+  return std::nullopt;
+}
+
+namespace {
+
+std::optional<std::pair<int, int>> pngSize(const std::string& b) {
+  if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return std::nullopt;
+  auto be32 = [&](std::size_t i) {
+    return (unsigned(uint8_t(b[i])) << 24) | (unsigned(uint8_t(b[i + 1])) << 16) | (unsigned(uint8_t(b[i + 2])) << 8) |
+           unsigned(uint8_t(b[i + 3]));
+  };
+  return std::make_pair(int(be32(16)), int(be32(20)));
+}
+
+std::optional<std::pair<int, int>> jpegSize(const std::string& b) {
+  if (b.size() < 4 || uint8_t(b[0]) != 0xFF || uint8_t(b[1]) != 0xD8) return std::nullopt;
+  std::size_t i = 2;
+  while (i + 9 < b.size()) {
+    if (uint8_t(b[i]) != 0xFF) return std::nullopt;
+    uint8_t m = uint8_t(b[i + 1]);
+    std::size_t len = (std::size_t(uint8_t(b[i + 2])) << 8) | uint8_t(b[i + 3]);
+    if ((m >= 0xC0 && m <= 0xC3) || (m >= 0xC5 && m <= 0xC7) || (m >= 0xC9 && m <= 0xCB) || (m >= 0xCD && m <= 0xCF)) {
+      int h = (uint8_t(b[i + 5]) << 8) | uint8_t(b[i + 6]);
+      int w = (uint8_t(b[i + 7]) << 8) | uint8_t(b[i + 8]);
+      return std::make_pair(w, h);
+    }
+    i += 2 + len;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> Content::imageSize(const std::string& relative) const {
+  auto it = imageSizes_.find(relative);
+  if (it != imageSizes_.end()) return it->second;
+  std::optional<std::pair<int, int>> size;
+  if (auto bytes = read(relative)) {
+    std::string ext = fs::path(relative).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+    if (ext == ".svg") size = svgSize(*bytes);
+    else if (ext == ".png") size = pngSize(*bytes);
+    else if (ext == ".jpg" || ext == ".jpeg") size = jpegSize(*bytes);
+  }
+  imageSizes_[relative] = size;
+  return size;
+}
+
+}  // namespace engine

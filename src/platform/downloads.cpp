@@ -1,0 +1,314 @@
+#include "platform/downloads.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "platform/image_decode.h"
+#include "platform/log.h"
+
+namespace engine {
+
+struct Downloads::Transfer {
+  std::uint64_t id = 0;
+  DownloadOwner owner = 0;
+  Kind kind = Kind::Text;
+  Done done;
+  std::string logUrl;  // credentials removed, printable, shortened
+  CURL* easy = nullptr;
+  std::size_t maxBytes = 0;
+  int maxSide = 0;
+  long maxRedirects = 0;
+  bool overflow = false;
+  std::string body;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  bool finished = false;
+  std::uint64_t finishOrder = 0;
+  DownloadResult result;
+};
+
+namespace {
+
+std::once_flag curlInitOnce;
+
+void initCurl() {
+  std::call_once(curlInitOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// One diagnostic line must stay one line and must not carry user:password.
+std::string printable(const std::string& text) {
+  constexpr std::size_t kMax = 300;
+  std::string out;
+  for (unsigned char c : text) {
+    if (out.size() >= kMax) {
+      out += "...";
+      break;
+    }
+    out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+  }
+  return out;
+}
+
+// Parses the URL; on success gives its lower-case scheme and a form fit for the log.
+bool parseUrl(const std::string& url, std::string* scheme, std::string* logUrl) {
+  *logUrl = printable(url);
+  CURLU* parsed = curl_url();
+  if (!parsed) return false;
+  bool ok = false;
+  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* part = nullptr;
+    if (curl_url_get(parsed, CURLUPART_SCHEME, &part, 0) == CURLUE_OK && part) {
+      *scheme = lower(part);
+      ok = true;
+    }
+    curl_free(part);
+    curl_url_set(parsed, CURLUPART_USER, nullptr, 0);
+    curl_url_set(parsed, CURLUPART_PASSWORD, nullptr, 0);
+    char* clean = nullptr;
+    if (curl_url_get(parsed, CURLUPART_URL, &clean, 0) == CURLUE_OK && clean)
+      *logUrl = printable(clean);
+    curl_free(clean);
+  } else {
+    // Unparsed: still keep anything that looks like credentials out of the log.
+    const auto schemeEnd = url.find("://");
+    const auto at = url.find('@');
+    if (schemeEnd != std::string::npos && at != std::string::npos && at > schemeEnd)
+      *logUrl = printable(url.substr(0, schemeEnd + 3) + url.substr(at + 1));
+  }
+  curl_url_cleanup(parsed);
+  return ok;
+}
+
+}  // namespace
+
+std::size_t Downloads::writeBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  if (bytes > transfer->maxBytes - transfer->body.size()) {
+    transfer->overflow = true;
+    return 0;  // makes curl abort the transfer with CURLE_WRITE_ERROR
+  }
+  transfer->body.append(data, bytes);
+  return bytes;
+}
+
+Downloads::Downloads(DownloadLimits limits) : limits_(std::move(limits)), alive_(std::make_shared<bool>(true)) {
+  initCurl();
+  multi_ = curl_multi_init();
+  if (!multi_) logEngine("downloads unavailable: cannot create the transfer handle");
+}
+
+Downloads::~Downloads() {
+  *alive_ = false;
+  for (auto& transfer : transfers_) {
+    if (!transfer->easy) continue;
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), transfer->easy);
+    curl_easy_cleanup(transfer->easy);
+  }
+  transfers_.clear();
+  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+std::uint64_t Downloads::getText(const std::string& url, DownloadOwner owner, Done done) {
+  return start(url, owner, std::move(done), Kind::Text);
+}
+
+std::uint64_t Downloads::getImage(const std::string& url, DownloadOwner owner, Done done) {
+  return start(url, owner, std::move(done), Kind::Image);
+}
+
+std::uint64_t Downloads::start(const std::string& url, DownloadOwner owner, Done done, Kind kind) {
+  auto transfer = std::make_unique<Transfer>();
+  Transfer& t = *transfer;
+  t.id = nextId_++;
+  t.owner = owner;
+  t.kind = kind;
+  t.done = std::move(done);
+  t.maxBytes = kind == Kind::Image ? limits_.maxImageBytes : limits_.maxTextBytes;
+  t.maxSide = limits_.maxImageSide;
+  t.maxRedirects = limits_.maxRedirects;
+  transfers_.push_back(std::move(transfer));
+
+  std::string scheme;
+  if (!parseUrl(url, &scheme, &t.logUrl)) {
+    fail(t, "malformed URL");
+    return t.id;
+  }
+  if (scheme != "https" && !(scheme == "http" && limits_.allowHttp)) {
+    fail(t, "scheme " + printable(scheme) + " not allowed");
+    return t.id;
+  }
+  if (!multi_ || !(t.easy = curl_easy_init())) {
+    fail(t, "cannot create a transfer");
+    return t.id;
+  }
+
+  const char* protocols = limits_.allowHttp ? "http,https" : "https";
+  CURL* e = t.easy;
+  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Downloads::writeBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits_.maxRedirects);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
+  if (limits_.lowSpeedBytesPerSecond > 0 && limits_.lowSpeedSeconds > 0) {
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytesPerSecond);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limits_.lowSpeedSeconds);
+  }
+  // A declared Content-Length over the bound fails before the body; undeclared lengths are
+  // counted in writeBody.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
+  // No Accept-Encoding is sent and nothing is inflated: the bound counts the bytes we keep.
+  curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!limits_.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, limits_.caFile.c_str());
+  curl_easy_setopt(e, CURLOPT_USERAGENT, "LaundryDay/1");
+
+  if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
+    curl_easy_cleanup(e);
+    t.easy = nullptr;
+    fail(t, "cannot start the transfer");
+  }
+  return t.id;
+}
+
+void Downloads::fail(Transfer& t, const std::string& reason) {
+  t.finished = true;
+  t.finishOrder = ++finishCounter_;
+  t.result.ok = false;
+  t.result.error = reason;
+  t.result.image.reset();
+  // A download retried again and again (the connectivity probe while offline) logs its
+  // failure once, not every time: the same reason for the same address is not repeated
+  // until that address has worked again.
+  std::string& last = lastFailure_[t.logUrl];
+  if (last != reason) logEngine("download " + t.logUrl + " failed: " + reason + (last.empty() ? "" : " (was: " + last + ")"));
+  last = reason;
+}
+
+void Downloads::finish(Transfer& t, int code) {
+  long status = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
+  curl_easy_cleanup(t.easy);
+  t.easy = nullptr;
+  t.result.status = status;
+
+  const auto curlCode = static_cast<CURLcode>(code);
+  if (t.overflow || curlCode == CURLE_FILESIZE_EXCEEDED) {
+    t.body.clear();
+    fail(t, "body over " + std::to_string(t.maxBytes) + " bytes");
+    return;
+  }
+  if (curlCode == CURLE_TOO_MANY_REDIRECTS) {
+    fail(t, "more than " + std::to_string(t.maxRedirects) + " redirects");
+    return;
+  }
+  if (curlCode != CURLE_OK) {
+    const std::string detail = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(curlCode);
+    fail(t, printable(detail));
+    return;
+  }
+  if (status >= 400) {
+    fail(t, "HTTP status " + std::to_string(status));
+    return;
+  }
+  if (t.kind == Kind::Image) {
+    std::string error;
+    std::shared_ptr<Image> image = decodeImage(t.body, t.maxSide, &error);
+    std::string().swap(t.body);
+    if (!image) {
+      fail(t, error);
+      return;
+    }
+    t.result.image = std::move(image);
+  } else {
+    t.result.body = std::move(t.body);
+  }
+  t.result.ok = true;
+  lastFailure_.erase(t.logUrl);
+  t.finished = true;
+  t.finishOrder = ++finishCounter_;
+}
+
+void Downloads::poll(int waitMs) {
+  auto* multi = static_cast<CURLM*>(multi_);
+  if (multi) {
+    const bool anyActive =
+        std::any_of(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->easy; });
+    const bool anyFinished =
+        std::any_of(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->finished; });
+    int running = 0;
+    if (anyActive) {
+      if (waitMs > 0 && !anyFinished) curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+      curl_multi_perform(multi, &running);
+      int queued = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+        if (t) finish(*t, message->data.result);
+      }
+    }
+  }
+
+  // Callbacks may add or cancel transfers, so pick the finished ones first and look each up
+  // again just before its turn. Transfers that finish during a callback wait for the next poll.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ready;  // finish order, id
+  for (const auto& t : transfers_)
+    if (t->finished) ready.emplace_back(t->finishOrder, t->id);
+  std::sort(ready.begin(), ready.end());
+  const std::shared_ptr<bool> alive = alive_;
+  for (const auto& entry : ready) {
+    auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                           [&](const auto& t) { return t->id == entry.second; });
+    if (it == transfers_.end()) continue;  // cancelled by an earlier callback
+    std::unique_ptr<Transfer> transfer = std::move(*it);
+    transfers_.erase(it);
+    if (transfer->done) transfer->done(transfer->result);
+    if (!*alive) return;  // a callback destroyed this object
+  }
+}
+
+void Downloads::dropTransfer(std::uint64_t id) {
+  auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                         [&](const auto& t) { return t->id == id; });
+  if (it == transfers_.end()) return;
+  if ((*it)->easy) {
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), (*it)->easy);
+    curl_easy_cleanup((*it)->easy);
+  }
+  transfers_.erase(it);
+}
+
+void Downloads::cancel(std::uint64_t id) { dropTransfer(id); }
+
+void Downloads::cancelOwner(DownloadOwner owner) {
+  std::vector<std::uint64_t> ids;
+  for (const auto& t : transfers_)
+    if (t->owner == owner) ids.push_back(t->id);
+  for (std::uint64_t id : ids) dropTransfer(id);
+}
+
+std::size_t Downloads::inFlight() const { return transfers_.size(); }
+
+const DownloadLimits& Downloads::limits() const { return limits_; }
+
+void Downloads::setLimits(const DownloadLimits& limits) { limits_ = limits; }
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+// Web downloads for the world: text and images over http(s), all driven by one libcurl multi
+// handle that the world polls once per frame. Single-threaded: every member is called from the
+// thread that owns the object, and callbacks run on that thread inside poll().
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// Bounds applied to each transfer; a transfer that hits one fails with a short reason.
+struct DownloadLimits {
+  std::size_t maxTextBytes = 64 * 1024;        ///< body bytes, counted as they arrive
+  std::size_t maxImageBytes = 8 * 1024 * 1024; ///< body bytes of an image download
+  long maxRedirects = 3;
+  long connectTimeoutMs = 10000;
+  long totalTimeoutMs = 30000;                 ///< whole transfer, redirects included
+  long lowSpeedBytesPerSecond = 64;            ///< slower than this for lowSpeedSeconds: cut
+  long lowSpeedSeconds = 10;
+  /// https is always allowed; http only when set; no other scheme, also not after a redirect.
+  bool allowHttp = true;
+  /// A CA file trusted for certificate checks in addition to the system's certificate folder
+  /// (CURLOPT_CAINFO). Certificate and host name checks are always on.
+  std::string caFile;
+  int maxImageSide = 4096;                     ///< pixels, each of width and height
+};
+
+/// Decoded picture: RGBA8, row 0 is the top row, rows packed (width * 4 bytes each).
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+struct DownloadResult {
+  /// false: connection failure, a bound hit, HTTP status >= 400, or (images) not a decodable
+  /// PNG/JPEG within the size bounds.
+  bool ok = false;
+  long status = 0;    ///< HTTP status of the last response, 0 when none came
+  std::string body;   ///< text downloads: the body exactly as received
+  std::shared_ptr<const Image> image;  ///< image downloads when ok
+  std::string error;  ///< a short reason when !ok
+};
+
+using DownloadOwner = std::uint64_t;  ///< the id of the behaviour that asked
+
+class Downloads {
+ public:
+  explicit Downloads(DownloadLimits limits = {});
+  /// Cancels every transfer; runs no callbacks.
+  ~Downloads();
+  Downloads(const Downloads&) = delete;
+  Downloads& operator=(const Downloads&) = delete;
+
+  using Done = std::function<void(const DownloadResult&)>;
+
+  /// Starts a download and returns its id (never 0). The callback runs exactly once, from a
+  /// later poll(), unless the transfer is cancelled first. A URL that cannot be started (bad
+  /// scheme, malformed) also reports its failure from the next poll(), never from here.
+  std::uint64_t getText(const std::string& url, DownloadOwner owner, Done done);
+  std::uint64_t getImage(const std::string& url, DownloadOwner owner, Done done);
+
+  /// Drops that owner's transfers, finished or not; their callbacks never run.
+  void cancelOwner(DownloadOwner owner);
+  /// Drops one transfer; its callback never runs. Unknown ids are ignored.
+  void cancel(std::uint64_t id);
+
+  /// Drives transfers and runs the callbacks of finished ones on the calling thread. If
+  /// transfers are in flight and none has finished yet, first waits up to waitMs for network
+  /// activity. Callbacks may start downloads, cancel owners, or destroy this object.
+  /// Downloads started by a callback report from a later poll().
+  void poll(int waitMs = 0);
+
+  /// Transfers whose callback has not run yet and that are not cancelled.
+  std::size_t inFlight() const;
+
+  const DownloadLimits& limits() const;
+  /// Applies to downloads started afterwards.
+  void setLimits(const DownloadLimits& limits);
+
+ private:
+  struct Transfer;
+  enum class Kind { Text, Image };
+  std::uint64_t start(const std::string& url, DownloadOwner owner, Done done, Kind kind);
+  void finish(Transfer& transfer, int curlCode);
+  void fail(Transfer& transfer, const std::string& reason);
+  void dropTransfer(std::uint64_t id);
+  static std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* transfer);
+
+  DownloadLimits limits_;
+  void* multi_ = nullptr;  // CURLM*
+  std::uint64_t nextId_ = 1;
+  std::uint64_t finishCounter_ = 0;  // orders callbacks by completion
+  std::map<std::string, std::string> lastFailure_;  // address -> reason last logged
+  std::vector<std::unique_ptr<Transfer>> transfers_;  // started, callback not yet run
+  std::shared_ptr<bool> alive_;                       // false once destroyed (poll checks it)
+};
+
+}  // namespace engine

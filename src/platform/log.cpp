@@ -1,0 +1,86 @@
+#include "platform/log.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+
+namespace engine {
+namespace {
+
+struct LogState {
+  std::mutex mutex;
+  bool toStderr = true;
+  std::ofstream file;
+  bool capturing = false;
+  std::vector<std::string> captured;
+};
+
+LogState& state() {
+  static LogState s;
+  return s;
+}
+
+}  // namespace
+
+void logLine(std::string_view line) {
+  LogState& s = state();
+  std::lock_guard lock(s.mutex);
+  if (s.toStderr) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+  }
+  if (s.file.is_open()) {
+    s.file << line << '\n';
+    s.file.flush();
+  }
+  if (s.capturing) s.captured.emplace_back(line);
+}
+
+void logEngine(std::string_view text) {
+  std::string line = "engine: ";
+  line += text;
+  logLine(line);
+}
+
+void configureLog(const LogOptions& options) {
+  LogState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.toStderr = options.toStderr;
+  if (s.file.is_open()) s.file.close();
+  if (!options.filePath.empty()) {
+    s.file.open(options.filePath, std::ios::app);
+    if (!s.file) std::fprintf(stderr, "engine: cannot open log file %s\n", options.filePath.c_str());
+  }
+}
+
+void startLogCapture() {
+  LogState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.capturing = true;
+  s.captured.clear();
+}
+
+std::vector<std::string> stopLogCapture() {
+  LogState& s = state();
+  std::lock_guard lock(s.mutex);
+  s.capturing = false;
+  return std::move(s.captured);
+}
+
+std::vector<std::string> capturedLog() {
+  LogState& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.captured;
+}
+
+std::string boolText(bool value) { return value ? "True" : "False"; }
+
+std::string floatText(float value) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, res.ptr);
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// Replays: scripted pointer input, one command per line ("#" starts a comment). Points are
+// world coordinates, converted to window pixels through the main camera when their frame
+// comes; "@Path" stands for the centre of that object's contact area (else its position).
+//
+//   wait N                 N frames without input
+//   press X Y              the pointer goes down (one frame)
+//   move X Y               the pointer moves (one frame)
+//   release X Y            the pointer goes up (one frame)
+//   tap X Y                press, and release in the next frame
+//   drag X1 Y1 X2 Y2 N     press at 1, N frames of moves in equal steps, release at 2
+//   back                   the back key goes down (one frame)
+//   dump FILE              writes the world's dump before the next frame
+// docs/replay-format.md has the details.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace engine {
+
+class World;
+
+struct ReplayPoint {
+  Vec2 world{};
+  std::string path;  ///< non-empty: "@Path" given
+};
+
+struct ReplayCommand {
+  enum class Kind { Wait, Press, Move, Release, Tap, Drag, Back, Dump } kind = Kind::Wait;
+  int frames = 0;
+  ReplayPoint a, b;
+  std::string file;
+  int line = 0;
+};
+
+/// Parses a replay. On failure returns false and sets `error` to "line N: problem".
+bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::string& error);
+
+/// Feeds a replay into a world, one frame at a time: call beforeFrame() before each step.
+class ReplayPlayer {
+ public:
+  ReplayPlayer(World& world, std::vector<ReplayCommand> commands);
+  /// Queues this frame's input; runs dumps that come before it. Returns false once the
+  /// replay has ended (nothing queued).
+  bool beforeFrame();
+  bool done() const { return index_ >= commands_.size() && pendingAt_ >= pending_.size(); }
+  /// Where "dump FILE" writes (relative files are taken from the caller's folder).
+  std::function<void(const std::string& file)> onDump;
+  /// Frames the whole replay takes.
+  static long long frameCount(const std::vector<ReplayCommand>& commands);
+
+ private:
+  struct Frame {
+    std::vector<std::pair<int, ReplayPoint>> events;  // kind: 0 move, 1 down, 2 up, 3 back
+  };
+  void expand(const ReplayCommand& c);
+  bool resolve(const ReplayPoint& p, int line, Vec2& screen);
+  /// Turns an "@Path" point into the world point it stands for now.
+  bool aim(ReplayPoint& p, int line);
+
+  World& world_;
+  std::vector<ReplayCommand> commands_;
+  std::size_t index_ = 0;
+  std::vector<Frame> pending_;
+  std::size_t pendingAt_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#include "promo/load_xml_image.h"
+
+#include "platform/downloads.h"
+#include "promo/app_in_app_ads.h"
+#include "promo/runtime_picture.h"
+
+namespace game {
+
+// ---- LoadXmlImage ----
+
+void LoadXmlImage::describe(engine::Describe<LoadXmlImage>& d) {
+  d.field("GooglePlayId", &LoadXmlImage::GooglePlayId);
+  d.field("mySprite", &LoadXmlImage::mySprite);
+  d.field("mySpriteEnd", &LoadXmlImage::mySpriteEnd);
+  d.field("GooglePlayIdEnd", &LoadXmlImage::GooglePlayIdEnd);
+}
+
+void LoadXmlImage::onCreated() { world().keepAcrossScenes(self()); }
+
+void LoadXmlImage::ParseDataServer(const std::string& parsedImageLink, const std::string& idTogo) {
+  GooglePlayId = idTogo;
+  downloadImage(parsedImageLink, "WaitForGetImage", [this](const engine::DownloadResult& r) {
+    if (r.ok && r.image) mySprite = engine::Sprite::fromImage(toRuntimeImage(*r.image));
+  });
+}
+
+void LoadXmlImage::ParseDataServerEnd(const std::string& parsedImageLink, const std::string& idTogo) {
+  GooglePlayIdEnd = idTogo;
+  downloadImage(parsedImageLink, "WaitForGetImageEnd", [this](const engine::DownloadResult& r) {
+    if (r.ok && r.image) mySpriteEnd = engine::Sprite::fromImage(toRuntimeImage(*r.image));
+  });
+}
+
+// ---- XmlImage ----
+
+void XmlImage::describe(engine::Describe<XmlImage>& d) {
+  d.field("myXmlImage", &XmlImage::myXmlImage);
+  d.field("isFirst", &XmlImage::isFirst);
+  d.state("Testconnect", &XmlImage::Testconnect);
+  d.state("loadXmlImage", &XmlImage::loadXmlImage);
+  d.op("gotoLink", &XmlImage::gotoLink);
+  d.op("DestroyXmlImage", &XmlImage::DestroyXmlImage);
+}
+
+void XmlImage::onCreated() {
+  engine::Ref<engine::Object> service = world().find("LoadAdsApp", "LoadAdsApp");
+  loadXmlImage = service->get<LoadXmlImage>();
+  Testconnect = service->get<TestConnect>();
+  bool reachable = Testconnect->InternetConnect();
+  if (!reachable || !Testconnect->Connected) self().setActive(false);
+  if (Testconnect->Connected) {
+    if (!hasPromotion()) {
+      self().setActive(false);
+    } else {
+      myXmlImage->sprite = isFirst ? loadXmlImage->mySprite : loadXmlImage->mySpriteEnd;
+    }
+  }
+}
+
+bool XmlImage::hasPromotion() const {
+  const engine::Sprite& picture = isFirst ? loadXmlImage->mySprite : loadXmlImage->mySpriteEnd;
+  const std::string& id = isFirst ? loadXmlImage->GooglePlayId : loadXmlImage->GooglePlayIdEnd;
+  return !picture.empty() && !id.empty();
+}
+
+void XmlImage::gotoLink() {
+  if (!hasPromotion()) return;
+  self().remove();
+  world().device().openLink(marketDetailsLink(isFirst ? loadXmlImage->GooglePlayId : loadXmlImage->GooglePlayIdEnd));
+}
+
+void XmlImage::DestroyXmlImage() { self().remove(); }
+
+}  // namespace game

@@ -1,0 +1,11 @@
+// The behaviour types of this folder, one line each.
+#include "game/behaviours.h"
+
+namespace game {
+
+void registerServices(engine::Registry& r) {
+  registerProbe(r);
+  registerSound(r);
+}
+
+}  // namespace game

@@ -1,0 +1,104 @@
+#include "services/sound_behaviours.h"
+
+#include "platform/settings_store.h"
+
+namespace game {
+
+int storedSound(engine::World& world) { return world.settings().getInt("Sound", 0); }
+
+// ---- SoundBackground ----
+
+void SoundBackground::describe(engine::Describe<SoundBackground>& d) {
+  d.field("source", &SoundBackground::source);
+  d.state("checkPlay", &SoundBackground::checkPlay);
+}
+
+void SoundBackground::onCreated() { world().keepAcrossScenes(self()); }
+
+void SoundBackground::onFirstFrame() {
+  if (storedSound(world()) == 0) source->play();
+}
+
+void SoundBackground::onFrame() {
+  const int sound = storedSound(world());
+  if (sound == 0 && !checkPlay) {
+    if (SoundSource* own = self().find<SoundSource>()) own->play();
+    checkPlay = true;
+  }
+  if (sound == 1 && checkPlay) {
+    if (SoundSource* own = self().find<SoundSource>()) own->pause();
+    checkPlay = false;
+  }
+}
+
+// ---- OnOffAudio ----
+
+void OnOffAudio::describe(engine::Describe<OnOffAudio>& d) {
+  d.field("soundEnable", &OnOffAudio::soundEnable);
+  d.field("myS", &OnOffAudio::myS);
+}
+
+void OnOffAudio::onFirstFrame() { soundEnable = storedSound(world()) == 0; }
+
+void OnOffAudio::onFrame() {
+  if (soundEnable) {
+    myS->state = 0;
+    world().setMasterVolume(1);
+  } else {
+    myS->state = 1;
+    world().setMasterVolume(0);
+  }
+}
+
+void OnOffAudio::onPressed() {
+  if (world().find("Privacy")) return;
+  soundEnable = !soundEnable;
+  world().settings().setInt("Sound", soundEnable ? 0 : 1);
+}
+
+// ---- PlaySoundController ----
+
+void PlaySoundController::describe(engine::Describe<PlaySoundController>& d) {
+  d.field("source", &PlaySoundController::source);
+  d.field("isNowPlay", &PlaySoundController::isNowPlay);
+  d.field("time", &PlaySoundController::time);
+  d.field("sec", &PlaySoundController::sec);
+  d.op("Play", &PlaySoundController::Play);
+  d.op("Stop", &PlaySoundController::Stop);
+}
+
+void PlaySoundController::onFrame() {
+  if (!isNowPlay) return;
+  sec += world().deltaTime();
+  if (sec >= time) {
+    isNowPlay = false;
+    if (storedSound(world()) == 0) source->play();
+  }
+}
+
+void PlaySoundController::Play() {
+  if (storedSound(world()) == 0) source->play();
+}
+
+void PlaySoundController::Stop() {
+  if (storedSound(world()) == 0) source->stop();
+}
+
+// ---- AddAudio ----
+
+void AddAudio::describe(engine::Describe<AddAudio>& d) {
+  d.field("myS", &AddAudio::myS);
+  d.state("aSource", &AddAudio::aSource);
+}
+
+void AddAudio::onFirstFrame() {
+  SoundSource& added = self().add<SoundSource>();
+  aSource = Ref<SoundSource>(added.anchor(), "aSource");
+}
+
+void AddAudio::onPressed() {
+  aSource->setClip(myS);
+  aSource->play();
+}
+
+}  // namespace game

@@ -1,0 +1,38 @@
+#include "shell/change_screen.h"
+
+#include "ads/my_ads_manager.h"
+#include "platform/log.h"
+#include "services/test_connect.h"
+#include "shell/dialogs.h"
+#include "shell/loading_target.h"
+
+namespace game {
+
+void ChangeScreen::describe(engine::Describe<ChangeScreen>& d) {
+  d.field("screenName", &ChangeScreen::screenName);
+  d.field("isEnd", &ChangeScreen::isEnd);
+  d.field("showEndOnce", &ChangeScreen::showEndOnce);
+  d.field("menu1", &ChangeScreen::menu1);
+  d.field("menu2", &ChangeScreen::menu2);
+  d.state("Connect", &ChangeScreen::Connect);
+}
+
+void ChangeScreen::onPressed() {
+  if (!isEnd) {
+    LoadingTarget::name = screenName;
+    world().switchScene("AdmobLoading");
+    return;
+  }
+  isEnd = false;
+  engine::logLine("aaa");
+  if (!showEndOnce) return;
+  showEndOnce = false;
+  Connect = world().find("LoadAdsApp", "LoadAdsApp")->get<TestConnect>("Connect");
+  if (!Connect->Connected) return;
+  MyAdsManager::HideBanner(world());
+  world().find("Main Camera", "Main Camera")->get<FullScreen>("Main Camera's FullScreen")->EnableBanner = false;
+  menu1->setActive(true);
+  menu2->setActive(true);
+}
+
+}  // namespace game

@@ -1,0 +1,145 @@
+#include "shell/dialogs.h"
+
+#include "ads/my_ads_manager.h"
+#include "platform/log.h"
+#include "shell/quit_dialog.h"
+#include "shell/scene_flow.h"
+
+namespace game {
+
+// ---- FullScreen ----
+
+void FullScreen::describe(engine::Describe<FullScreen>& d) {
+  d.field("DialogQuit", &FullScreen::DialogQuit);
+  d.state("gr", &FullScreen::gr);
+  d.field("EnableBanner", &FullScreen::EnableBanner);
+  d.field("appads", &FullScreen::appads);
+  d.op("showQuitDialog", &FullScreen::showQuitDialog);
+}
+
+void FullScreen::onFirstFrame() {
+  world().find("Main Camera", "Main Camera")->get<engine::Camera>("Main Camera's camera")->aspect = 1.6666666f;
+  gr.items().clear();
+  for (engine::HitTester* h : world().findAllByType<engine::HitTester>()) {
+    gr.items().emplace_back(h->anchor(), gr.label());
+    h->blocking = engine::HitTester::All;
+  }
+  if (EnableBanner)
+    MyAdsManager::ShowBanner(world());
+  else
+    MyAdsManager::HideBanner(world());
+}
+
+void FullScreen::closeTermsPopup(Object& popup) {
+  if (!popup.componentByType("TermOfUse")) throw engine::MissingReference("TermOfUse on " + popup.name());
+  world().sendMessage(popup, "ClosePopup");
+}
+
+void FullScreen::onFrame() {
+  if (!world().backKeyDown()) return;
+  if (auto p = world().find("TermOfUse2")) {
+    closeTermsPopup(*p);
+  } else if (auto p1 = world().find("TermOfUse1")) {
+    closeTermsPopup(*p1);
+  } else if (auto x = world().find("xmlTems")) {
+    x->setActive(false);
+  } else if (DialogQuit) {
+    showQuitDialog();
+  }
+}
+
+void FullScreen::showQuitDialog() {
+  if (DialogQuit->activeInScene()) {
+    world().resumeGame();
+    if (EnableBanner) MyAdsManager::ShowBanner(world());
+    DialogQuit->setActive(false);
+  } else {
+    world().stopGame();
+    if (EnableBanner) MyAdsManager::HideBanner(world());
+    DialogQuit->setActive(true);
+  }
+}
+
+// ---- StartDialog ----
+
+bool StartDialog::check = false;
+
+void StartDialog::describe(engine::Describe<StartDialog>& d) {
+  d.field("sub", &StartDialog::sub);
+  d.field("yes", &StartDialog::yes);
+  d.field("no", &StartDialog::no);
+  d.field("checkbanner", &StartDialog::checkbanner);
+  d.field("checkShow", &StartDialog::checkShow);
+  d.op("EnableBox", &StartDialog::EnableBox);
+  d.classValue("check", [] { return engine::json(check); }, [] { check = false; });
+}
+
+void StartDialog::onFrame() {
+  if (check) return;
+  check = true;
+  if (checkbanner) world().findByType<GameManager>("the scene's GameManager").require();
+  world().stopGame();
+}
+
+void StartDialog::onDeactivated() {
+  check = false;
+  world().resumeGame();
+  if (checkbanner && (!checkShow || !checkShow->activeSelf()))
+    world().findByType<GameManager>("the scene's GameManager").require();
+}
+
+// ---- YesNoController ----
+
+void YesNoController::describe(engine::Describe<YesNoController>& d) {
+  d.field("yes", &YesNoController::yes);
+  d.op("Yes", &YesNoController::Yes);
+  d.op("No", &YesNoController::No);
+}
+
+void YesNoController::onPointerEnter() { self().setLocalScale({1.2f, 1.2f, 1}); }
+
+void YesNoController::onPointerLeave() { self().setLocalScale({1, 1, 1}); }
+
+void YesNoController::onClicked() {
+  if (yes)
+    Yes();
+  else
+    No();
+  self().setLocalScale({1, 1, 1});
+}
+
+void YesNoController::Yes() { world().device().quit(); }
+
+void YesNoController::No() {
+  Object* dialog = self().parent() ? self().parent()->parent() : nullptr;
+  if (!dialog) throw engine::MissingReference("dialog (the parent of the button's parent)");
+  dialog->setActive(false);
+}
+
+// ---- QuitButton ----
+
+void QuitButton::describe(engine::Describe<QuitButton>&) {}
+
+void QuitButton::onPressed() { world().device().quit(); }
+
+// ---- CancelButton ----
+
+void CancelButton::describe(engine::Describe<CancelButton>&) {}
+
+void CancelButton::onPressed() {
+  Object* parent = self().parent();
+  if (!parent) throw engine::MissingReference("parent");
+  engine::logLine("AAAAAAAAA" + parent->name());
+  parent->remove();
+}
+
+// ---- PressButtonInDialogQuit ----
+
+void PressButtonInDialogQuit::describe(engine::Describe<PressButtonInDialogQuit>& d) {
+  d.field("mess", &PressButtonInDialogQuit::mess);
+  d.field("OJReceive", &PressButtonInDialogQuit::OJReceive);
+}
+
+void PressButtonInDialogQuit::onPressed() { world().sendMessage(*OJReceive, mess); }
+
+}  // namespace game

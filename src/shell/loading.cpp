@@ -1,0 +1,202 @@
+#include "shell/loading.h"
+
+#include <algorithm>
+
+#include "ads/my_ads_manager.h"
+#include "platform/log.h"
+#include "promo/load_remote_policy.h"
+#include "shell/loading_target.h"
+
+namespace game {
+
+namespace {
+constexpr int kDefaultLoadTime = 5;
+constexpr int kDefaultShowTime = 2;
+}  // namespace
+
+std::optional<std::string> ShowFullBanner::name;
+
+// ---- Loading ----
+
+void Loading::describe(engine::Describe<Loading>& d) {
+  d.field("loadTime", &Loading::loadTime);
+  d.field("showTime", &Loading::showTime);
+  d.field("caseToUse", &Loading::caseToUse);
+  d.state("timeSpend", &Loading::timeSpend);
+  d.state("canvasPause", &Loading::canvasPause);
+  d.op("loadingCase", &Loading::loadingCase);
+  d.op("startCaseone", &Loading::startCaseone);
+  d.op("docase1", &Loading::docase1);
+  d.op("docase2", &Loading::docase2);
+  d.op("docase3", &Loading::docase3);
+  d.op("ShowInterStitial", &Loading::ShowInterStitial);
+  d.op("doLoadingCount", &Loading::doLoadingCount);
+  d.op("Next", &Loading::Next);
+  // The class-wide target is registered with the scene flow as "Loading.name".
+}
+
+engine::Animator& Loading::imageLoadAnimator() {
+  return *world().find("ImageLoad", "ImageLoad")->getInSelfOrChildren<engine::Animator>("ImageLoad's animator");
+}
+
+void Loading::runAnimation(float speed) {
+  engine::Animator& a = imageLoadAnimator();
+  if (loadTime <= 0) return;  // no finite forward speed: the picture stays still
+  a.speed = speed;
+  a.enabled = true;
+}
+
+void Loading::onFirstFrame() {
+  MyAdsManager::HideBanner(world());
+  loadTime = world().find("LoadAdsApp", "LoadAdsApp")->get<LoadRemotePolicy>()->loadTime;
+  showTime = world().find("LoadAdsApp", "LoadAdsApp")->get<LoadRemotePolicy>()->showTime;
+  caseToUse = world().find("LoadAdsApp", "LoadAdsApp")->get<LoadRemotePolicy>()->caseToUse;
+  imageLoadAnimator().enabled = false;
+  if (caseToUse < 1 || caseToUse > 3) {
+    engine::logLine("Loading: caseToUse " + std::to_string(caseToUse) + " is not 1, 2 or 3; case 2 runs with loadTime " +
+                    std::to_string(kDefaultLoadTime) + " and showTime " + std::to_string(kDefaultShowTime));
+    caseToUse = 2;
+    loadTime = kDefaultLoadTime;
+    showTime = kDefaultShowTime;
+  }
+  switch (caseToUse) {
+    case 1:
+      timeSpend = 0;
+      docase1();
+      break;
+    case 2:
+      timeSpend = -1;
+      docase2();
+      break;
+    default:
+      timeSpend = -1;
+      docase3();
+      break;
+  }
+}
+
+void Loading::docase1() {
+  canvasPause = world().find("Canvas", "Canvas");
+  canvasPause->setActive(false);
+  if (MyAdsManager::GetNumAdsShow() <= 3) {
+    bool loaded = MyAdsManager::InterstitialLoaded();
+    engine::logLine("MyAdsManager.interstitial.IsLoaded()  " + engine::boolText(loaded));
+    if (loaded) {
+      after(0.5f, "startCaseone", [this] { startCaseone(); });
+      MyAdsManager::ShowInterStitial(world());
+      return;
+    }
+  }
+  startCaseone();
+}
+
+void Loading::startCaseone() {
+  canvasPause->setActive(true);
+  float speed = 2.0f / static_cast<float>(loadTime);
+  engine::logLine("animationShow " + engine::floatText(speed));
+  runAnimation(speed);
+  every(1, 1, "loadingCase", [this] { loadingCase(); });
+}
+
+void Loading::loadingCase() {
+  ++timeSpend;
+  engine::logLine("timer " + std::to_string(timeSpend));
+  if (timeSpend >= loadTime) {
+    cancelTimedCalls();
+    Next();
+  }
+}
+
+void Loading::docase2() {
+  runAnimation(2.0f / static_cast<float>(loadTime));
+  doLoadingCount();
+  if (loadTime != 0) {
+    every(1, 1, "doLoadingCount", [this] { doLoadingCount(); });
+    return;
+  }
+  if (MyAdsManager::GetNumAdsShow() > 3 || !MyAdsManager::InterstitialLoaded()) {
+    Next();
+  } else {
+    cancelTimedCalls();
+    MyAdsManager::ShowInterStitial(world());
+  }
+}
+
+void Loading::doLoadingCount() {
+  ++timeSpend;
+  if (timeSpend >= loadTime) {
+    engine::logLine("Done Loading");
+    cancelTimedCalls();
+    Next();
+  }
+  if (timeSpend >= showTime) ShowInterStitial();
+}
+
+void Loading::ShowInterStitial() {
+  if (!MyAdsManager::InterstitialGate()) return;
+  cancelTimedCalls();
+  Next();
+  MyAdsManager::ShowInterStitial(world());
+}
+
+void Loading::docase3() {
+  world().find("Canvas", "Canvas")->setActive(false);
+  if (MyAdsManager::InterstitialGate()) MyAdsManager::ShowInterStitial(world());
+  Next();
+}
+
+void Loading::Next() {
+  if (!LoadingTarget::name) {
+    engine::logLine("Loading: no target scene was stored; moving on to \"Home\"");
+    world().switchScene("Home");
+    return;
+  }
+  world().switchScene(*LoadingTarget::name);
+}
+
+// ---- LoadingBar ----
+
+void LoadingBar::describe(engine::Describe<LoadingBar>& d) {
+  d.field("fill", &LoadingBar::fill);
+  d.state("elapsed", &LoadingBar::elapsed);
+}
+
+void LoadingBar::onFirstFrame() {
+  full_ = fill->sprite;
+  fill->enabled = false;
+}
+
+void LoadingBar::onFrame() {
+  elapsed += world().deltaTime();
+  Loading* loading = world().findByType<Loading>().get();
+  float wait = loading && loading->loadTime > 0 ? static_cast<float>(loading->loadTime) : 1.0f;
+  float part = std::clamp(elapsed / wait, 0.0f, 1.0f);
+  engine::Sprite shown = full_;
+  shown.region.w = static_cast<int>(static_cast<float>(full_.region.w) * part);
+  fill->sprite = shown;
+  fill->enabled = shown.region.w > 0;
+}
+
+// ---- ShowFullBanner ----
+
+void ShowFullBanner::describe(engine::Describe<ShowFullBanner>& d) {
+  d.state("gm", &ShowFullBanner::gm);
+  d.field("gameObj", &ShowFullBanner::gameObj);
+  d.op("showFull", &ShowFullBanner::showFull);
+  d.op("nextScreen", &ShowFullBanner::nextScreen);
+  d.classValue("name", [] { return name ? engine::json(*name) : engine::json(nullptr); }, [] { name.reset(); });
+}
+
+void ShowFullBanner::onFirstFrame() {
+  gm = world().findByType<GameManager>("gm");
+  gameObj->get<engine::SpriteDrawing>("gameObj's sprite drawing")->layer = "Layer5";
+}
+
+void ShowFullBanner::showFull() { gm.require(); }
+
+void ShowFullBanner::nextScreen() {
+  gameObj->remove();
+  world().switchScene(name.value_or("Home"));
+}
+
+}  // namespace game

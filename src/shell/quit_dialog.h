@@ -1,0 +1,87 @@
+#pragma once
+// The quit dialog (the scene object "DialogQuit"): leave or stay, and when there is a
+// connection also the game's own store page (to rate it) and two tiles with games of zone B
+// of the promotion catalogue. And MoreGame, a button that opens the store page of the
+// maker's games.
+#include <optional>
+#include <string>
+
+#include "platform/world.h"
+
+namespace game {
+
+using engine::Object;
+using engine::Ref;
+
+class TestConnect;
+
+/// Two layouts: with promotion (bg1, rateButt, frames, no1, yes1, img1, img2) and without
+/// (bg2, no2, yes2). The layout is decided when the dialog is created and at every opening;
+/// the connection is not watched while it is open.
+class DialogQuit : public engine::Behaviour {
+  LD_BEHAVIOUR(DialogQuit)
+ public:
+  /// The game's own store identifier, from the deployment setting "gameStoreId".
+  static std::optional<std::string> myURL;
+  Ref<Object> rateButt{"rateButt"};
+  Ref<Object> bg1{"bg1"}, bg2{"bg2"};
+  Ref<Object> frames{"frames"};
+  Ref<Object> no1{"no1"}, no2{"no2"};
+  Ref<Object> yes1{"yes1"}, yes2{"yes2"};
+  Ref<Object> img1{"img1"}, img2{"img2"};
+
+  void onCreated() override;
+  void onActivated() override;
+  /// Resumes the game and quits the app.
+  void QuitGame();
+  /// Resumes the game, shows the banner where the scene's FullScreen enables it, closes.
+  void ContinueGame();
+  /// Opens the game's own store details page.
+  void MoreGame();
+  /// The layout without promotion; img1 and img2 stay as they are.
+  void disableA();
+
+  /// myURL, read from the deployment the first time it is needed.
+  static const std::string& storeId(engine::World& world);
+
+ private:
+  void layoutWithPromotion();
+  void layoutWithoutPromotion();
+  Ref<TestConnect> Connect{"Connect"};
+};
+
+/// One of the dialog's two zone B tiles. It changes only when the dialog calls it; a press
+/// (while its contact area is enabled) opens the store details page of `linkConnect`.
+class AppInAppAdsZoneB : public engine::Behaviour {
+  LD_BEHAVIOUR(AppInAppAdsZoneB)
+ public:
+  std::string linkConnect;
+
+  void onCreated() override;
+  void onPressed() override;
+  /// Picks a zone B entry and shows it; without one (or without connection) the dialog
+  /// switches to its layout without promotion.
+  void ShowAds();
+  /// Hides the drawing and disables the contact area.
+  void disableShit();
+
+ private:
+  void fetchMissing();
+  Ref<engine::SpriteDrawing> render{"render"};
+  Ref<engine::Collider> myColl{"myColl"};
+  Ref<TestConnect> Connect{"Connect"};
+};
+
+/// Opens `myURL` (by default the deployment's "storeGamesPage") when pressed.
+class MoreGame : public engine::Behaviour {
+  LD_BEHAVIOUR(MoreGame)
+ public:
+  std::optional<std::string> myURL;
+  void onCreated() override;
+  void onPressed() override;
+};
+
+/// "market://details?id=" + a store identifier.
+std::string storeDetailsLink(const std::string& storeId);
+
+}  // namespace game

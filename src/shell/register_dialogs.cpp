@@ -1,0 +1,26 @@
+// The behaviour types of this part of the folder, one line each.
+#include "game/behaviours.h"
+#include "shell/change_screen.h"
+#include "shell/dialogs.h"
+#include "shell/loading.h"
+#include "shell/quit_dialog.h"
+
+namespace game {
+
+void registerShellDialogs(engine::Registry& r) {
+  r.add<Loading>();
+  r.add<LoadingBar>();
+  r.add<ShowFullBanner>();
+  r.add<FullScreen>();
+  r.add<StartDialog>();
+  r.add<YesNoController>();
+  r.add<QuitButton>();
+  r.add<CancelButton>();
+  r.add<PressButtonInDialogQuit>();
+  r.add<DialogQuit>();
+  r.add<AppInAppAdsZoneB>();
+  r.add<MoreGame>();
+  r.add<ChangeScreen>();
+}
+
+}  // namespace game

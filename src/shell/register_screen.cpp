@@ -1,0 +1,23 @@
+// The behaviour types of this part of the folder, one line each.
+#include "game/behaviours.h"
+#include "shell/playground_pieces.h"
+#include "shell/press_feedback.h"
+#include "shell/screen_fitting.h"
+
+namespace game {
+
+void registerShellScreen(engine::Registry& r) {
+  r.add<TweenPress2>();
+  r.add<CamareAutoFull>();
+  r.add<CameraFollow>();
+  r.add<AutoScaleGuitext>();
+  r.add<ScaleGuiText>();
+  r.add<SortingLayer>();
+  r.add<TimeLife>();
+  r.add<DestroyParticle>();
+  r.add<SplitCircle>();
+  r.add<DragHomePiece>();
+  r.add<PlayOnMessage>();
+}
+
+}  // namespace game

@@ -1,0 +1,118 @@
+#include "shell/scene_flow.h"
+
+#include "platform/log.h"
+#include "platform/settings_store.h"
+#include "shell/loading_target.h"
+
+namespace game {
+
+std::optional<std::string> LoadingTarget::name;
+std::optional<std::string> GameManager::nextLevelname;
+
+// ---- CheckRun ----
+
+void CheckRun::describe(engine::Describe<CheckRun>& d) { d.field("intro", &CheckRun::intro); }
+
+void CheckRun::onFirstFrame() {
+  if (world().settings().getInt("CheckTermsOfUse", 0) == 0) {
+    self().setActive(false);
+    intro->setActive(true);
+  } else {
+    intro->setActive(false);
+  }
+}
+
+// ---- intro ----
+
+void intro::describe(engine::Describe<intro>&) {}
+
+void intro::onFirstFrame() { self().get<engine::SoundSource>("sound source")->playDelayed(1.5f); }
+
+// ---- GameManager ----
+
+void GameManager::describe(engine::Describe<GameManager>& d) {
+  d.field("toySelected", &GameManager::toySelected);
+  d.field("mainToy", &GameManager::mainToy);
+  d.field("WinnerEffect", &GameManager::WinnerEffect);
+  d.field("HomeDialog", &GameManager::HomeDialog);
+  d.field("QuitDialog", &GameManager::QuitDialog);
+  d.op("showHomeDialog", &GameManager::showHomeDialog);
+  d.op("showQuitDialog", &GameManager::showQuitDialog);
+  d.op("ShowBanner", &GameManager::ShowBanner);
+  d.op("HideBanner", &GameManager::HideBanner);
+  d.op("ShowInterStitial", &GameManager::ShowInterStitial);
+  d.classValue(
+      "nextLevelname", [] { return nextLevelname ? engine::json(*nextLevelname) : engine::json(nullptr); },
+      [] { nextLevelname.reset(); });
+}
+
+void GameManager::onFirstFrame() { toySelected = world().settings().getText("toySelected", "toy 1"); }
+
+void GameManager::loadScreen(engine::World& world, const std::string& Name) {
+  nextLevelname = Name;
+  world.switchScene("Loading");
+}
+
+// ---- WaitingControl ----
+
+void WaitingControl::describe(engine::Describe<WaitingControl>& d) {
+  d.field("time", &WaitingControl::time);
+  d.field("nameScene", &WaitingControl::nameScene);
+  d.op("NextScene", &WaitingControl::NextScene);
+}
+
+void WaitingControl::onFirstFrame() {
+  auto& settings = world().settings();
+  if (settings.getInt("Level", 1) == 2) settings.setInt("Level", 3);
+  settings.setInt("Scene", 3);
+  after(time, "NextScene", [this] { NextScene(); });
+}
+
+void WaitingControl::NextScene() { world().switchScene(nameScene); }
+
+// ---- next ----
+
+void next::describe(engine::Describe<next>& d) { d.field("screenName", &next::screenName); }
+
+void next::onPressed() {
+  engine::logLine("Next button:  " + screenName);
+  world().switchScene(screenName);
+}
+
+// ---- nextScene ----
+
+void nextScene::describe(engine::Describe<nextScene>& d) {
+  d.field("nameLever", &nextScene::nameLever);
+  d.field("soundOnClick", &nextScene::soundOnClick);
+  d.field("autoPlay", &nextScene::autoPlay);
+  d.field("gameObj", &nextScene::gameObj);
+  d.field("isSpecialNext", &nextScene::isSpecialNext);
+  d.op("next", &nextScene::next);
+  // The loading-screen target is declared with the scene flow; it is shown as Loading.name.
+}
+
+void nextScene::next() {
+  if (isSpecialNext) {
+    LoadingTarget::name = nameLever;
+    world().switchScene("AdmobLoading");
+    return;
+  }
+  if (!nameLever || !autoPlay) return;
+  if (!soundOnClick.empty()) world().playClipAt(soundOnClick, self().position());
+  gameObj->remove();
+  world().switchScene(*nameLever);
+}
+
+// ---- DontDestroyObject ----
+
+void DontDestroyObject::describe(engine::Describe<DontDestroyObject>&) {}
+
+void DontDestroyObject::onCreated() { world().keepAcrossScenes(self()); }
+
+// ---- BackToExit ----
+
+void BackToExit::describe(engine::Describe<BackToExit>& d) { d.state("_gm", &BackToExit::_gm); }
+
+void BackToExit::onFirstFrame() { _gm = world().findByType<GameManager>("_gm"); }
+
+}  // namespace game

@@ -1,0 +1,120 @@
+#include "shell/screen_fitting.h"
+
+#include <cmath>
+
+namespace game {
+
+// ---- CamareAutoFull ----
+
+void CamareAutoFull::describe(engine::Describe<CamareAutoFull>& d) { d.field("myAspect", &CamareAutoFull::myAspect); }
+
+void CamareAutoFull::onFirstFrame() { world().mainCamera()->aspect = myAspect; }
+
+// ---- CameraFollow ----
+
+void CameraFollow::describe(engine::Describe<CameraFollow>& d) {
+  d.field("scalesize", &CameraFollow::scalesize);
+  d.field("action", &CameraFollow::action);
+  d.field("checkPlay", &CameraFollow::checkPlay);
+}
+
+void CameraFollow::onFirstFrame() { world().mainCamera()->aspect = scalesize; }
+
+void CameraFollow::onFrame() {
+  if (!world().backKeyDown() || !action) return;
+  action->setActive(!action->activeSelf());
+}
+
+// ---- Font sizes ----
+
+float fontSizeForWidth(int screenWidth, int perWidth800) {
+  // The product is an integer, made a 32-bit float, then divided in double precision.
+  double size = static_cast<double>(static_cast<float>(screenWidth * perWidth800)) / 800.0;
+  return static_cast<float>(std::nearbyint(size));  // default rounding: a half goes to even
+}
+
+void AutoScaleGuitext::describe(engine::Describe<AutoScaleGuitext>& d) {
+  d.field("myAspect", &AutoScaleGuitext::myAspect);
+}
+
+void AutoScaleGuitext::onFrame() {
+  self().get<engine::ScreenText>("screen text")->fontSize = fontSizeForWidth(world().screenWidth(), 22);
+}
+
+void ScaleGuiText::describe(engine::Describe<ScaleGuiText>&) {}
+
+void ScaleGuiText::onFrame() {
+  self().get<engine::ScreenText>("screen text")->fontSize = fontSizeForWidth(world().screenWidth(), 30);
+}
+
+// ---- SortingLayer ----
+
+void SortingLayer::describe(engine::Describe<SortingLayer>& d) {
+  d.field("IsSortLayer", &SortingLayer::IsSortLayer);
+  d.field("IsDestroy", &SortingLayer::IsDestroy);
+  d.field("layer", &SortingLayer::layer);
+  d.field("timeLife", &SortingLayer::timeLife);
+  d.op("Kill", &SortingLayer::Kill);
+}
+
+namespace {
+/// The order within the layer of the object's first drawing (sprite, particles, world text).
+int& drawingOrderOf(engine::Object& o) {
+  for (auto& c : o.components()) {
+    if (auto* s = dynamic_cast<engine::SpriteDrawing*>(c.get())) return s->order;
+    if (auto* p = dynamic_cast<engine::Particles*>(c.get())) return p->order;
+    if (auto* t = dynamic_cast<engine::TextLabel*>(c.get())) return t->order;
+  }
+  throw engine::MissingReference("drawing");
+}
+}  // namespace
+
+void SortingLayer::onCreated() {
+  if (IsSortLayer) drawingOrderOf(self()) = layer;
+  if (IsDestroy) after(timeLife, "Kill", [this] { Kill(); });
+}
+
+void SortingLayer::Kill() { self().remove(); }
+
+// ---- TimeLife ----
+
+void TimeLife::describe(engine::Describe<TimeLife>& d) {
+  d.field("time", &TimeLife::time);
+  d.op("Broken", &TimeLife::Broken);
+}
+
+void TimeLife::onFirstFrame() { after(time == 0 ? 1.5f : time, "Broken", [this] { Broken(); }); }
+
+void TimeLife::Broken() { self().remove(); }
+
+// ---- DestroyParticle ----
+
+void removeParticleEffect(engine::Particles& effect) {
+  effect.stop();
+  effect.resetRuntime();
+  effect.config.playOnAwake = false;
+  effect.config.burst = 0;
+  effect.config.maxParticles = 0;  // no room: a later play emits nothing
+}
+
+void DestroyParticle::describe(engine::Describe<DestroyParticle>& d) {
+  d.field("particel1", &DestroyParticle::particel1);
+  d.field("particel2", &DestroyParticle::particel2);
+  d.field("particel3", &DestroyParticle::particel3);
+  d.field("particel4", &DestroyParticle::particel4);
+  d.field("particel5", &DestroyParticle::particel5);
+}
+
+void DestroyParticle::onPressed() {
+  removeParticleEffect(*particel1);
+  removeParticleEffect(*particel2);
+  removeParticleEffect(*particel3);
+  removeParticleEffect(*particel4);
+  removeParticleEffect(*particel5);
+}
+
+// ---- SplitCircle ----
+
+void SplitCircle::describe(engine::Describe<SplitCircle>& d) { d.field("bubble", &SplitCircle::bubble); }
+
+}  // namespace game

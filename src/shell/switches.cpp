@@ -1,0 +1,73 @@
+#include "shell/switches.h"
+
+#include "platform/log.h"
+
+namespace game {
+
+engine::Collider& circleAreaOf(engine::Object& o) {
+  for (auto& c : o.components())
+    if (auto* col = dynamic_cast<engine::Collider*>(c.get()); col && col->shape == engine::Collider::Shape::Circle)
+      return *col;
+  throw engine::MissingReference("circle contact area");
+}
+
+// ---- ChangeSprite ----
+
+void ChangeSprite::describe(engine::Describe<ChangeSprite>& d) {
+  d.field("sprites", &ChangeSprite::sprites);
+  d.field("state", &ChangeSprite::state);
+  d.state("spriteRender", &ChangeSprite::spriteRender);
+}
+
+void ChangeSprite::onFirstFrame() { spriteRender = self().get<SpriteDrawing>("spriteRender"); }
+
+void ChangeSprite::onFrame() {
+  if (state < 0 || state >= static_cast<int>(sprites.size())) return;
+  spriteRender->sprite = sprites[static_cast<std::size_t>(state)];
+}
+
+// ---- ChangeAnimation ----
+
+void ChangeAnimation::describe(engine::Describe<ChangeAnimation>& d) {
+  d.state("animators", &ChangeAnimation::animators);
+  d.field("state", &ChangeAnimation::state);
+  d.op("changeState", &ChangeAnimation::changeState);
+}
+
+void ChangeAnimation::onFirstFrame() { animators = self().get<Animator>("animators"); }
+
+void ChangeAnimation::onFrame() { changeState(state); }
+
+void ChangeAnimation::changeState(int id) {
+  circleAreaOf(self()).offset = id != 0 ? engine::Vec2{1.32f, 0} : engine::Vec2{0, 0};
+  animators->setState(id);
+}
+
+// ---- ClickButton ----
+
+void ClickButton::describe(engine::Describe<ClickButton>& d) {
+  d.field("change", &ClickButton::change);
+  d.field("animators", &ClickButton::animators);
+  d.field("onClick", &ClickButton::onClick);
+}
+
+void ClickButton::onFrame() { change->state = onClick ? 1 : 0; }
+
+void ClickButton::onPressed() {
+  engine::logLine("Door onClick:   " + engine::boolText(onClick));
+  circleAreaOf(self()).offset = onClick ? engine::Vec2{0, 0} : engine::Vec2{1.32f, 0};
+  if (animators->getState() != 1) onClick = !onClick;
+}
+
+// ---- ChangeAnimators ----
+
+void ChangeAnimators::describe(engine::Describe<ChangeAnimators>& d) {
+  d.state("animators", &ChangeAnimators::animators);
+  d.op("changeAnimations", &ChangeAnimators::changeAnimations);
+}
+
+void ChangeAnimators::onFirstFrame() { animators = self().get<Animator>("animators"); }
+
+void ChangeAnimators::changeAnimations(int /*id*/) { animators->setState(1); }
+
+}  // namespace game

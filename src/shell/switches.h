@@ -1,0 +1,64 @@
+#pragma once
+// Picture and animation switches: behaviours that turn a number or a flag into what an
+// object shows, every frame.
+#include <vector>
+
+#include "platform/world.h"
+
+namespace game {
+
+using engine::Animator;
+using engine::Behaviour;
+using engine::Ref;
+using engine::Sprite;
+using engine::SpriteDrawing;
+
+/// Shows picture number `state` of `sprites` every frame; a number outside the list leaves
+/// the picture as it is.
+class ChangeSprite : public Behaviour {
+  LD_BEHAVIOUR(ChangeSprite)
+ public:
+  std::vector<Sprite> sprites;
+  int state = 0;
+  Ref<SpriteDrawing> spriteRender{"spriteRender"};
+  void onFirstFrame() override;
+  void onFrame() override;
+};
+
+/// The door switch: passes `state` to its animation controller every frame and moves its
+/// circle contact area to (1.32, 0) while open (any state but 0), (0, 0) while closed.
+class ChangeAnimation : public Behaviour {
+  LD_BEHAVIOUR(ChangeAnimation)
+ public:
+  Ref<Animator> animators{"animators"};
+  int state = 0;
+  void onFirstFrame() override;
+  void onFrame() override;
+  void changeState(int id);
+};
+
+/// The door's button: a press toggles `onClick` unless `animators` shows 1; `onClick` is
+/// copied into the door switch's `state` every frame.
+class ClickButton : public Behaviour {
+  LD_BEHAVIOUR(ClickButton)
+ public:
+  Ref<ChangeAnimation> change{"change"};
+  Ref<Animator> animators{"animators"};
+  bool onClick = false;
+  void onFrame() override;
+  void onPressed() override;
+};
+
+/// Sets its object's animation controller to state 1 when `changeAnimations` is invoked.
+class ChangeAnimators : public Behaviour {
+  LD_BEHAVIOUR(ChangeAnimators)
+ public:
+  Ref<Animator> animators{"animators"};
+  void onFirstFrame() override;
+  void changeAnimations(int id);
+};
+
+/// The circle-shaped contact area on an object (switches move its offset).
+engine::Collider& circleAreaOf(engine::Object& o);
+
+}  // namespace game

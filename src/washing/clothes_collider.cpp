@@ -1,0 +1,73 @@
+#include "washing/clothes_collider.h"
+
+#include "shell/switches.h"
+#include "washing/drag_gesture.h"
+
+namespace game {
+
+engine::Collider* ownBoxAreaOf(engine::Object& o) {
+  for (auto& c : o.components())
+    if (auto* col = dynamic_cast<engine::Collider*>(c.get()); col && col->shape == engine::Collider::Shape::Box)
+      return col;
+  return nullptr;
+}
+
+engine::Collider& requireOwnBoxAreaOf(engine::Object& o, const char* label) {
+  if (engine::Collider* c = ownBoxAreaOf(o)) return *c;
+  throw engine::MissingReference(label);
+}
+
+void ClothesCollider::describe(engine::Describe<ClothesCollider>& d) {
+  d.state("offset", &ClothesCollider::offset);
+  d.field("beginPosition", &ClothesCollider::beginPosition);
+  d.state("comeBack", &ClothesCollider::comeBack);
+  d.field("checkMove", &ClothesCollider::checkMove);
+  d.state("onCollider", &ClothesCollider::onCollider);
+  d.field("reference", &ClothesCollider::reference);
+  d.field("chay", &ClothesCollider::chay);
+  d.field("gameObj", &ClothesCollider::gameObj);
+  d.state("animators", &ClothesCollider::animators);
+}
+
+bool ClothesCollider::canCarry() const { return self().childCount() == 1 && chay->onFolding; }
+
+void ClothesCollider::onFirstFrame() {
+  animators = reference->getInSelfOrChildren<engine::Animator>("animators");
+  beginPosition = self().position();
+}
+
+void ClothesCollider::onFrame() {
+  if (checkMove && DragGesture::glide(self(), beginPosition, comeBack)) checkMove = false;
+  if (self().childCount() == 0) chay->onFolding = false;
+}
+
+void ClothesCollider::onPressed() {
+  if (!canCarry()) return;
+  reference->setPositionXY(4, 0);
+  DragGesture::press(self(), offset, checkMove);
+  animators->setState(1);
+}
+
+void ClothesCollider::onDragged() {
+  if (!canCarry()) return;
+  ChangeSprite& pictures = *self().getInSelfOrChildren<ChangeSprite>("held piece's picture switch");
+  if (pictures.state == 2) pictures.state = 3;
+  DragGesture::follow(self(), offset);
+  if (!checkMove) DragGesture::drawOn(self(), "Layer5");
+}
+
+void ClothesCollider::onReleased() {
+  if (!onCollider) checkMove = true;
+}
+
+void ClothesCollider::onContactBegin(engine::Collider& other) {
+  if (&other != ownBoxAreaOf(*gameObj)) return;
+  checkMove = false;
+  onCollider = true;
+}
+
+void ClothesCollider::onContactEnd(engine::Collider& other) {
+  if (&other == ownBoxAreaOf(*gameObj)) onCollider = false;
+}
+
+}  // namespace game

@@ -1,0 +1,41 @@
+#pragma once
+// The working tool of the hanging activity (the scene object "Chay"). Dragged onto the holder
+// while the holder carries one piece, it hides, plays its particle effect and its working
+// animation for 150 frames, then raises `onFolding` (the held piece has been worked), shows
+// itself again and glides home. While `onFolding` is raised it cannot work again; the holder
+// lowers the flag once it is empty.
+//
+// Shares the drag gesture with three differences: no release handler, a glide home in every
+// frame in which it is not working (also while it is dragged), and no drag while it works.
+#include "platform/world.h"
+
+namespace game {
+
+class MoveAndTouchChay : public engine::Behaviour {
+  LD_BEHAVIOUR(MoveAndTouchChay)
+ public:
+  /// Frames of work on one held piece.
+  static constexpr int kWorkFrames = 150;
+
+  engine::Ref<engine::Animator> animators{"animators"};  ///< first controller on `reference` or below
+  engine::Vec3 offset{};
+  engine::Vec3 beginPosition{};                          ///< home, taken before the first frame
+  float comeBack = 30;                                   ///< glide speed, world units per second
+  bool checkMove = false;                                ///< gliding home
+  bool onCollider = false;                               ///< working on the holder
+  engine::Ref<engine::Object> gameObj{"gameObj"};        ///< the holder
+  engine::Ref<engine::Object> reference{"reference"};    ///< the animated figure
+  int count = 0;                                         ///< frames worked so far
+  engine::Ref<engine::Particles> particleCollider{"particleCollider"};
+  engine::Ref<engine::Animator> animatorThis{"animatorThis"};  ///< the working animation
+  bool onFolding = false;  ///< finished on the held piece; read by the holder and the pieces, lowered by the holder
+  engine::Clip myS;        ///< played once when the work starts
+
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onPressed() override;
+  void onDragged() override;
+  void onContactBegin(engine::Collider& other) override;
+};
+
+}  // namespace game

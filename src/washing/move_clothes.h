@@ -1,0 +1,49 @@
+#pragma once
+// A piece of clothing that the player sorts into its own container (`gameObj`). Dropped on
+// the container's own box-shaped area, the piece is replaced by a copy of `clothes` that
+// becomes the container's child, and the piece is removed; dropped anywhere else it glides
+// home. The number of direct children of the scene object "Nana" paces the hint figure.
+//
+// Shares the drag gesture; while carried it is drawn on "Layer5" with order 10, while gliding
+// home on its own `layerName`.
+#include <string>
+
+#include "platform/world.h"
+
+namespace game {
+
+class MoveClothes : public engine::Behaviour {
+  LD_BEHAVIOUR(MoveClothes)
+ public:
+  /// "Nana" above this many direct children: the hint follows the pieces' height.
+  static constexpr int kHintFollowsAbove = 6;
+  /// A sort while "Nana" has fewer than this many children shows the hint figure's state 1.
+  static constexpr int kHintStateOneBelow = 7;
+
+  engine::Vec3 offset{};
+  engine::Vec3 beginPosition{};  ///< home, taken before the first frame
+  float comeBack = 30;           ///< glide speed, world units per second
+  bool checkMove = false;        ///< gliding home
+  bool onCollider = false;       ///< lies on the container's own box-shaped area
+  engine::Ref<engine::Object> gameObj{"gameObj"};          ///< the container
+  engine::Ref<engine::Object> reference{"reference"};      ///< an animated figure
+  engine::Ref<engine::Object> contruction{"contruction"};  ///< the hint figure
+  engine::Template clothes;                                ///< put into the container for this piece
+  std::string layerName;                                   ///< draw layer while gliding home
+  engine::Clip choose;                                     ///< every press
+  engine::Clip colliderSound;                              ///< on a sort
+  engine::Ref<engine::Animator> animators{"animators"};
+  engine::Ref<engine::Animator> contructor{"contructor"};
+  float xPosition = 0;  ///< where `reference` goes (x) on a press
+  engine::Ref<engine::Object> nana{"nana"};
+
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onPressed() override;
+  void onDragged() override;
+  void onReleased() override;
+  void onContactBegin(engine::Collider& other) override;
+  void onContactEnd(engine::Collider& other) override;
+};
+
+}  // namespace game

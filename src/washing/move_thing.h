@@ -1,0 +1,79 @@
+#pragma once
+// A load of the washing activity: a thing that holds `count` pieces (its direct children) and
+// is carried into the washing machine with the shared drag gesture. The two loads of the
+// scene are partners (each names the other in `movething`): only one can be in the machine at
+// a time, and when both are washed the "Next" button and the celebration "Goalss" appear.
+//
+// Depths: a thing outside the machine is held at depth -2 every frame (also while carried);
+// "Next" waits at depth 2 while hidden and comes to -7 when shown.
+// Layers: the carried thing is drawn on "Layer5" (order 10) and its pieces on "Layer4"; once
+// released into the machine its pieces sink to "Layer1" (order 0).
+#include <string>
+
+#include "platform/world.h"
+#include "shell/switches.h"
+
+namespace game {
+
+class MoveThing : public engine::Behaviour {
+  LD_BEHAVIOUR(MoveThing)
+ public:
+  /// Position minus the pointer's world position, taken when pressed.
+  engine::Vec3 offset{};
+  /// Target of the glide: `startPosition` outside the machine, the opening once released in it.
+  engine::Vec3 beginPosition{};
+  /// Home: the thing's own position before its first frame. Read by the partner.
+  engine::Vec3 startPosition{};
+  /// Glide speed, world units per second.
+  float comeBack = 30;
+  bool checkMove = false;
+  /// In the machine. Set here on contact with the opening while the door is open; cleared
+  /// only by PowerOn after a wash.
+  bool onCollider = false;
+  /// The machine's opening: its circle contact area accepts the thing, its position is where
+  /// the thing settles.
+  Ref<engine::Object> gameObj{"gameObj"};
+  Ref<engine::Object> reference{"reference"};
+  Ref<engine::Object> goal{"goal"};
+  /// Pieces (direct children) the thing must hold to be carried.
+  int count = 0;
+  /// The machine door's switch: state 1 while open, 0 while closed.
+  Ref<ChangeAnimation> changeAnimations{"changeAnimations"};
+  Ref<Animator> animators{"animators"};
+  Ref<Animator> contructor{"contructor"};
+  float xPosition = 0, yPosition = 0;
+  float xContructor = 0, yContructor = 0;
+  /// Washed. Set by PowerOn.
+  bool checkFinish = false;
+  /// Picked up full at least once.
+  bool check = false;
+  Ref<engine::Object> nana{"nana"};
+  Ref<MoveThing> movething{"movething"};
+  /// The completion sound.
+  engine::Clip myS;
+  Ref<engine::Object> goals{"goals"};
+  Ref<engine::Object> next{"next"};
+  Ref<engine::Object> finish1{"finish1"}, finish2{"finish2"};
+
+  void onCreated() override;
+  void onFirstFrame() override;
+  void onFrame() override;
+  void onPressed() override;
+  void onDragged() override;
+  void onReleased() override;
+  void onContactBegin(engine::Collider& other) override;
+
+ private:
+  /// The thing holds exactly `count` pieces.
+  bool full() const { return self().childCount() == count; }
+  /// This thing and its partner are both washed.
+  bool bothWashed() const;
+  /// The hint figure at (xContructor, yContructor), at the depth of `reference`.
+  void placeHint();
+  void drawChildrenOn(const std::string& layer, bool setOrder);
+};
+
+/// "(x, y, z)" with two decimals each, as the press log line writes a position.
+std::string positionText(engine::Vec3 p);
+
+}  // namespace game

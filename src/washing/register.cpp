@@ -1,0 +1,19 @@
+// The behaviour types of this folder, one line each.
+#include "game/behaviours.h"
+#include "washing/cup_down.h"
+#include "washing/move_thing.h"
+#include "washing/power_on.h"
+#include "washing/washing_water.h"
+
+namespace game {
+
+void registerWashing(engine::Registry& r) {
+  registerWashingTools(r);
+  registerWashingZoom(r);
+  r.add<MoveThing>();
+  r.add<PowerOn>();
+  r.add<CupDown>();
+  r.add<WashingWater>();
+}
+
+}  // namespace game

@@ -1,0 +1,12 @@
+// The behaviour types of this part of the folder, one line each.
+#include "game/behaviours.h"
+#include "washing/baby_zoom.h"
+
+namespace game {
+
+void registerWashingZoom(engine::Registry& r) {
+  r.add<ZoomInBaby>();
+  r.add<ZoomOutBaby>();
+}
+
+}  // namespace game

@@ -1,0 +1,66 @@
+#include "washing/washing_water.h"
+
+namespace game {
+
+namespace {
+constexpr int kSplashFrom = 40;   ///< [1] shows 1 from this frame of the run ...
+constexpr int kSplashUntil = 140; ///< ... until the frame before this one
+constexpr int kRunEnd = 150;      ///< end actions run in this frame and the next
+}  // namespace
+
+void WashingWater::describe(engine::Describe<WashingWater>& d) {
+  d.field("changeOver", &WashingWater::changeOver);
+  d.field("animators", &WashingWater::animators);
+  d.field("reference", &WashingWater::reference);
+  d.field("xPosition", &WashingWater::xPosition);
+  d.field("yPosition", &WashingWater::yPosition);
+  d.state("onChange", &WashingWater::onChange);
+  d.field("choose", &WashingWater::choose);
+  d.field("colliderSound", &WashingWater::colliderSound);
+  d.state("aSource", &WashingWater::aSource);
+  d.state("time", &WashingWater::time);
+  d.op("changeState0", &WashingWater::changeState0);
+  d.op("changeState1", &WashingWater::changeState1);
+  d.op("changeState2", &WashingWater::changeState2);
+}
+
+void WashingWater::onFirstFrame() {
+  engine::SoundSource& s = self().add<engine::SoundSource>();
+  aSource = engine::Ref<engine::SoundSource>(s.anchor(), "aSource");
+  aSource->stop();
+}
+
+void WashingWater::onPressed() {
+  world().playClipAt(choose, self().position());
+  onChange = true;
+  aSource->setClip(colliderSound);
+  aSource->play();
+  reference->setPositionXY(xPosition, yPosition);
+  reference->setLocalScale({1, 1, 90});
+}
+
+void WashingWater::onFrame() {
+  if (onChange) {
+    animators[0].setState(1);
+    ++time;
+    changeOver->state = 1;
+    animators[2].setState(1);
+  }
+  if (time < kSplashFrom) return;
+  animators[1].setState(1);
+  if (time < kSplashUntil) return;
+  animators[1].setState(0);
+  if (time < kRunEnd) return;
+  changeOver->state = 0;
+  animators[0].setState(0);
+  aSource->stop();
+  if (time <= kRunEnd) return;
+  onChange = false;
+  time = 0;
+}
+
+void WashingWater::changeState0(int id) { animators[0].setState(id); }
+void WashingWater::changeState1(int id) { animators[1].setState(id); }
+void WashingWater::changeState2(int id) { animators[2].setState(id); }
+
+}  // namespace game

@@ -1,0 +1,106 @@
+// The DressUp scene: its committed replay dresses the character in every category, turns the
+// hair page and waits out the countdown; and every icon has a picture to give.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "dressup/outfit_changers.h"
+#include "shell/scene_flow.h"
+#include "support/headless_world.h"
+
+using game::ChangeSprite;
+using testsupport::HeadlessWorld;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(DressUpScene, ReplayDressesTheCharacterAndReachesTheGoal) {
+  HeadlessWorld w;
+  w.loadScene("DressUp");
+  std::string replay = readFile(std::string(LD_CONTENT_DIR) + "/replays/DressUp.txt");
+  ASSERT_FALSE(replay.empty());
+  w.replay(replay);
+
+  struct Part {
+    const char* path;
+    int picture;
+    const char* image;
+  };
+  const Part parts[] = {{"Character/Hair", 11, "art/dressup/hair-11.svg"},  // page 1, fifth icon
+                        {"Character/Skirt", 1, "art/dressup/skirt-1.svg"},
+                        {"Character/Clothes", 3, "art/dressup/clothes-3.svg"},
+                        {"Character/Boots", 4, "art/dressup/boot-4.svg"},
+                        {"Character/Face", 5, "art/dressup/face-5.svg"}};
+  for (const auto& p : parts) {
+    SCOPED_TRACE(p.path);
+    EXPECT_EQ(w.get<ChangeSprite>(p.path).state, p.picture);
+    EXPECT_EQ(w.get<engine::SpriteDrawing>(p.path).sprite.path, p.image);
+  }
+
+  for (auto* boot : w->findAllByType<game::ChangeBoot>()) EXPECT_EQ(boot->number, 0) << boot->object().path();
+  EXPECT_EQ(w.get<engine::ScreenText>("GUIText").text, "0");
+  engine::Object& next = w.obj("Next");
+  EXPECT_TRUE(next.activeInScene());
+  EXPECT_FLOAT_EQ(next.position().z, -7);
+  EXPECT_FLOAT_EQ(next.position().x, 7.0f);
+  EXPECT_FLOAT_EQ(next.position().y, -3.85f);
+  EXPECT_TRUE(next.find<game::nextScene>()->isSpecialNext);
+  auto& goal = w.get<engine::SpriteDrawing>("Goals");
+  EXPECT_TRUE(goal.enabled);
+  EXPECT_EQ(goal.layer, "Layer5");
+  EXPECT_EQ(goal.order, 100);
+
+  // The second bar is out, the first tucked away, the make-up shelf open.
+  EXPECT_FLOAT_EQ(w.obj("BarShoesFace").position().x, game::ChangeContainer::kOpenX);
+  EXPECT_FLOAT_EQ(w.obj("BarDressUp").position().x, game::ChangeContainer::kClosedX);
+  EXPECT_FLOAT_EQ(w.obj("ShelfFace").position().x, game::TranslateContainer::kOpenX);
+  EXPECT_FLOAT_EQ(w.obj("ShelfHair").position().x, game::TranslateContainer::kClosedX);
+
+  for (engine::Object* o : w->sceneRoots()) EXPECT_EQ(o->name().find("(Clone)"), std::string::npos) << o->name();
+  EXPECT_EQ(w.countLogged("True  False"), 1u);
+  for (auto& line : w.log()) EXPECT_NE(line.rfind("engine: ", 0), 0u) << line;
+  EXPECT_EQ(w.audio.countPlays("sounds/pop.wav"), 4u);  // hair twice, skirt, boots
+  EXPECT_EQ(w.audio.countPlays("sounds/sparkle.wav"), 4u);
+}
+
+TEST(DressUpScene, EveryIconHasAPictureForEveryNumberItCanGive) {
+  HeadlessWorld w;
+  w.loadScene("DressUp");
+  w.step();
+  auto fits = [](const engine::Ref<ChangeSprite>& part, int highest) {
+    return highest < static_cast<int>(part->sprites.size());
+  };
+  int icons = 0;
+  for (auto* c : w->findAllByType<game::ChangeHair>()) {
+    EXPECT_TRUE(fits(c->hair, c->state + 7)) << c->object().path();
+    EXPECT_EQ(c->itemHair->sprites.size(), 2u) << c->object().path();
+    ++icons;
+  }
+  for (auto* c : w->findAllByType<game::ChangeSkirt>()) {
+    EXPECT_TRUE(fits(c->skirt, c->state + 7)) << c->object().path();
+    EXPECT_EQ(c->itemskirt->sprites.size(), 2u) << c->object().path();
+    ++icons;
+  }
+  for (auto* c : w->findAllByType<game::ChangeClothes>()) {
+    EXPECT_TRUE(fits(c->clothes, c->state + 1)) << c->object().path();
+    ++icons;
+  }
+  for (auto* c : w->findAllByType<game::ChangeBoot>()) {
+    EXPECT_TRUE(fits(c->boot, c->state + 1)) << c->object().path();
+    ++icons;
+  }
+  for (auto* c : w->findAllByType<game::MakeUp>()) {
+    EXPECT_TRUE(fits(c->clothes, c->state + 1)) << c->object().path();
+    ++icons;
+  }
+  EXPECT_EQ(icons, 30);
+}

@@ -1,0 +1,211 @@
+// Every link the game opens on the desktop passes the link policy and reaches the opener as
+// exactly one argument, without a shell. A spy "xdg-open" (first on PATH) records the
+// arguments it was given; a spy "xdg-mime" answers whether a "market:" handler is registered.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/desktop_device.h"
+#include "platform/log.h"
+#include "support/headless_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeScript(const fs::path& file, const std::string& text) {
+  std::ofstream(file) << text;
+  ::chmod(file.c_str(), 0755);
+}
+
+/// A folder first on PATH holding the spies; each call of the opener leaves one record file
+/// holding its argument count, a newline, then each argument followed by a NUL byte.
+class SpyOpener {
+ public:
+  SpyOpener() : savedPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    fs::create_directories(records());
+    fs::create_directories(bin());
+    writeScript(bin() / "xdg-open",
+                "#!/bin/sh\n"
+                "out=\"" + records().string() + "/open-$$\"\n"
+                "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$out.part\"\n"
+                "mv \"$out.part\" \"$out.rec\"\n");
+    writeScript(bin() / "xdg-mime",
+                "#!/bin/sh\n"
+                "[ \"$*\" = 'query default x-scheme-handler/market' ] && cat '" + (dir() / "market-handler").string() +
+                    "' 2>/dev/null\n"
+                "exit 0\n");
+    ::setenv("PATH", (bin().string() + ":" + savedPath_).c_str(), 1);
+  }
+  ~SpyOpener() { ::setenv("PATH", savedPath_.c_str(), 1); }
+
+  void registerMarketHandler() { std::ofstream(dir() / "market-handler") << "store-app.desktop\n"; }
+
+  /// The argument lists of the opener calls so far; waits for `expected` of them to finish
+  /// (the opener runs on its own), at most 20 s.
+  std::vector<std::vector<std::string>> calls(std::size_t expected) const {
+    for (int i = 0; i < 2000 && finished().size() < expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::vector<std::string>> out;
+    for (const auto& file : finished()) {
+      const std::string text = readAll(file);
+      const std::size_t newline = text.find('\n');
+      std::vector<std::string> args;
+      for (std::size_t at = newline + 1; at < text.size();) {
+        const std::size_t nul = text.find('\0', at);
+        args.push_back(text.substr(at, nul - at));
+        at = nul + 1;
+      }
+      EXPECT_EQ(text.substr(0, newline), std::to_string(args.size())) << "argument count and arguments disagree";
+      out.push_back(args);
+    }
+    return out;
+  }
+  void clear() const {
+    for (const auto& file : fs::directory_iterator(records())) fs::remove(file.path());
+  }
+
+ private:
+  fs::path dir() const { return folder_.path(); }
+  fs::path bin() const { return dir() / "bin"; }
+  fs::path records() const { return dir() / "records"; }
+  std::vector<fs::path> finished() const {
+    std::vector<fs::path> out;
+    for (const auto& file : fs::directory_iterator(records()))
+      if (file.path().extension() == ".rec") out.push_back(file.path());
+    return out;
+  }
+
+  testsupport::TempDir folder_;
+  std::string savedPath_;
+};
+
+const std::string kStorePage = "https://store.example/details?id=";
+
+struct LinkCase {
+  const char* what;
+  std::string link;
+  bool allowHttp;
+  std::string opened;  ///< what the opener gets as its one argument; empty: refused
+};
+
+std::vector<LinkCase> linkCases() {
+  return {
+      {"an option", "-h", true, ""},
+      {"a long option", "--flag=x", true, ""},
+      {"spaces", "https://example.com/a b c", true, ""},
+      {"a newline", "https://example.com/\nxdg-open file:///etc/passwd", true, ""},
+      {"a NUL byte", std::string("https://example.com/\0--help", 26), true, ""},
+      {"a tab", "https://example.com/\tx", true, ""},
+      {"a file link", "file:///etc/passwd", true, ""},
+      {"a script link", "javascript:alert(1)", true, ""},
+      {"a shell command", "$(touch /tmp/x)", true, ""},
+      {"quotes", "https://example.com/\"';ls", true, ""},
+      {"an empty package part", "market://details?id=a..b", true, ""},
+      {"a package with ';'", "market://details?id=com.a;x", true, ""},
+      {"a package with an option after it", "market://details?id=com.a --x", true, ""},
+      {"another market link", "market://launch?id=com.a.b", true, ""},
+      {"a user in the host", "https://user@evil.example/", true, ""},
+      {"2 KB of text", "https://example.com/" + std::string(2048, 'a'), true, ""},
+      {"http while refused", "http://example.com/page", false, ""},
+      {"a good https link", "https://example.com/privacy?lang=en#top", true, "https://example.com/privacy?lang=en#top"},
+      {"http while allowed", "http://example.com/page", true, "http://example.com/page"},
+      {"a store search", "market://search?q=pub:Kite+Studio", true, "market://search?q=pub:Kite+Studio"},
+      {"a store details link", "market://details?id=com.kitestudio.laundry_day", true,
+       kStorePage + "com.kitestudio.laundry_day"},
+  };
+}
+
+std::size_t countStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::size_t n = 0;
+  for (const auto& l : lines) n += l.rfind(prefix, 0) == 0;
+  return n;
+}
+
+TEST(SafeLinks, OnlyAllowedLinksReachTheOpenerAsExactlyOneArgument) {
+  SpyOpener spy;
+  engine::configureLog({.toStderr = false});
+  for (const LinkCase& c : linkCases()) {
+    SCOPED_TRACE(c.what);
+    spy.clear();
+    app::DesktopDevice device(/*reallyOpen=*/true, c.allowHttp, kStorePage, "");
+    engine::startLogCapture();
+    const bool opened = device.openLink(c.link);
+    const std::vector<std::string> log = engine::stopLogCapture();
+    EXPECT_EQ(opened, !c.opened.empty());
+    if (c.opened.empty()) {
+      EXPECT_TRUE(device.opened.empty());
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(countStartingWith(log, "engine: refused to open \""), 1u) << log[0];
+      // A good link opened next is the only one the opener ever sees.
+      ASSERT_TRUE(device.openLink("https://example.com/next"));
+      const auto calls = spy.calls(1);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0], std::vector<std::string>{"https://example.com/next"});
+    } else {
+      EXPECT_EQ(device.opened, std::vector<std::string>{c.opened});
+      EXPECT_EQ(countStartingWith(log, "engine: refused"), 0u);
+      const auto calls = spy.calls(1);
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0], std::vector<std::string>{c.opened});
+    }
+  }
+}
+
+TEST(SafeLinks, StoreDetailsGoToTheMarketHandlerWhenOneIsRegistered) {
+  SpyOpener spy;
+  spy.registerMarketHandler();
+  engine::configureLog({.toStderr = false});
+  app::DesktopDevice device(true, true, kStorePage, "");
+  ASSERT_TRUE(device.openLink("market://details?id=com.kitestudio.laundryday"));
+  const auto calls = spy.calls(1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], std::vector<std::string>{"market://details?id=com.kitestudio.laundryday"});
+}
+
+TEST(SafeLinks, AStorePageSettingThatFailsThePolicyIsRefusedToo) {
+  SpyOpener spy;
+  engine::configureLog({.toStderr = false});
+  for (const std::string page : {"", "--help=", "file:///tmp/", "http://store.example/details?id="}) {
+    SCOPED_TRACE("store page \"" + page + "\"");
+    app::DesktopDevice device(true, /*allowHttp=*/false, page, "");
+    engine::startLogCapture();
+    EXPECT_FALSE(device.openLink("market://details?id=com.kitestudio.laundryday"));
+    const std::vector<std::string> log = engine::stopLogCapture();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(countStartingWith(log, "engine: refused to open \""), 1u) << log[0];
+    EXPECT_TRUE(device.opened.empty());
+  }
+  EXPECT_TRUE(spy.calls(0).empty());
+}
+
+TEST(SafeLinks, HeadlessRunsOpenNothing) {
+  SpyOpener spy;
+  engine::configureLog({.toStderr = false});
+  app::DesktopDevice device(/*reallyOpen=*/false, true, kStorePage, "");
+  engine::startLogCapture();
+  EXPECT_TRUE(device.openLink("https://example.com/"));
+  EXPECT_FALSE(device.openLink("-h"));
+  const std::vector<std::string> log = engine::stopLogCapture();
+  EXPECT_EQ(device.opened, std::vector<std::string>{"https://example.com/"});
+  EXPECT_EQ(log, (std::vector<std::string>{"engine: would open https://example.com/",
+                                           "engine: refused to open \"-h\": link starts with '-'"}));
+  // Give a wrongly started opener time to show up.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(spy.calls(0).empty());
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// Promotion tiles: the quarter rotation and its identifiers, presses that open the store,
+// the connection rule, zone AC-end arriving late, the game stop, and zone pictures that fail.
+#include <gtest/gtest.h>
+
+#include "promo/app_in_app_ads.h"
+#include "promo_fixture.h"
+
+namespace {
+
+using game::AppInAppAds;
+using promotest::PromoServer;
+using promotest::Rgba;
+using testsupport::NetWorld;
+
+const std::string kFour = "t.zero,t.one,t.two,t.three";
+
+std::string startLine(const std::string& ids, const std::string& picture = "{{BASE}}/ac.png") {
+  return "p=off|q=on|c=2|l=5|s=2|ac=" + ids + "|acimg=" + picture + "|f=x|g={{BASE}}/none.png";
+}
+
+/// Two tiles: "First" shows zone AC, "Second" zone AC-end; each with its own background.
+std::string tileObjects() {
+  auto tile = [](const char* name, float x, bool first) {
+    return std::string(R"(,{"name": ")") + name + R"(", "position": [)" + std::to_string(x) +
+           R"(, 0, 0], "components": [
+        {"type": "Sprite", "layer": "Interface"},
+        {"type": "Collider", "size": [2, 2], "enabled": false},
+        {"type": "AppInAppAds", "isFirst": )" + (first ? "true" : "false") + R"(, "renderBG": ")" + name + R"(BG:Sprite"}]},
+      {"name": ")" + name + R"(BG", "components": [{"type": "Sprite", "enabled": false}]})";
+  };
+  return tile("First", -3, true) + tile("Second", 3, false);
+}
+
+struct Tiles {
+  explicit Tiles(const std::string& start = startLine(kFour), const std::string& end = "a=e0,e1,e2,e3|b={{BASE}}/ac.png|c=x|d=y",
+                 bool startNow = true) {
+    server.route("/start", start);
+    server.route("/end", end);
+    server.route("/probe", "", "text/plain", 204);
+    server.route("/zoneb", "", "text/plain", 404);
+    server.picture("/ac.png", promotest::quarterPng(64, 32));
+    server.picture("/huge.png", netfixture::pngSignatureAndHeader(20000, 20000) + std::string(64, '\0'));
+    server.route("/notapicture.png", "GIF89a not really", "image/png");
+    if (startNow) begin();
+  }
+  void begin() {
+    server.start();
+    promotest::pointAt(w, server);
+    w.loadText(promotest::serviceScene(tileObjects()));
+  }
+  AppInAppAds& tile(const char* name) { return w.get<AppInAppAds>(name); }
+  engine::SpriteDrawing& drawing(const std::string& name) { return w.get<engine::SpriteDrawing>(name); }
+  int quarter(const char* name) { return promotest::stateOf(tile(name), "numberToshow").get<int>(); }
+  /// Steps until the tile's quarter changes; returns the frames it took (0: it did not).
+  int nextShow(const char* name, int maxFrames = 200) {
+    int before = quarter(name);
+    for (int f = 1; f <= maxFrames; ++f) {
+      w.step();
+      if (quarter(name) != before) return f;
+    }
+    return 0;
+  }
+  PromoServer server;
+  NetWorld w;
+};
+
+TEST(Tiles, RotateThroughTheFourQuartersEverySecond) {
+  Tiles t;
+  ASSERT_GT(t.nextShow("First", 300), 0);
+  struct Shown {
+    int quarter;
+    Rgba colour;
+    const char* link;
+  } order[] = {
+      {1, promotest::kLowerLeft, "t.two"},  {2, promotest::kLowerRight, "t.three"}, {3, promotest::kUpperLeft, "t.zero"},
+      {4, promotest::kUpperRight, "t.one"}, {1, promotest::kLowerLeft, "t.two"},
+  };
+  for (std::size_t i = 0; i < std::size(order); ++i) {
+    if (i > 0) {
+      EXPECT_EQ(t.nextShow("First"), 60) << "show " << i;  // one second of game time
+    }
+    const engine::Sprite& s = t.drawing("First").sprite;
+    EXPECT_EQ(t.quarter("First"), order[i].quarter) << i;
+    EXPECT_EQ(promotest::centreColour(s), order[i].colour) << i;
+    EXPECT_EQ(s.region.w, 32);
+    EXPECT_EQ(s.region.h, 16);
+    EXPECT_EQ(s.pixelsPerUnit, 100);
+    EXPECT_EQ(t.tile("First").linkConnect, order[i].link) << i;
+    EXPECT_TRUE(t.w.get<engine::Collider>("First").enabled);
+    EXPECT_TRUE(t.drawing("FirstBG").enabled);
+  }
+}
+
+TEST(Tiles, APressOpensTheStorePageOfTheQuarterShown) {
+  Tiles t;
+  ASSERT_GT(t.nextShow("First", 300), 0);
+  while (t.quarter("First") != 4) ASSERT_GT(t.nextShow("First"), 0);
+  t.w.tap({-3, 0});
+  EXPECT_EQ(t.w.device.links, std::vector<std::string>{"market://details?id=t.one"});
+  t.nextShow("First");
+  t.w.tap({-3, 0});
+  EXPECT_EQ(t.w.device.links.back(), "market://details?id=t.two");
+}
+
+TEST(Tiles, LostConnectionBlanksTheTileAtOnce) {
+  Tiles t;
+  ASSERT_GT(t.nextShow("First", 300), 0);
+  auto& probe = t.w.get<game::TestConnect>("LoadAdsApp");
+  t.w.device.reachable = false;
+  EXPECT_FALSE(probe.InternetConnect());  // as a reader in airplane mode does
+  t.w.step();
+  EXPECT_TRUE(t.drawing("First").sprite.empty());
+  EXPECT_FALSE(t.w.get<engine::Collider>("First").enabled);
+  EXPECT_FALSE(t.drawing("FirstBG").enabled);
+  t.w.tap({-3, 0});
+  EXPECT_TRUE(t.w.device.links.empty());
+  // The probe still answers: the next probe sets Connected again and the next show brings
+  // the tile back at the next quarter.
+  int before = t.quarter("First");
+  ASSERT_TRUE(t.w.stepUntil([&] { return probe.Connected; }, 300));
+  ASSERT_GT(t.nextShow("First"), 0);
+  EXPECT_EQ(t.quarter("First"), before % 4 + 1);
+  EXPECT_FALSE(t.drawing("First").sprite.empty());
+  EXPECT_TRUE(t.w.get<engine::Collider>("First").enabled);
+}
+
+TEST(Tiles, EndZoneTileWaitsForTheEndLine) {
+  Tiles t;
+  t.w.step(150);  // 2.5 s: zone AC shows, zone AC-end has no slots yet
+  EXPECT_GT(t.quarter("First"), 0);
+  EXPECT_EQ(t.quarter("Second"), 0);
+  EXPECT_TRUE(t.drawing("Second").sprite.empty());
+  EXPECT_FALSE(t.w.get<engine::Collider>("Second").enabled);
+  EXPECT_FALSE(t.drawing("SecondBG").enabled);
+  ASSERT_GT(t.nextShow("Second", 300), 0);
+  EXPECT_EQ(t.quarter("Second"), 1);
+  EXPECT_EQ(t.tile("Second").linkConnect, "e2");
+  EXPECT_TRUE(t.drawing("SecondBG").enabled);
+}
+
+TEST(Tiles, RotationHaltsWhileTheGameIsStopped) {
+  Tiles t;
+  ASSERT_GT(t.nextShow("First", 300), 0);
+  int q = t.quarter("First");
+  t.w->stopGame();
+  EXPECT_EQ(t.nextShow("First", 300), 0);
+  EXPECT_EQ(t.quarter("First"), q);
+  t.w->resumeGame();
+  ASSERT_GT(t.nextShow("First"), 0);
+  EXPECT_EQ(t.quarter("First"), q % 4 + 1);
+}
+
+TEST(Tiles, IdentifierListsOfOtherLengths) {
+  // Parts after the fourth are never used; a quarter without an identifier shows its picture
+  // but opens nothing.
+  struct Case {
+    const char* ids;
+    std::vector<std::string> links;  // quarters 1..4
+    std::vector<bool> pressable;
+  } cases[] = {
+      {"t.zero,t.one,t.two,t.three,t.four,t.five", {"t.two", "t.three", "t.zero", "t.one"}, {true, true, true, true}},
+      {"t.zero,t.one,t.two", {"t.two", "", "t.zero", "t.one"}, {true, false, true, true}},
+  };
+  for (const auto& c : cases) {
+    Tiles t(startLine(c.ids));
+    ASSERT_GT(t.nextShow("First", 300), 0) << c.ids;
+    for (int q = 0; q < 4; ++q) {
+      if (q > 0) {
+        ASSERT_GT(t.nextShow("First"), 0);
+      }
+      EXPECT_EQ(t.tile("First").linkConnect, c.links[q]) << c.ids << " quarter " << q + 1;
+      EXPECT_EQ(t.w.get<engine::Collider>("First").enabled, c.pressable[q]) << c.ids << " quarter " << q + 1;
+      EXPECT_FALSE(t.drawing("First").sprite.empty());
+    }
+  }
+}
+
+TEST(Tiles, ZonePicturesThatFailShowNothing) {
+  const char* pictures[] = {"{{BASE}}/missing.png", "{{BASE}}/huge.png", "{{BASE}}/notapicture.png"};
+  for (const char* picture : pictures) {
+    Tiles t(startLine(kFour, picture));
+    t.w.step(150);
+    ASSERT_NE(game::AppInAppGetter::GetGame_ZoneAC(), nullptr) << picture;
+    EXPECT_EQ(game::AppInAppGetter::GetGame_ZoneAC()->link, "") << picture;
+    EXPECT_TRUE(game::AppInAppGetter::GetGame_ZoneAC()->imgShow.empty()) << picture;
+    EXPECT_EQ(t.quarter("First"), 0) << picture;
+    EXPECT_TRUE(t.drawing("First").sprite.empty()) << picture;
+    EXPECT_FALSE(t.drawing("FirstBG").enabled) << picture;
+    EXPECT_TRUE(t.w.get<game::TestConnect>("LoadAdsApp").Connected) << picture;
+  }
+}
+
+TEST(Tiles, WithoutTheServiceObjectATileStaysAsTheSceneMadeIt) {
+  NetWorld w;
+  w.loadText(R"({"objects": [{"name": "Tile", "components": [
+      {"type": "Sprite", "image": "art/shell/home-bg.svg"},
+      {"type": "Collider", "enabled": true},
+      {"type": "AppInAppAds", "isFirst": true, "renderBG": null}]}]})");
+  game::AppInAppGetter::SetLengthGameZoneAC(2);
+  w.step(180);
+  EXPECT_EQ(w.get<engine::SpriteDrawing>("Tile").sprite.path, "art/shell/home-bg.svg");
+  EXPECT_TRUE(w.get<engine::Collider>("Tile").enabled);
+  EXPECT_FALSE(w.loggedPart("missing reference"));
+}
+
+}  // namespace

@@ -1,0 +1,602 @@
+// Runs the built promo-server as a child process on a free loopback port and checks what
+// the game downloads from it: the start and end lines, the zone B document, the pictures
+// they point at, the probe, the test-ad creatives, the refusals and the HTTPS mode.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+const fs::path kBinary = fs::path(LD_BIN_DIR) / "promo-server";
+const fs::path kSampleRoot = fs::path(LD_SOURCE_DIR) / "promo-server" / "public";
+
+// Upper bound for the server to come up or go down; a bound against hanging, not a speed check.
+constexpr auto kPatience = std::chrono::seconds(30);
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void writeFile(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (true) {
+    std::size_t next = text.find(separator, at);
+    parts.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    if (next == std::string::npos) return parts;
+    at = next + 1;
+  }
+}
+
+/// A folder under the test temp folder, removed at the end.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::path(testing::TempDir()) / "promo-server-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+/// The server as a child process, with its stdout and stderr in files.
+class ServerProcess {
+ public:
+  ~ServerProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  /// Starts the binary with `args` plus --port-file; waits until the port is written.
+  /// Returns nullptr (after a test failure) when the server does not come up.
+  static std::unique_ptr<ServerProcess> start(std::vector<std::string> args) {
+    auto server = std::unique_ptr<ServerProcess>(new ServerProcess);
+    const fs::path portFile = server->scratch_.path() / "port";
+    args.push_back("--port-file");
+    args.push_back(portFile.string());
+    if (!server->spawn(args)) return nullptr;
+
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!fs::exists(portFile)) {
+      int status = 0;
+      if (::waitpid(server->pid_, &status, WNOHANG) == server->pid_) {
+        server->pid_ = -1;
+        ADD_FAILURE() << "promo-server exited before listening; stderr: " << server->stderrText();
+        return nullptr;
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "promo-server did not write its port file";
+        return nullptr;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string text = readFile(portFile);
+    static const std::regex portLine("([0-9]{1,5})\n");
+    std::smatch m;
+    if (!std::regex_match(text, m, portLine)) {
+      ADD_FAILURE() << "port file holds '" << text << "', not a port and a newline";
+      return nullptr;
+    }
+    server->port_ = std::stoi(m[1]);
+    if (server->port_ <= 0 || server->port_ > 65535) {
+      ADD_FAILURE() << "port file names port " << server->port_;
+      return nullptr;
+    }
+    return server;
+  }
+
+  /// Runs the binary with `args` to its end; returns its exit code (-1: killed or hung).
+  static int runToExit(const std::vector<std::string>& args, std::string* stderrOut = nullptr,
+                       bool* wrotePortFile = nullptr) {
+    ServerProcess process;
+    const fs::path portFile = process.scratch_.path() / "port";
+    std::vector<std::string> all = args;
+    all.push_back("--port-file");
+    all.push_back(portFile.string());
+    if (!process.spawn(all)) return -1;
+    const int code = process.waitForExit();
+    if (stderrOut) *stderrOut = process.stderrText();
+    if (wrotePortFile) *wrotePortFile = fs::exists(portFile);
+    return code;
+  }
+
+  /// Sends `signal` and waits for the exit; returns the exit code (-1: killed or hung).
+  int stop(int signal = SIGTERM) {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, signal);
+    return waitForExit();
+  }
+
+  int port() const { return port_; }
+  std::string base(const std::string& scheme = "http") const {
+    return scheme + "://127.0.0.1:" + std::to_string(port_);
+  }
+  std::string stdoutText() const { return readFile(scratch_.path() / "stdout"); }
+  std::string stderrText() const { return readFile(scratch_.path() / "stderr"); }
+  const fs::path& scratch() const { return scratch_.path(); }
+
+ private:
+  ServerProcess() = default;
+
+  bool spawn(const std::vector<std::string>& args) {
+    if (!fs::exists(kBinary)) {
+      ADD_FAILURE() << kBinary << " is missing: build the promo-server target first";
+      return false;
+    }
+    std::vector<std::string> argvText{kBinary.string()};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const std::string out = (scratch_.path() / "stdout").string();
+    const std::string err = (scratch_.path() / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int rc = posix_spawn(&pid_, kBinary.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      pid_ = -1;
+      ADD_FAILURE() << "cannot start " << kBinary << ": " << std::strerror(rc);
+      return false;
+    }
+    return true;
+  }
+
+  int waitForExit() {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "promo-server did not exit";
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  ScratchDir scratch_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+/// Sends one request line exactly as written (no client-side normalising of "..", "%2e")
+/// and returns the status code and body of the answer; status 0 when nothing came back.
+struct RawAnswer {
+  int status = 0;
+  std::string body;
+};
+RawAnswer rawRequest(int port, const std::string& method, const std::string& target) {
+  RawAnswer answer;
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return answer;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval timeout{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return answer;
+  }
+  const std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+    ::close(fd);
+    return answer;
+  }
+  std::string reply;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  static const std::regex statusLine("HTTP/1\\.[01] ([0-9]{3}) [^\r\n]*\r\n");
+  std::smatch m;
+  if (std::regex_search(reply, m, statusLine) && m.position(0) == 0) answer.status = std::stoi(m[1]);
+  std::size_t bodyAt = reply.find("\r\n\r\n");
+  if (bodyAt != std::string::npos) answer.body = reply.substr(bodyAt + 4);
+  return answer;
+}
+
+struct PngInfo {
+  bool valid = false;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
+  return (std::uint32_t(static_cast<unsigned char>(bytes[at])) << 24) |
+         (std::uint32_t(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+         (std::uint32_t(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+         std::uint32_t(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+/// Reads the signature, the IHDR size and checks that the chunks run to IEND.
+PngInfo inspectPng(const std::string& bytes) {
+  PngInfo info;
+  static const std::string signature("\x89PNG\r\n\x1a\n", 8);
+  if (bytes.size() < 8 + 25 || bytes.compare(0, 8, signature) != 0) return info;
+  if (bigEndian32(bytes, 8) != 13 || bytes.compare(12, 4, "IHDR") != 0) return info;
+  info.width = bigEndian32(bytes, 16);
+  info.height = bigEndian32(bytes, 20);
+  std::size_t at = 8;
+  while (at + 12 <= bytes.size()) {
+    const std::uint32_t length = bigEndian32(bytes, at);
+    const std::string type = bytes.substr(at + 4, 4);
+    if (std::uint64_t(at) + 12 + length > bytes.size()) return info;
+    at += 12 + length;
+    if (type == "IEND") {
+      info.valid = at == bytes.size();
+      return info;
+    }
+  }
+  return info;
+}
+
+/// A reverse-domain store identifier such as com.kitestudio.puddlepip.
+bool isStoreIdentifier(const std::string& text) {
+  static const std::regex id("[a-z][a-z0-9_]*(\\.[a-z][a-z0-9_]*)+");
+  return std::regex_match(text, id);
+}
+
+/// The value of a "key=value" field; the game reads fields by position.
+std::string valueOf(const std::string& field) {
+  const std::size_t eq = field.find('=');
+  return eq == std::string::npos ? std::string() : field.substr(eq + 1);
+}
+
+class SampleServer : public testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = ServerProcess::start({"--root", kSampleRoot.string(), "--port", "0"});
+    ASSERT_NE(server_, nullptr);
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
+    client_->set_read_timeout(10, 0);
+  }
+
+  std::string fetchText(const std::string& path) {
+    auto res = client_->Get(path.c_str());
+    if (!res) {
+      ADD_FAILURE() << "no answer for " << path;
+      return {};
+    }
+    EXPECT_EQ(res->status, 200) << path;
+    EXPECT_EQ(res->body.find("{{BASE}}"), std::string::npos) << path << " still has a placeholder";
+    return res->body;
+  }
+
+  /// Fetches a picture address written in a document; it must point back at this server.
+  void expectPictureAt(const std::string& address, std::uint32_t width, std::uint32_t height) {
+    const std::string base = server_->base() + "/";
+    ASSERT_EQ(address.rfind(base, 0), 0u) << address << " does not start with " << base;
+    const std::string path = address.substr(base.size() - 1);
+    auto res = client_->Get(path.c_str());
+    ASSERT_TRUE(res) << "no answer for " << path;
+    ASSERT_EQ(res->status, 200) << path;
+    EXPECT_EQ(res->get_header_value("Content-Type"), "image/png") << path;
+    const PngInfo png = inspectPng(res->body);
+    EXPECT_TRUE(png.valid) << path << " is not a complete PNG";
+    EXPECT_EQ(png.width, width) << path;
+    EXPECT_EQ(png.height, height) << path;
+    EXPECT_LT(res->body.size(), 150u * 1024) << path;
+  }
+
+  void expectFourIdentifiers(const std::string& joined) {
+    const auto ids = split(joined, ',');
+    ASSERT_EQ(ids.size(), 4u) << joined;
+    for (const auto& id : ids) EXPECT_TRUE(isStoreIdentifier(id)) << "'" << id << "' in " << joined;
+  }
+
+  std::unique_ptr<ServerProcess> server_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(SampleServer, StartLineHasNineFieldsInTheirPlaces) {
+  const std::string line = fetchText("/config/start.txt");
+  ASSERT_FALSE(line.empty());
+  EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "the start line is one line without a line end";
+
+  const auto fields = split(line, '|');
+  ASSERT_EQ(fields.size(), 9u) << line;
+  for (const auto& field : fields) EXPECT_FALSE(valueOf(field).empty()) << "field '" << field << "'";
+
+  EXPECT_EQ(valueOf(fields[0]), "on");
+  EXPECT_EQ(valueOf(fields[1]), "on");
+  EXPECT_TRUE(std::regex_match(valueOf(fields[2]), std::regex("[123]"))) << fields[2];
+  EXPECT_TRUE(std::regex_match(valueOf(fields[3]), std::regex("[0-9]+"))) << fields[3];
+  EXPECT_TRUE(std::regex_match(valueOf(fields[4]), std::regex("[0-9]+"))) << fields[4];
+  expectFourIdentifiers(valueOf(fields[5]));
+  expectPictureAt(valueOf(fields[6]), 512, 512);
+  EXPECT_TRUE(isStoreIdentifier(valueOf(fields[7]))) << fields[7];
+  expectPictureAt(valueOf(fields[8]), 1000, 600);
+}
+
+TEST_F(SampleServer, EndLineHasFourFieldsInTheirPlaces) {
+  const std::string line = fetchText("/config/end.txt");
+  EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+  const auto fields = split(line, '|');
+  ASSERT_EQ(fields.size(), 4u) << line;
+  expectFourIdentifiers(valueOf(fields[0]));
+  expectPictureAt(valueOf(fields[1]), 512, 512);
+  EXPECT_TRUE(isStoreIdentifier(valueOf(fields[2]))) << fields[2];
+  expectPictureAt(valueOf(fields[3]), 1000, 600);
+}
+
+TEST_F(SampleServer, ZoneBDocumentIsSmallXmlWithGamesThenPicture) {
+  const std::string xml = fetchText("/config/zone-b.xml");
+  EXPECT_LT(xml.size(), 1000u);
+  EXPECT_EQ(xml.rfind("<?xml", 0), 0u) << "starts with the XML declaration";
+
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(xml.c_str())) << xml;
+  pugi::xml_node root = doc.document_element();
+  pugi::xml_node first = root.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
+  ASSERT_TRUE(first) << xml;
+  pugi::xml_node second = first.next_sibling();
+  while (second && second.type() != pugi::node_element) second = second.next_sibling();
+  ASSERT_TRUE(second) << xml;
+
+  expectFourIdentifiers(first.text().get());
+  expectPictureAt(second.text().get(), 512, 512);
+}
+
+TEST_F(SampleServer, ProbeAnswersNoContent) {
+  auto res = client_->Get("/probe");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 204);
+  EXPECT_TRUE(res->body.empty());
+}
+
+TEST_F(SampleServer, TestAdCreativesArePngsOfTheirSlotSizes) {
+  struct Case {
+    const char* path;
+    std::uint32_t width, height;
+  };
+  for (const Case& c : {Case{"/ads/banner.png", 728, 90}, Case{"/ads/interstitial.png", 1000, 600}}) {
+    SCOPED_TRACE(c.path);
+    expectPictureAt(server_->base() + c.path, c.width, c.height);
+  }
+}
+
+TEST_F(SampleServer, ClimbingOutOfTheRootIsRefused) {
+  // The repository's CMakeLists.txt sits two folders above the sample root.
+  for (const char* target : {"/../CMakeLists.txt", "/../../CMakeLists.txt", "/%2e%2e/%2e%2e/CMakeLists.txt",
+                             "/promo/%2E%2E/%2E%2E/%2E%2E/CMakeLists.txt", "/config/..%2f..%2f..%2fCMakeLists.txt"}) {
+    SCOPED_TRACE(target);
+    const RawAnswer answer = rawRequest(server_->port(), "GET", target);
+    EXPECT_EQ(answer.status, 403);
+    EXPECT_EQ(answer.body.find("cmake_minimum_required"), std::string::npos);
+  }
+}
+
+TEST_F(SampleServer, OnlyGetAndHeadAreServed) {
+  auto get = client_->Get("/config/end.txt");
+  ASSERT_TRUE(get);
+  auto head = client_->Head("/config/end.txt");
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_TRUE(head->body.empty());
+  EXPECT_EQ(head->get_header_value("Content-Length"), std::to_string(get->body.size()));
+
+  auto post = client_->Post("/config/end.txt", "x=1", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->status, 405);
+  EXPECT_EQ(post->get_header_value("Allow"), "GET, HEAD");
+  auto del = client_->Delete("/config/end.txt");
+  ASSERT_TRUE(del);
+  EXPECT_EQ(del->status, 405);
+}
+
+TEST_F(SampleServer, MissingFilesAndFoldersAreNotFound) {
+  for (const char* path : {"/config/nothing.txt", "/config", "/config/", "/"}) {
+    SCOPED_TRACE(path);
+    auto res = client_->Get(path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+  }
+}
+
+/// A root made for the test: a secret file beside it, symlinks pointing in and out.
+class CraftedRoot : public testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path top = scratch_.path();
+    ASSERT_FALSE(top.empty());
+    root_ = top / "root";
+    fs::create_directories(root_ / "config");
+    writeFile(top / "secret.txt", "top secret");
+    writeFile(root_ / "config" / "doc.txt", "a={{BASE}}/x.png|b={{BASE}}|c={{BASE");
+    writeFile(root_ / "config" / "doc.xml", "<r><p>{{BASE}}/p.png</p></r>");
+    using namespace std::string_literals;
+    pngBytes_ = "\x89PNG\r\n\x1a\n{{BASE}}\0tail"s;
+    writeFile(root_ / "pic.png", pngBytes_);
+    fs::create_symlink(root_ / "config" / "doc.txt", root_ / "inside-link.txt");
+    fs::create_symlink(top / "secret.txt", root_ / "outside-link.txt");
+    fs::create_directory_symlink(top, root_ / "up");
+
+    server_ = ServerProcess::start({"--root", root_.string()});
+    ASSERT_NE(server_, nullptr);
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
+    client_->set_read_timeout(10, 0);
+  }
+
+  ScratchDir scratch_;
+  fs::path root_;
+  std::string pngBytes_;
+  std::unique_ptr<ServerProcess> server_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(CraftedRoot, TextDocumentsGetEveryPlaceholderFilledAndPicturesStayByteForByte) {
+  const std::string base = server_->base();
+  struct Case {
+    const char* path;
+    std::string body;
+    const char* type;
+  };
+  for (const Case& c : {Case{"/config/doc.txt", "a=" + base + "/x.png|b=" + base + "|c={{BASE", "text/plain; charset=utf-8"},
+                        Case{"/config/doc.xml", "<r><p>" + base + "/p.png</p></r>", "application/xml; charset=utf-8"},
+                        Case{"/pic.png", pngBytes_, "image/png"}}) {
+    SCOPED_TRACE(c.path);
+    auto res = client_->Get(c.path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, c.body);
+    EXPECT_EQ(res->get_header_value("Content-Type"), c.type);
+  }
+}
+
+TEST_F(CraftedRoot, PathsThatLeaveTheRootAreRefused) {
+  struct Case {
+    std::string target;
+    int status;
+  };
+  // An absolute file-system path as the request path is still taken inside the root.
+  const std::string absoluteSecret = (scratch_.path() / "secret.txt").string();
+  for (const Case& c : {Case{"/../secret.txt", 403}, Case{"/%2e%2e/secret.txt", 403}, Case{"/%2E%2e/secret.txt", 403},
+                        Case{"/config/..%2f..%2fsecret.txt", 403}, Case{"/config/%2e%2e/%2e%2e/secret.txt", 403},
+                        Case{"/config/../../secret.txt", 403}, Case{"/outside-link.txt", 403},
+                        Case{"/up/secret.txt", 403}, Case{"/up/root/config/doc.txt", 200},
+                        Case{"/config/doc.txt%00.png", 400}, Case{"/config%5c..%5c..%5csecret.txt", 400},
+                        Case{absoluteSecret, 404},
+                        Case{"/%2f/secret.txt", 404}}) {
+    SCOPED_TRACE(c.target);
+    const RawAnswer answer = rawRequest(server_->port(), "GET", c.target);
+    EXPECT_EQ(answer.status, c.status);
+    EXPECT_EQ(answer.body.find("top secret"), std::string::npos);
+  }
+}
+
+TEST_F(CraftedRoot, SymlinkInsideTheRootIsServed) {
+  auto res = client_->Get("/inside-link.txt");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body.rfind("a=" + server_->base() + "/x.png", 0), 0u);
+}
+
+TEST(PromoServerProcess, StopsCleanlyOnInterruptAndTerminate) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    auto server = ServerProcess::start({"--root", kSampleRoot.string()});
+    ASSERT_NE(server, nullptr);
+    EXPECT_NE(server->stdoutText().find("promo-server: listening on http://127.0.0.1:" +
+                                        std::to_string(server->port()) + "\n"),
+              std::string::npos)
+        << server->stdoutText();
+    httplib::Client client("127.0.0.1", server->port());
+    auto res = client.Get("/probe");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(server->stop(signal), 0) << server->stderrText();
+  }
+}
+
+TEST(PromoServerProcess, RefusesUnsafeOrBrokenOptionsWithoutListening) {
+  const std::string missingRoot = (fs::path(testing::TempDir()) / "no-such-promo-root").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {"--root", kSampleRoot.string(), "--host", "192.0.2.10"},
+      {"--root", kSampleRoot.string(), "--host", "0.0.0.0"},
+      {"--root", kSampleRoot.string(), "--host", "example.org"},
+      {"--root", missingRoot},
+      {"--root", kSampleRoot.string(), "--cert-out", "ca.pem"},
+      {"--root", kSampleRoot.string(), "--port", "70000"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    std::string stderrText;
+    bool wrotePortFile = true;
+    const int code = ServerProcess::runToExit(args, &stderrText, &wrotePortFile);
+    EXPECT_NE(code, 0);
+    EXPECT_FALSE(wrotePortFile);
+    EXPECT_FALSE(stderrText.empty());
+  }
+}
+
+TEST(PromoServerProcess, HttpsServesWithTheWrittenCertificateAndCleansUp) {
+  ScratchDir scratch;
+  const fs::path caFile = scratch.path() / "ca.pem";
+  auto server = ServerProcess::start({"--root", kSampleRoot.string(), "--https", "--cert-out", caFile.string()});
+  ASSERT_NE(server, nullptr);
+  ASSERT_TRUE(fs::exists(caFile));
+  EXPECT_NE(readFile(caFile).find("-----BEGIN CERTIFICATE-----"), std::string::npos);
+  const std::string out = server->stdoutText();
+  EXPECT_NE(out.find("promo-server: listening on " + server->base("https") + "\n"), std::string::npos) << out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, std::regex("promo-server: certificate ([^\n]+)\n"))) << out;
+  const fs::path printedCert = m[1].str();
+  EXPECT_EQ(readFile(printedCert), readFile(caFile));
+
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    SCOPED_TRACE(host);
+    httplib::SSLClient trusting(host, server->port());
+    trusting.set_ca_cert_path(caFile.c_str());
+    trusting.enable_server_certificate_verification(true);
+    trusting.set_read_timeout(10, 0);
+    auto res = trusting.Get("/config/start.txt");
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200);
+    EXPECT_NE(res->body.find("acimg=" + server->base("https") + "/promo/zone-ac.png|"), std::string::npos)
+        << res->body;
+  }
+
+  // A client that does not trust the throwaway certificate must not get through.
+  const fs::path otherCa = scratch.path() / "other.pem";
+  writeFile(otherCa, "");
+  httplib::SSLClient untrusting("127.0.0.1", server->port());
+  untrusting.set_ca_cert_path(otherCa.c_str());
+  untrusting.enable_server_certificate_verification(true);
+  EXPECT_FALSE(untrusting.Get("/probe"));
+
+  EXPECT_EQ(server->stop(), 0) << server->stderrText();
+  EXPECT_FALSE(fs::exists(printedCert.parent_path())) << "the throwaway key folder is left behind";
+}
+
+}  // namespace

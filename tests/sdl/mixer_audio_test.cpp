@@ -1,0 +1,195 @@
+// MixerAudio on SDL's dummy sound driver: what the mixer hands to the device is read back
+// through SDL_mixer's post-mix hook.
+#include "backend/sdl/mixer_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_mixer.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "platform/log.h"
+#include "sdl/sdl_test_files.h"
+
+namespace {
+
+using engine::sdl::MixerAudio;
+using namespace sdltest;
+
+constexpr int kAmplitude = 16000;
+
+/// Loudest sample of the mixed output since the last reset, and how many buffers passed.
+struct OutputProbe {
+  std::atomic<int> peak{0};
+  std::atomic<long> buffers{0};
+  static void SDLCALL hook(void* self, Uint8* stream, int len) {
+    auto* probe = static_cast<OutputProbe*>(self);
+    const auto* samples = reinterpret_cast<const Sint16*>(stream);
+    int peak = 0;
+    for (int i = 0; i < len / 2; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+    int seen = probe->peak.load();
+    while (peak > seen && !probe->peak.compare_exchange_weak(seen, peak)) {
+    }
+    probe->buffers.fetch_add(1);
+  }
+};
+
+/// Waits until `condition` holds, for at most 10 s (a stalled device fails the test
+/// instead of hanging it).
+bool waitFor(const std::function<bool()>& condition) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+class MixerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    content.write("sounds/long.wav", squareWav(30, kAmplitude));
+    content.write("sounds/short.wav", squareWav(0.05, kAmplitude));
+    content.write("sounds/broken.wav", "RIFF....WAVEnothing");
+    std::string error;
+    ASSERT_TRUE(audio.open(&error)) << error;
+    Mix_SetPostMix(&OutputProbe::hook, &probe);
+  }
+  void TearDown() override {
+    Mix_SetPostMix(nullptr, nullptr);
+    audio.close();
+  }
+
+  /// The loudest output over a few buffers mixed after this call.
+  int peakFromNowOn() {
+    // Buffers already being mixed may predate the change: let two pass first.
+    long start = probe.buffers.load();
+    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 2; }));
+    probe.peak = 0;
+    start = probe.buffers.load();
+    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 3; }));
+    return probe.peak.load();
+  }
+
+  TempDir content;
+  MixerAudio audio{content.path()};
+  OutputProbe probe;
+};
+
+TEST_F(MixerTest, PlayIsHeardUntilStopped) {
+  EXPECT_FALSE(audio.isPlaying(1));
+  audio.play(1, "sounds/long.wav", false, 1);
+  EXPECT_TRUE(audio.isPlaying(1));
+  EXPECT_NEAR(peakFromNowOn(), kAmplitude, kAmplitude * 0.05);
+  audio.stop(1);
+  EXPECT_FALSE(audio.isPlaying(1));
+  EXPECT_EQ(peakFromNowOn(), 0);
+}
+
+TEST_F(MixerTest, AClipEndsByItselfUnlessItLoops) {
+  audio.play(1, "sounds/short.wav", false, 1);
+  audio.play(2, "sounds/short.wav", true, 1);
+  EXPECT_TRUE(waitFor([&] { return !audio.isPlaying(1); }));
+  EXPECT_TRUE(audio.isPlaying(2));
+  EXPECT_GT(peakFromNowOn(), 0);
+}
+
+TEST_F(MixerTest, AFreedChannelTakenByOthersDoesNotLookLikeTheOldVoice) {
+  audio.play(1, "sounds/short.wav", false, 1);
+  ASSERT_TRUE(waitFor([&] { return !audio.isPlaying(1); }));
+  audio.playOnce("sounds/long.wav", 1);
+  audio.play(2, "sounds/long.wav", true, 1);
+  EXPECT_FALSE(audio.isPlaying(1));
+  EXPECT_TRUE(audio.isPlaying(2));
+}
+
+TEST_F(MixerTest, APlayRestartsTheSourcesVoice) {
+  audio.play(1, "sounds/long.wav", true, 1);
+  audio.play(1, "sounds/short.wav", false, 1);  // replaces the loop
+  EXPECT_TRUE(waitFor([&] { return !audio.isPlaying(1); }));
+  EXPECT_EQ(peakFromNowOn(), 0);
+}
+
+TEST_F(MixerTest, PauseAndResumeOneSource) {
+  audio.play(1, "sounds/long.wav", false, 1);
+  audio.play(2, "sounds/long.wav", false, 0.5f);
+  audio.pause(1);
+  EXPECT_TRUE(audio.isPlaying(1));  // held, not ended
+  EXPECT_NEAR(peakFromNowOn(), kAmplitude * 0.5, kAmplitude * 0.05);
+  audio.resume(1);
+  EXPECT_NEAR(peakFromNowOn(), kAmplitude * 1.5, kAmplitude * 0.05);
+}
+
+TEST_F(MixerTest, GlobalPauseHoldsEverythingIncludingNewClips) {
+  audio.play(1, "sounds/long.wav", false, 0.5f);
+  audio.pause(1);
+  audio.setPaused(true);
+  audio.play(2, "sounds/long.wav", false, 0.5f);
+  audio.playOnce("sounds/long.wav", 0.5f);
+  EXPECT_TRUE(audio.isPlaying(2));
+  EXPECT_EQ(peakFromNowOn(), 0);
+  audio.setPaused(false);
+  // Source 2 and the one-shot start now; source 1 stays held by its own pause.
+  EXPECT_NEAR(peakFromNowOn(), kAmplitude, kAmplitude * 0.05);
+  audio.resume(1);
+  EXPECT_NEAR(peakFromNowOn(), kAmplitude * 1.5, kAmplitude * 0.05);
+}
+
+TEST_F(MixerTest, MasterVolumeScalesEverything) {
+  audio.play(1, "sounds/long.wav", true, 0.8f);
+  const int full = peakFromNowOn();
+  EXPECT_NEAR(full, kAmplitude * 0.8, kAmplitude * 0.05);
+  audio.setMasterVolume(0.25f);
+  EXPECT_NEAR(peakFromNowOn(), full * 0.25, kAmplitude * 0.03);
+  audio.playOnce("sounds/long.wav", 0.8f);  // new clips get it too
+  EXPECT_NEAR(peakFromNowOn(), full * 0.5, kAmplitude * 0.03);
+  audio.setMasterVolume(0);
+  EXPECT_EQ(peakFromNowOn(), 0);
+}
+
+TEST_F(MixerTest, BadClipsLogOnceAndStaySilent) {
+  for (const char* clip : {"sounds/missing.wav", "sounds/broken.wav"}) {
+    SCOPED_TRACE(clip);
+    engine::startLogCapture();
+    audio.play(1, clip, true, 1);
+    audio.play(1, clip, true, 1);
+    audio.playOnce(clip, 1);
+    auto lines = engine::stopLogCapture();
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0].rfind("engine: ", 0), 0u);
+    EXPECT_NE(lines[0].find(clip), std::string::npos);
+    EXPECT_FALSE(audio.isPlaying(1));
+  }
+  EXPECT_EQ(peakFromNowOn(), 0);
+}
+
+TEST_F(MixerTest, WhenAllChannelsAreBusyANewClipIsDroppedWithOneLine) {
+  for (std::uint64_t id = 1; id <= MixerAudio::kChannels; ++id) audio.play(id, "sounds/long.wav", true, 0.01f);
+  engine::startLogCapture();
+  audio.play(100, "sounds/long.wav", true, 1);
+  audio.playOnce("sounds/long.wav", 1);
+  EXPECT_EQ(engine::stopLogCapture().size(), 1u);
+  EXPECT_FALSE(audio.isPlaying(100));
+  EXPECT_TRUE(audio.isPlaying(1));
+  EXPECT_TRUE(audio.isPlaying(MixerAudio::kChannels));
+  audio.stop(5);
+  audio.play(100, "sounds/long.wav", true, 1);
+  EXPECT_TRUE(audio.isPlaying(100));
+}
+
+TEST(MixerClosed, IsSilentAndSafe) {
+  MixerAudio audio("/nowhere");
+  audio.play(1, "sounds/pop.wav", false, 1);
+  audio.playOnce("sounds/pop.wav", 1);
+  audio.setPaused(true);
+  audio.setMasterVolume(0.5f);
+  audio.stop(1);
+  EXPECT_FALSE(audio.isPlaying(1));
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The Washing scene as shipped: its committed replay plays both washes through with the
+// pointer only, and every animation state the behaviours set has a clip.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "shell/loading_target.h"
+#include "support/headless_world.h"
+#include "washing/cup_down.h"
+#include "washing/move_thing.h"
+#include "washing/power_on.h"
+
+using testsupport::HeadlessWorld;
+
+namespace {
+
+std::string readContent(const std::string& relative) {
+  std::ifstream in(std::string(LD_CONTENT_DIR) + "/" + relative);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(WashingScene, ReplayWashesBothLoadsAndShowsTheGoal) {
+  HeadlessWorld w;
+  w.loadScene("Washing");
+  std::string replay = readContent("replays/Washing.txt");
+  ASSERT_FALSE(replay.empty());
+  w.replay(replay);
+
+  const std::string home1 = "(-6.60, -2.70, -2.00)", home2 = "(6.60, -2.70, -2.00)";
+  const std::string pressed = "MoveThing checkFinish    ", released = "MoveThing OnMouseUp checkFinish    ";
+  EXPECT_EQ(w.log(), (std::vector<std::string>{
+                         "Door onClick:   False",                                 // open
+                         home1, pressed + "False", released + "False",            // load 1 in
+                         "Door onClick:   True",                                  // close
+                         "Door onClick:   False",                                 // open after the wash
+                         home1, pressed + "True", released + "True",              // load 1 home
+                         home2, pressed + "False", released + "False",            // load 2 in
+                         "Door onClick:   True",                                  // close
+                         "Door onClick:   False",                                 // open after the wash
+                         home2, pressed + "True", released + "True",              // load 2 home
+                         home1, pressed + "True", released + "True",              // marks and cheer
+                     }));
+
+  engine::Object* next = w->findPath("Next");
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->activeSelf());
+  EXPECT_FLOAT_EQ(next->position().z, -7);
+  auto& goal = w.get<engine::SpriteDrawing>("Goalss");
+  EXPECT_TRUE(goal.enabled);
+  EXPECT_EQ(goal.layer, "Layer5");
+  EXPECT_EQ(goal.order, 100);
+  for (const char* name : {"Load1", "Load2"}) {
+    SCOPED_TRACE(name);
+    auto& t = w.get<game::MoveThing>(name);
+    EXPECT_TRUE(t.checkFinish);
+    EXPECT_FALSE(t.onCollider);
+    EXPECT_TRUE(w.obj(name).position() == t.startPosition);
+  }
+  for (const char* mark : {"Finish1", "Finish2"}) EXPECT_TRUE(w.get<engine::SpriteDrawing>(mark).enabled);
+  EXPECT_EQ(w.get<engine::TextLabel>("Machine/Countdown/Digits").text, "00");
+  EXPECT_EQ(w.get<game::PowerOn>("Machine/Power").time, 0);
+  EXPECT_FALSE(w.get<game::CupDown>("Cup").onExist);
+
+  EXPECT_EQ(w.audio.countPlays("sounds/water.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/pour.wav"), 2u);  // the power button's click refilled the cup
+  EXPECT_EQ(w.audio.countPlays("sounds/machine-start.wav"), 2u);
+  EXPECT_EQ(w.audio.countPlays("sounds/cheer.wav"), 1u);
+
+  // "Next" leads on through the loading screen.
+  w.tap({next->position().x, next->position().y});
+  EXPECT_EQ(game::LoadingTarget::name, std::optional<std::string>("Hanging"));
+  EXPECT_EQ(w->sceneName(), "AdmobLoading");
+}
+
+TEST(WashingScene, EveryStateTheBehavioursSetHasAClip) {
+  HeadlessWorld w;
+  w.loadScene("Washing");
+  struct Case {
+    const char* animator;
+    std::vector<int> states;
+  } cases[] = {
+      {"Helper", {0, 1, 2}},           // MoveThing and PowerOn's figure
+      {"Hint", {0, 1, 2}},             // MoveThing's hint
+      {"Machine/Door", {0, 1}},        // door switch; PowerOn [3], CupDown [3]
+      {"Machine/Power", {0, 1}},       // PowerOn [0], ClickButton's block, CupDown [2]
+      {"Machine/Wash1", {0, 1}},       // PowerOn [1]
+      {"Machine/Wash2", {0, 1}},       // PowerOn [2]
+      {"Cup", {0, 1, 2}},              // CupDown [0]; 1 again through ChangeAnimators
+      {"SoapSwirl", {0, 1}},           // CupDown [1]
+      {"Water", {0, 1}},               // WashingWater [0]
+      {"Tub/Splash", {0, 1}},          // WashingWater [1]
+      {"Tub", {0, 1}},                 // WashingWater [2]
+  };
+  for (auto& c : cases) {
+    auto& a = w.get<engine::Animator>(c.animator);
+    for (int s : c.states) EXPECT_EQ(a.clips.count(s), 1u) << c.animator << " state " << s;
+  }
+  w.step(3);
+  for (auto& line : w.log()) EXPECT_EQ(line.rfind("engine:", 0), std::string::npos) << line;
+}
