@@ -24,12 +24,13 @@ bool DesktopDevice::marketHandlerRegistered() {
   if (marketHandler_ >= 0) return marketHandler_ == 1;
   marketHandler_ = 0;
   int fds[2];
-  if (pipe(fds) != 0) return false;
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&fa, fds[0]);
   posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&fa, STDERR_FILENO + 1);
   const char* argv[] = {"xdg-mime", "query", "default", "x-scheme-handler/market", nullptr};
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, "xdg-mime", &fa, nullptr, const_cast<char**>(argv), environ);
@@ -56,6 +57,8 @@ bool DesktopDevice::spawnOpener(const std::string& url) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // The browser it starts must not hold the game's sockets, settings or log file open.
+  posix_spawn_file_actions_addclosefrom_np(&fa, STDERR_FILENO + 1);
   int rc = posix_spawnp(&pid, "xdg-open", &fa, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&fa);
   // Collect the openers that have finished (they return at once) without blocking the frame,

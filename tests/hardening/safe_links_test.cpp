@@ -2,6 +2,7 @@
 // exactly one argument, without a shell. A spy "xdg-open" (first on PATH) records the
 // arguments it was given; a spy "xdg-mime" answers whether a "market:" handler is registered.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,15 +44,22 @@ class SpyOpener {
                 "#!/bin/sh\n"
                 "out=\"" + records().string() + "/open-$$\"\n"
                 "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$out.part\"\n"
+                "[ -e /proc/$$/fd/" + std::to_string(kWatchedFd) + " ] && : > '" + (dir() / "inherited").string() + "'\n"
                 "mv \"$out.part\" \"$out.rec\"\n");
     writeScript(bin() / "xdg-mime",
                 "#!/bin/sh\n"
+                "[ -e /proc/$$/fd/" + std::to_string(kWatchedFd) + " ] && : > '" + (dir() / "inherited").string() + "'\n"
                 "[ \"$*\" = 'query default x-scheme-handler/market' ] && cat '" + (dir() / "market-handler").string() +
                     "' 2>/dev/null\n"
                 "exit 0\n");
     ::setenv("PATH", (bin().string() + ":" + savedPath_).c_str(), 1);
   }
   ~SpyOpener() { ::setenv("PATH", savedPath_.c_str(), 1); }
+
+  /// A descriptor number the test holds open, without close-on-exec, while it opens links.
+  static constexpr int kWatchedFd = 57;
+  /// Whether any opener call saw `kWatchedFd` open.
+  bool openerInherited() const { return fs::exists(dir() / "inherited"); }
 
   void registerMarketHandler() { std::ofstream(dir() / "market-handler") << "store-app.desktop\n"; }
 
@@ -190,6 +198,24 @@ TEST(SafeLinks, AStorePageSettingThatFailsThePolicyIsRefusedToo) {
     EXPECT_TRUE(device.opened.empty());
   }
   EXPECT_TRUE(spy.calls(0).empty());
+}
+
+// Sockets, the settings file and the log are the game's own: the opener (and the browser it
+// starts) must not hold them.
+TEST(SafeLinks, TheOpenerInheritsNoneOfTheGamesFiles) {
+  SpyOpener spy;
+  spy.registerMarketHandler();  // the handler query runs a program too
+  engine::configureLog({.toStderr = false});
+  const int held = ::open("/dev/null", O_RDONLY);  // no O_CLOEXEC, as a library might leave it
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::dup2(held, SpyOpener::kWatchedFd), SpyOpener::kWatchedFd);
+  ::close(held);
+  app::DesktopDevice device(true, true, kStorePage, "");
+  ASSERT_TRUE(device.openLink("market://details?id=com.kitestudio.laundryday"));
+  ASSERT_TRUE(device.openLink("https://example.com/"));
+  EXPECT_EQ(spy.calls(2).size(), 2u);
+  ::close(SpyOpener::kWatchedFd);
+  EXPECT_FALSE(spy.openerInherited());
 }
 
 TEST(SafeLinks, HeadlessRunsOpenNothing) {
