@@ -1,12 +1,13 @@
 #include "platform/content.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -67,24 +68,71 @@ std::optional<std::string> Content::read(const std::string& relative) const {
   return ss.str();
 }
 
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+/// Reads a number made of digits and dots (and a leading '-' when `signedNumber`) at `at`,
+/// moving past it; locale-independent.
+std::optional<double> numberAt(std::string_view s, std::size_t& at, bool signedNumber) {
+  std::size_t end = at;
+  if (signedNumber && end < s.size() && s[end] == '-') ++end;
+  while (end < s.size() && ((s[end] >= '0' && s[end] <= '9') || s[end] == '.')) ++end;
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(s.data() + at, s.data() + end, value);
+  if (ec != std::errc() || ptr == s.data() + at) return std::nullopt;
+  at = std::size_t(ptr - s.data());
+  return value;
+}
+
+/// Where the value of attribute `name` starts in `tag` (after `name = "`), or npos. The name
+/// must follow white space, so "stroke-width" is not "width".
+std::size_t attributeValue(std::string_view tag, std::string_view name) {
+  for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    if (at == 0 || !isSpace(tag[at - 1])) continue;
+    std::size_t i = at + name.size();
+    while (i < tag.size() && isSpace(tag[i])) ++i;
+    if (i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    while (i < tag.size() && isSpace(tag[i])) ++i;
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+    ++i;
+    while (i < tag.size() && isSpace(tag[i])) ++i;
+    return i;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<std::pair<int, int>> svgSize(const std::string& text) {
   auto start = text.find("<svg");
   if (start == std::string::npos) return std::nullopt;
   auto end = text.find('>', start);
   if (end == std::string::npos) return std::nullopt;
-  std::string tag = text.substr(start, end - start);
-  auto attr = [&](const char* name) -> std::optional<double> {
-    std::regex re(std::string("\\s") + name + "\\s*=\\s*[\"']\\s*([0-9.]+)");
-    std::smatch m;
-    if (std::regex_search(tag, m, re)) return std::stod(m[1]);
-    return std::nullopt;
+  const std::string_view tag = std::string_view(text).substr(start, end - start);
+  auto attr = [&](std::string_view name) -> std::optional<double> {
+    std::size_t at = attributeValue(tag, name);
+    if (at == std::string_view::npos) return std::nullopt;
+    return numberAt(tag, at, false);
   };
   auto w = attr("width"), h = attr("height");
   if (w && h && *w > 0 && *h > 0) return std::make_pair(int(*w + 0.5), int(*h + 0.5));
-  std::regex vb("viewBox\\s*=\\s*[\"']\\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+)");
-  std::smatch m;
-  if (std::regex_search(tag, m, vb)) return std::make_pair(int(std::stod(m[1]) + 0.5), int(std::stod(m[2]) + 0.5));
-  return std::nullopt;
+  // viewBox="min-x min-y width height", separated by spaces or commas.
+  std::size_t at = attributeValue(tag, "viewBox");
+  if (at == std::string_view::npos) return std::nullopt;
+  double box[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    if (k > 0) {
+      const std::size_t before = at;
+      while (at < tag.size() && (tag[at] == ' ' || tag[at] == ',')) ++at;
+      if (at == before) return std::nullopt;
+    }
+    std::optional<double> v = numberAt(tag, at, k < 2);
+    if (!v) return std::nullopt;
+    box[k] = *v;
+  }
+  return std::make_pair(int(box[2] + 0.5), int(box[3] + 0.5));
 }
 
 namespace {
