@@ -4,11 +4,27 @@
 #include "app/ad_overlay.h"
 #include "app/frame_driver.h"
 #include "app/runs.h"
-#include "backend/headless/recording_audio.h"
 #include "backend/sdl/mixer_audio.h"
 #include "backend/sdl/window.h"
 
 namespace app {
+namespace {
+
+/// Opens the sound device, or SDL's silent driver where there is none (a server, a
+/// container), so the whole sound path runs exactly as with sound. Where even that fails the
+/// mixer drops every voice.
+void openSound(engine::sdl::MixerAudio& mixer) {
+  std::string error;
+  if (mixer.open(&error)) return;
+  std::fprintf(stderr, "laundry-day: no sound device (%s); playing silently\n", error.c_str());
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!mixer.open(&error)) {
+    std::fprintf(stderr, "laundry-day: no silent sound driver either (%s)\n", error.c_str());
+    mixer.close();
+  }
+}
+
+}  // namespace
 
 int runWindow(const Options& o) {
   std::string contentDir = findContentDir(o.content);
@@ -26,17 +42,10 @@ int runWindow(const Options& o) {
                  error.c_str());
     return 3;
   }
+  // The sound device opens after the first frame is on screen (see openSound); voices the
+  // first frame asks for wait in the mixer until then.
   engine::sdl::MixerAudio mixer(contentDir);
-  engine::headless::RecordingAudio silent;
-  silent.recordCalls = false;
   engine::AudioOut* audio = &mixer;
-  if (!mixer.open(&error)) {
-    // No sound device (a server, a container): keep the whole sound path running on SDL's
-    // silent driver, so the game behaves exactly as with sound.
-    std::fprintf(stderr, "laundry-day: no sound device (%s); playing silently\n", error.c_str());
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (!mixer.open(&error)) audio = &silent;
-  }
   std::unique_ptr<Runtime> rt;
   try {
     rt = std::make_unique<Runtime>(o, audio, /*reallyOpenLinks=*/true);
@@ -66,6 +75,7 @@ int runWindow(const Options& o) {
   bool wasMinimised = false, wasCovered = false;
   for (long long frame = 1;; ++frame) {
     if (o.frames >= 0 && frame > o.frames) break;
+    if (frame == 2) openSound(mixer);
     rt->ads->advance(1.0 / 60.0);
     bool covered = rt->ads->view().interstitialVisible;
     for (const engine::InputEvent& e : window.pollEvents()) {

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "platform/log.h"
@@ -180,6 +182,78 @@ TEST_F(MixerTest, WhenAllChannelsAreBusyANewClipIsDroppedWithOneLine) {
   audio.stop(5);
   audio.play(100, "sounds/long.wav", true, 1);
   EXPECT_TRUE(audio.isPlaying(100));
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Compressed clips decode on the loader thread: the voice counts as playing at once, is
+// heard once decoded, and holds for the global pause like any other.
+TEST_F(MixerTest, ACompressedClipSoundsOnceDecoded) {
+  content.write("sounds/tune.ogg", readFile(std::string(LD_CONTENT_DIR) + "/sounds/music-home.ogg"));
+  audio.setPaused(true);
+  audio.play(1, "sounds/tune.ogg", true, 1);
+  EXPECT_TRUE(audio.isPlaying(1));
+  ASSERT_TRUE(audio.waitUntilLoaded(std::chrono::seconds(10)));
+  EXPECT_EQ(peakFromNowOn(), 0);
+  audio.setPaused(false);
+  EXPECT_GT(peakFromNowOn(), 0);
+  EXPECT_TRUE(audio.isPlaying(1));
+}
+
+TEST_F(MixerTest, ABrokenCompressedClipLogsOnceAndItsVoicesEnd) {
+  content.write("sounds/broken.ogg", "OggS but not really");
+  engine::startLogCapture();
+  audio.play(1, "sounds/broken.ogg", true, 1);
+  audio.playOnce("sounds/broken.ogg", 1);
+  ASSERT_TRUE(audio.waitUntilLoaded(std::chrono::seconds(10)));
+  audio.play(2, "sounds/broken.ogg", true, 1);  // known bad now: dropped at once
+  const auto lines = engine::stopLogCapture();
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_NE(lines[0].find("sounds/broken.ogg"), std::string::npos);
+  EXPECT_FALSE(audio.isPlaying(1));
+  EXPECT_FALSE(audio.isPlaying(2));
+  // Every channel is free again: 32 new voices find room.
+  for (std::uint64_t id = 10; id < 10 + MixerAudio::kChannels; ++id) audio.play(id, "sounds/long.wav", true, 0.01f);
+  EXPECT_TRUE(audio.isPlaying(10 + MixerAudio::kChannels - 1));
+}
+
+TEST_F(MixerTest, ClosingWhileAClipDecodesIsSafe) {
+  content.write("sounds/tune.ogg", readFile(std::string(LD_CONTENT_DIR) + "/sounds/music-home.ogg"));
+  audio.play(1, "sounds/tune.ogg", true, 1);
+  audio.close();
+  EXPECT_FALSE(audio.isPlaying(1));
+  audio.play(1, "sounds/long.wav", true, 1);  // closed: dropped
+  EXPECT_FALSE(audio.isPlaying(1));
+}
+
+// The window opens the device after its first frame; what that frame asked for waits.
+TEST(MixerBeforeOpen, VoicesWaitAndStartWhenTheDeviceOpens) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempDir content;
+  content.write("sounds/long.wav", squareWav(30, kAmplitude));
+  MixerAudio audio{content.path()};
+  audio.play(1, "sounds/long.wav", true, 0.5f);
+  audio.play(2, "sounds/long.wav", true, 0.5f);
+  audio.stop(2);
+  EXPECT_TRUE(audio.isPlaying(1));
+  EXPECT_FALSE(audio.isPlaying(2));
+  std::string error;
+  ASSERT_TRUE(audio.open(&error)) << error;
+  OutputProbe probe;
+  Mix_SetPostMix(&OutputProbe::hook, &probe);
+  ASSERT_TRUE(audio.waitUntilLoaded(std::chrono::seconds(10)));
+  EXPECT_TRUE(waitFor([&] { return probe.peak.load() > 0; }));
+  long start = probe.buffers.load();
+  ASSERT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 3; }));
+  probe.peak = 0;
+  start = probe.buffers.load();
+  ASSERT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 3; }));
+  EXPECT_NEAR(probe.peak.load(), kAmplitude * 0.5, kAmplitude * 0.05);  // one voice, not two
+  Mix_SetPostMix(nullptr, nullptr);
+  audio.close();
 }
 
 TEST(MixerClosed, IsSilentAndSafe) {

@@ -9,64 +9,147 @@
 #include "platform/log.h"
 
 namespace engine::sdl {
+namespace {
 
-MixerAudio::MixerAudio(std::string contentDir) : contentDir_(std::move(contentDir)) {}
+/// WAV clips are read and converted, not decoded: quick enough for the main thread.
+bool decodesAtOnce(const std::string& name) {
+  return name.size() >= 4 && SDL_strcasecmp(name.c_str() + name.size() - 4, ".wav") == 0;
+}
+
+}  // namespace
+
+MixerAudio::MixerAudio(std::string contentDir) : contentDir_(std::move(contentDir)), channels_(kChannels) {}
 
 MixerAudio::~MixerAudio() { close(); }
 
 bool MixerAudio::open(std::string* error) {
-  close();
+  Lock lock(mutex_);
+  if (open_) return true;
   auto fail = [&](const std::string& what, const char* why) {
     if (error) *error = what + ": " + why;
-    close();
+    if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioStarted_ = false;
     return false;
   };
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail("cannot start SDL audio", SDL_GetError());
   audioStarted_ = true;
   Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return fail("cannot open the sound device", Mix_GetError());
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    Mix_Quit();
+    return fail("cannot open the sound device", Mix_GetError());
+  }
   open_ = true;
+  accepting_ = true;
   Mix_AllocateChannels(kChannels);
-  channels_.assign(kChannels, Channel{});
+  stopLoader_ = false;
+  loader_ = std::thread([this] { loaderLoop(); });
+  // Voices asked for before now wait for clips the loader is about to decode.
   return true;
 }
 
+void MixerAudio::stopLoader(Lock& lock) {
+  if (!loader_.joinable()) return;
+  stopLoader_ = true;
+  changed_.notify_all();
+  lock.unlock();
+  loader_.join();  // lets a decode in flight finish: it needs the device still open
+  lock.lock();
+}
+
 void MixerAudio::close() {
+  Lock lock(mutex_);
+  stopLoader(lock);
   if (open_) {
     Mix_HaltChannel(-1);
-    for (auto& [path, chunk] : chunks_)
-      if (chunk) Mix_FreeChunk(chunk);
+    for (auto& [name, c] : clips_)
+      if (c.chunk) Mix_FreeChunk(c.chunk);
     Mix_CloseAudio();
     Mix_Quit();
   }
-  chunks_.clear();
-  channels_.clear();
+  clips_.clear();
+  queue_.clear();
+  channels_.assign(kChannels, Channel{});
   sourceChannel_.clear();
   open_ = false;
+  accepting_ = false;
   if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   audioStarted_ = false;
 }
 
-Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
-  auto it = chunks_.find(clip);
-  if (it != chunks_.end()) return it->second;
-  const std::string path = contentDir_.empty() ? clip : contentDir_ + "/" + clip;
+bool MixerAudio::isOpen() const {
+  Lock lock(mutex_);
+  return open_;
+}
+
+bool MixerAudio::waitUntilLoaded(std::chrono::milliseconds limit) const {
+  Lock lock(mutex_);
+  return open_ && changed_.wait_for(lock, limit, [&] { return queue_.empty() && decoding_ == 0; });
+}
+
+Mix_Chunk* MixerAudio::decode(const std::string& name) const {
+  const std::string path = contentDir_.empty() ? name : contentDir_ + "/" + name;
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   Mix_Chunk* loaded = file ? Mix_LoadWAV_RW(file, 1) : nullptr;  // closes the file
-  if (!loaded) logEngine("cannot load sound " + clip + ": " + Mix_GetError() + "; it stays silent");
-  chunks_.emplace(clip, loaded);
+  if (!loaded) logEngine("cannot load sound " + name + ": " + Mix_GetError() + "; it stays silent");
   return loaded;
+}
+
+MixerAudio::Clip& MixerAudio::clip(const std::string& name) {
+  auto [it, made] = clips_.try_emplace(name);
+  if (!made) return it->second;
+  Clip& c = it->second;
+  if (open_ && decodesAtOnce(name)) {
+    c.chunk = decode(name);
+    c.state = c.chunk ? Clip::State::Ready : Clip::State::Failed;
+  } else {
+    queue_.push_back(name);
+    changed_.notify_all();
+  }
+  return c;
+}
+
+void MixerAudio::loaderLoop() {
+  Lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopLoader_ || !queue_.empty(); });
+    if (stopLoader_) return;
+    const std::string name = std::move(queue_.front());
+    queue_.pop_front();
+    ++decoding_;
+    lock.unlock();
+    Mix_Chunk* chunk = decode(name);
+    lock.lock();
+    --decoding_;
+    auto it = clips_.find(name);
+    if (it == clips_.end()) {  // cannot happen while the loader runs; free rather than leak
+      if (chunk) Mix_FreeChunk(chunk);
+      continue;
+    }
+    it->second.chunk = chunk;
+    it->second.state = chunk ? Clip::State::Ready : Clip::State::Failed;
+    for (int i = 0; i < kChannels; ++i) {
+      Channel& c = channels_[i];
+      if (c.use == Channel::Use::Free || c.begun || c.clip != name) continue;
+      if (!chunk) {
+        release(i);
+        continue;
+      }
+      c.chunk = chunk;
+      tryStart(i);
+    }
+    changed_.notify_all();
+  }
 }
 
 bool MixerAudio::sounds(int channel) const {
   const Channel& c = channels_[channel];
   if (c.use == Channel::Use::Free) return false;
-  if (c.waiting) return true;
+  if (!c.begun) return true;
   return Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == c.chunk;
 }
 
 int MixerAudio::claimChannel() {
-  for (int i = 0; i < static_cast<int>(channels_.size()); ++i) {
+  for (int i = 0; i < kChannels; ++i) {
     if (sounds(i)) continue;
     release(i);
     return i;
@@ -82,7 +165,7 @@ void MixerAudio::release(int channel) {
     auto it = sourceChannel_.find(c.source);
     if (it != sourceChannel_.end() && it->second == channel) sourceChannel_.erase(it);
   }
-  if (c.use != Channel::Use::Free) Mix_HaltChannel(channel);
+  if (c.begun) Mix_HaltChannel(channel);
   c = Channel{};
 }
 
@@ -91,106 +174,112 @@ void MixerAudio::applyVolume(int channel) {
   Mix_Volume(channel, static_cast<int>(std::lround(c.volume * master_ * MIX_MAX_VOLUME)));
 }
 
-void MixerAudio::start(int channel) {
+void MixerAudio::tryStart(int channel) {
   Channel& c = channels_[channel];
-  c.waiting = false;
+  // Nothing may sound during the global pause, not even the first few milliseconds.
+  if (c.use == Channel::Use::Free || c.begun || !c.chunk || !open_ || paused_ || c.heldBySource) return;
   applyVolume(channel);
   if (Mix_PlayChannel(channel, c.chunk, c.loop ? -1 : 0) < 0) {
     logEngine(std::string("cannot play a sound: ") + Mix_GetError());
     release(channel);
     return;
   }
+  c.begun = true;
+}
+
+int MixerAudio::startVoice(const std::string& name, float volume) {
+  const Clip& data = clip(name);
+  if (data.state == Clip::State::Failed) return -1;
+  const int channel = claimChannel();
+  if (channel < 0) return -1;
+  Channel& c = channels_[channel];
+  c.clip = name;
+  c.chunk = data.chunk;
+  c.volume = std::clamp(volume, 0.0f, 1.0f);
+  return channel;
 }
 
 void MixerAudio::play(std::uint64_t sourceId, const std::string& clip, bool loop, float volume) {
-  if (!open_) return;
+  Lock lock(mutex_);
+  if (!accepting_) return;
   // A voice plays one clip at a time: a new play replaces what it had.
   auto it = sourceChannel_.find(sourceId);
   if (it != sourceChannel_.end()) release(it->second);
-  Mix_Chunk* data = chunk(clip);
-  if (!data) return;
-  const int channel = claimChannel();
+  const int channel = startVoice(clip, volume);
   if (channel < 0) return;
   Channel& c = channels_[channel];
   c.use = Channel::Use::Source;
   c.source = sourceId;
-  c.chunk = data;
   c.loop = loop;
-  c.volume = std::clamp(volume, 0.0f, 1.0f);
   sourceChannel_[sourceId] = channel;
-  // Nothing may sound during the global pause, not even the first few milliseconds.
-  if (paused_)
-    c.waiting = true;
-  else
-    start(channel);
+  tryStart(channel);
 }
 
 void MixerAudio::playOnce(const std::string& clip, float volume) {
-  if (!open_) return;
-  Mix_Chunk* data = chunk(clip);
-  if (!data) return;
-  const int channel = claimChannel();
+  Lock lock(mutex_);
+  if (!accepting_) return;
+  const int channel = startVoice(clip, volume);
   if (channel < 0) return;
-  Channel& c = channels_[channel];
-  c.use = Channel::Use::OneShot;
-  c.chunk = data;
-  c.volume = std::clamp(volume, 0.0f, 1.0f);
-  if (paused_)
-    c.waiting = true;
-  else
-    start(channel);
+  channels_[channel].use = Channel::Use::OneShot;
+  tryStart(channel);
 }
 
 void MixerAudio::pause(std::uint64_t sourceId) {
+  Lock lock(mutex_);
   auto it = sourceChannel_.find(sourceId);
   if (it == sourceChannel_.end()) return;
-  channels_[it->second].heldBySource = true;
-  if (!channels_[it->second].waiting) Mix_Pause(it->second);
+  Channel& c = channels_[it->second];
+  c.heldBySource = true;
+  if (c.begun) Mix_Pause(it->second);
 }
 
 void MixerAudio::resume(std::uint64_t sourceId) {
+  Lock lock(mutex_);
   auto it = sourceChannel_.find(sourceId);
   if (it == sourceChannel_.end()) return;
   Channel& c = channels_[it->second];
   c.heldBySource = false;
   if (paused_) return;  // the global pause still holds it
-  if (c.waiting)
-    start(it->second);
-  else
+  if (c.begun)
     Mix_Resume(it->second);
+  else
+    tryStart(it->second);
 }
 
 void MixerAudio::stop(std::uint64_t sourceId) {
+  Lock lock(mutex_);
   auto it = sourceChannel_.find(sourceId);
   if (it != sourceChannel_.end()) release(it->second);
 }
 
 bool MixerAudio::isPlaying(std::uint64_t sourceId) const {
+  Lock lock(mutex_);
   auto it = sourceChannel_.find(sourceId);
   return it != sourceChannel_.end() && sounds(it->second);
 }
 
 void MixerAudio::setMasterVolume(float volume) {
+  Lock lock(mutex_);
   master_ = std::clamp(volume, 0.0f, 1.0f);
-  for (int i = 0; i < static_cast<int>(channels_.size()); ++i)
-    if (channels_[i].use != Channel::Use::Free) applyVolume(i);
+  for (int i = 0; i < kChannels; ++i)
+    if (channels_[i].begun) applyVolume(i);
 }
 
 void MixerAudio::setPaused(bool paused) {
+  Lock lock(mutex_);
   if (paused == paused_) return;
   paused_ = paused;
-  if (!open_) return;
-  for (int i = 0; i < static_cast<int>(channels_.size()); ++i) {
+  for (int i = 0; i < kChannels; ++i) {
     Channel& c = channels_[i];
     if (c.use == Channel::Use::Free) continue;
     if (paused) {
-      Mix_Pause(i);
+      if (c.begun) Mix_Pause(i);
     } else if (c.heldBySource) {
       continue;  // its own pause still holds it
-    } else if (c.waiting) {
-      start(i);
-    } else {
+    } else if (c.begun) {
       Mix_Resume(i);
+    } else {
+      tryStart(i);
     }
   }
 }

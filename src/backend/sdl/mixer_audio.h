@@ -4,11 +4,23 @@
 // channel. Clips are decoded once and kept, by content path. A clip that is missing or
 // cannot be decoded gets one diagnostic line and stays silent.
 //
-// Call it from one thread (the main loop). Before open() succeeds, everything is silent.
+// Decoding a compressed track whole takes tens of milliseconds (the title music: 50 ms),
+// so only WAV clips decode at once on the caller's thread; every other clip decodes on a
+// loader thread, and a voice asked for meanwhile waits and starts when its clip is ready
+// (isPlaying() is already true). Voices asked for before open() wait the same way, so the
+// window can show its first frame before the sound device is opened.
+//
+// Call the public operations from one thread (the main loop); the loader thread shares
+// the state under a lock. Until open() succeeds nothing sounds (voices wait); after close()
+// every voice is dropped.
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/audio_out.h"
@@ -27,9 +39,14 @@ class MixerAudio : public AudioOut {
   MixerAudio& operator=(const MixerAudio&) = delete;
 
   /// Starts SDL audio and opens the device; false with `error` set when there is none.
+  /// Voices asked for before it keep waiting after a failure, for another try.
   bool open(std::string* error);
+  /// Halts everything and frees the clips; the mixer is silent from then on.
   void close();
-  bool isOpen() const { return open_; }
+  bool isOpen() const;
+  /// Blocks until every clip asked for so far has been decoded or has failed, for at most
+  /// `limit`; false when time ran out or the device is not open. For tests and benchmarks.
+  bool waitUntilLoaded(std::chrono::milliseconds limit) const;
 
   void play(std::uint64_t sourceId, const std::string& clip, bool loop, float volume) override;
   void pause(std::uint64_t sourceId) override;
@@ -41,33 +58,52 @@ class MixerAudio : public AudioOut {
   void setPaused(bool paused) override;
 
  private:
+  struct Clip {
+    enum class State { Queued, Ready, Failed } state = State::Queued;
+    Mix_Chunk* chunk = nullptr;
+  };
   struct Channel {
     enum class Use { Free, Source, OneShot } use = Use::Free;
     std::uint64_t source = 0;
-    Mix_Chunk* chunk = nullptr;
+    std::string clip;
+    Mix_Chunk* chunk = nullptr;  ///< null while the clip is still decoding
     bool loop = false;
     float volume = 1;
     bool heldBySource = false;  ///< pause(source)
-    bool waiting = false;       ///< started during the global pause: begins on resume
+    bool begun = false;         ///< handed to SDL_mixer; until then it waits (clip, device or pause)
   };
+  using Lock = std::unique_lock<std::mutex>;
 
-  Mix_Chunk* chunk(const std::string& clip);
+  /// The clip's entry, made (and decoded, or queued for the loader) on first use.
+  Clip& clip(const std::string& name);
+  Mix_Chunk* decode(const std::string& name) const;
+  void loaderLoop();
+  void stopLoader(Lock& lock);
   /// A channel to use, or -1 (all busy, reported once).
   int claimChannel();
-  void start(int channel);
+  /// Claims a channel for `name` and starts it when it can; -1 when nothing will sound.
+  int startVoice(const std::string& name, float volume);
+  void tryStart(int channel);
   void release(int channel);
   bool sounds(int channel) const;
   void applyVolume(int channel);
 
-  std::string contentDir_;
+  const std::string contentDir_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;  ///< queue, results and stop, both ways
   bool open_ = false;
+  bool accepting_ = true;  ///< false after close(): everything is dropped
   bool audioStarted_ = false;
   float master_ = 1;
   bool paused_ = false;
   bool reportedBusy_ = false;
   std::vector<Channel> channels_;
   std::unordered_map<std::uint64_t, int> sourceChannel_;
-  std::unordered_map<std::string, Mix_Chunk*> chunks_;  ///< null: could not be loaded
+  std::unordered_map<std::string, Clip> clips_;
+  std::deque<std::string> queue_;  ///< clips waiting for the loader thread
+  int decoding_ = 0;               ///< clips the loader has taken and not finished
+  bool stopLoader_ = false;
+  std::thread loader_;
 };
 
 }  // namespace engine::sdl
