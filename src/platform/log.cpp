@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -50,6 +51,10 @@ void configureLog(const LogOptions& options) {
   s.toStderr = options.toStderr;
   if (s.file.is_open()) s.file.close();
   if (!options.filePath.empty()) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(options.filePath, ec);
+    if (!ec && size > static_cast<std::uintmax_t>(kLogFileKeepBytes))
+      std::filesystem::rename(options.filePath, options.filePath + ".1", ec);  // on failure: keep appending
     s.file.open(options.filePath, std::ios::app);
     if (!s.file) std::fprintf(stderr, "engine: cannot open log file %s\n", options.filePath.c_str());
   }

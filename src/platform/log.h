@@ -21,7 +21,11 @@ struct LogOptions {
   std::string filePath;  ///< empty: no log file
 };
 
-/// Reconfigures the sinks; the capture is kept.
+/// A log file that has grown past this many bytes is renamed to "<file>.1" (replacing the
+/// one before) when the log is configured: the log keeps about the last 2 MB of lines.
+inline constexpr long long kLogFileKeepBytes = 1 << 20;
+
+/// Reconfigures the sinks; the capture is kept. The file is appended to.
 void configureLog(const LogOptions& options);
 
 /// Starts capturing lines in memory (tests). Clears earlier captured lines.

@@ -1,0 +1,42 @@
+// The log file in the player's data folder is appended to by every run and must not grow
+// without end on a device that is played every day for years.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/log.h"
+#include "support/headless_world.h"
+
+namespace {
+
+std::string readAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(LogFile, APastRunsLinesAreKeptAndABigLogMovesAside) {
+  testsupport::TempDir dir;
+  const std::string log = dir.file("laundry-day.log"), old = log + ".1";
+  std::ofstream(log) << "yesterday\n";
+  engine::configureLog({.toStderr = false, .filePath = log});
+  engine::logLine("today");
+  engine::configureLog({.toStderr = false});
+  EXPECT_EQ(readAll(log), "yesterday\ntoday\n");
+  EXPECT_FALSE(std::filesystem::exists(old));
+
+  // Past the limit, the file (and not a line of it) becomes the ".1" file, replacing the
+  // one before; the new run starts a fresh file.
+  std::ofstream(old) << "the year before\n";
+  const std::string big(engine::kLogFileKeepBytes, 'x');
+  std::ofstream(log, std::ios::app) << big << '\n';
+  engine::configureLog({.toStderr = false, .filePath = log});
+  engine::logLine("tomorrow");
+  engine::configureLog({.toStderr = false});
+  EXPECT_EQ(readAll(log), "tomorrow\n");
+  EXPECT_EQ(readAll(old), "yesterday\ntoday\n" + big + "\n");
+}
+
+}  // namespace
