@@ -194,7 +194,7 @@ TEST(YesNoController, GrowsUnderThePointerAndNoClosesTheDialogTwoLevelsUp) {
   w.loadText(kButtons);
   w.step();
   w->stopGame();
-  w.moveTo({-2, 0});
+  w.move({-2, 0});
   EXPECT_FLOAT_EQ(w.obj("Dialog/Box/No").localScale().x, 1.2f);
   w.press({-2, 0});
   w.release({-2, 0});
@@ -210,7 +210,7 @@ TEST(YesNoController, ReleasedOutsideIsNoClickAndLeavingShrinksIt) {
   w.step();
   w.press({2, 0});
   EXPECT_FLOAT_EQ(w.obj("Dialog/Box/Yes").localScale().y, 1.2f);
-  w.moveTo({0, 1});
+  w.move({0, 1});
   w.release({0, 1});
   EXPECT_EQ(w.device.quitCount, 0);
   EXPECT_EQ(w.obj("Dialog/Box/Yes").localScale().y, 1.0f);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -62,68 +61,7 @@ ShellWorld::~ShellWorld() {
   engine::stopLogCapture();
 }
 
-void ShellWorld::loadText(const std::string& json, const std::string& name) { world_->loadSceneText(name, json); }
-void ShellWorld::loadScene(const std::string& name) { world_->loadSceneNow(name); }
-
-void ShellWorld::step(int frames) {
-  for (int i = 0; i < frames; ++i) {
-    ads->advance(world_->frameSeconds());
-    world_->step();
-  }
-}
-
-engine::Object* ShellWorld::tryObj(const std::string& path) {
-  if (engine::Object* o = world_->findPath(path)) return o;
-  return world_->find(path).get();
-}
-
-engine::Object& ShellWorld::obj(const std::string& path) {
-  engine::Object* o = tryObj(path);
-  if (!o) {
-    ADD_FAILURE() << "no object " << path;
-    throw std::runtime_error("no object " + path);
-  }
-  return *o;
-}
-
-void ShellWorld::queue(engine::InputEvent::Kind kind, engine::Vec2 p) {
-  engine::Vec2 s = world_->worldToScreen({p.x, p.y, 0});
-  if (kind != engine::InputEvent::Kind::PointerMove)
-    world_->queueInput({engine::InputEvent::Kind::PointerMove, s.x, s.y});
-  world_->queueInput({kind, s.x, s.y});
-}
-
-void ShellWorld::press(engine::Vec2 p) {
-  queue(engine::InputEvent::Kind::PointerDown, p);
-  step();
-}
-void ShellWorld::release(engine::Vec2 p) {
-  queue(engine::InputEvent::Kind::PointerUp, p);
-  step();
-}
-void ShellWorld::moveTo(engine::Vec2 p) {
-  queue(engine::InputEvent::Kind::PointerMove, p);
-  step();
-}
-void ShellWorld::tap(engine::Vec2 p) {
-  press(p);
-  release(p);
-}
-void ShellWorld::back() {
-  world_->queueInput({engine::InputEvent::Kind::BackKey, 0, 0});
-  step();
-}
-
-std::vector<std::string> ShellWorld::log() const {
-  auto all = engine::capturedLog();
-  return std::vector<std::string>(all.begin() + static_cast<long>(std::min(logStart_, all.size())), all.end());
-}
-bool ShellWorld::logged(const std::string& line) const { return countLogged(line) > 0; }
-std::size_t ShellWorld::countLogged(const std::string& line) const {
-  auto l = log();
-  return static_cast<std::size_t>(std::count(l.begin(), l.end(), line));
-}
-void ShellWorld::clearLog() { logStart_ = engine::capturedLog().size(); }
+void ShellWorld::beforeFrame() { ads->advance(world_->frameSeconds()); }
 
 std::string serviceScene(bool connected, const std::string& more, const std::string& cameraMore) {
   std::string c = connected ? "true" : "false";

@@ -1,8 +1,9 @@
 #pragma once
-// A headless world with the test-ad provider in its services (the shared fixture has no ad
-// provider), over the game's content plus empty stand-in scenes for switch targets.
+// A headless world over the game's content plus empty stand-in scenes for switch targets,
+// with test ads of the options the test gives (the shared fixture takes them from the
+// deployment) and a record of the scenes loaded.
 //
-//   ShellWorld w;                       // ads from the deployment's "testAds" settings
+//   ShellWorld w;                       // ads that fill at once and close by themselves
 //   w.loadText(R"({"objects": [...]})");
 //   w.step(60);                         // each frame: ads.advance(1/60), then world.step()
 #include <memory>
@@ -23,41 +24,12 @@ namespace shelltest {
 engine::headless::TestAdsOptions adsOptions(bool fill = true, double fillDelay = 0, bool autoClose = true,
                                             double closeAfter = 0);
 
-class ShellWorld {
+class ShellWorld : public testsupport::WorldDriver {
  public:
   /// `stubScenes` become empty scenes of the content ("Target", "Home", ... by default).
   explicit ShellWorld(engine::headless::TestAdsOptions ads = adsOptions(),
                       std::vector<std::string> stubScenes = {"Target", "Home", "Next1", "Ending"});
-  ~ShellWorld();
-
-  engine::World& world() { return *world_; }
-  engine::World* operator->() { return world_.get(); }
-
-  void loadText(const std::string& json, const std::string& name = "Test");
-  void loadScene(const std::string& name);
-  /// One frame: the ads' time passes, then the world's frame runs.
-  void step(int frames = 1);
-
-  engine::Object& obj(const std::string& path);
-  engine::Object* tryObj(const std::string& path);
-  template <class T>
-  T& get(const std::string& path) {
-    T* t = obj(path).find<T>();
-    if (!t) throw std::runtime_error("no " + std::string(T::kTypeName) + " on " + path);
-    return *t;
-  }
-
-  // Gestures in world coordinates (one frame per event).
-  void press(engine::Vec2 p);
-  void release(engine::Vec2 p);
-  void moveTo(engine::Vec2 p);
-  void tap(engine::Vec2 p);
-  void back();
-
-  std::vector<std::string> log() const;
-  bool logged(const std::string& line) const;
-  std::size_t countLogged(const std::string& line) const;
-  void clearLog();
+  ~ShellWorld() override;
 
   /// The names of the scenes loaded so far, in order (switches included).
   std::vector<std::string> scenesLoaded;
@@ -70,10 +42,9 @@ class ShellWorld {
   std::unique_ptr<engine::Content> content;
   std::unique_ptr<engine::headless::TestAds> ads;
 
- private:
-  void queue(engine::InputEvent::Kind kind, engine::Vec2 p);
-  std::unique_ptr<engine::World> world_;
-  std::size_t logStart_ = 0;
+ protected:
+  /// The ads' time passes before each frame.
+  void beforeFrame() override;
 };
 
 /// A scene with a "Main Camera" (its components: a camera, then `cameraMore`), the service

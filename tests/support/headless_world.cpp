@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -61,63 +60,8 @@ void HeadlessWorld::useSettingsFile(const std::string& path) {
   rebuild();
 }
 
-void HeadlessWorld::loadText(const std::string& json, const std::string& name) { world_->loadSceneText(name, json); }
-void HeadlessWorld::loadScene(const std::string& name) { world_->loadSceneNow(name); }
-
-void HeadlessWorld::step(int frames) {
-  for (int i = 0; i < frames; ++i) {
-    ads->advance(world_->frameSeconds());
-    world_->step();
-  }
-}
-
-engine::Object* HeadlessWorld::tryObj(const std::string& path) {
-  if (engine::Object* o = world_->findPath(path)) return o;
-  return world_->find(path).get();
-}
-
-engine::Object& HeadlessWorld::obj(const std::string& path) {
-  engine::Object* o = tryObj(path);
-  if (!o) {
-    ADD_FAILURE() << "no object " << path;
-    throw std::runtime_error("no object " + path);
-  }
-  return *o;
-}
-
-void HeadlessWorld::queue(engine::InputEvent::Kind kind, engine::Vec2 p) {
-  engine::Vec2 s = world_->worldToScreen({p.x, p.y, 0});
-  if (kind != engine::InputEvent::Kind::PointerMove) world_->queueInput({engine::InputEvent::Kind::PointerMove, s.x, s.y});
-  world_->queueInput({kind, s.x, s.y});
-}
-
-void HeadlessWorld::press(engine::Vec2 p) {
-  queue(engine::InputEvent::Kind::PointerDown, p);
-  step();
-}
-void HeadlessWorld::move(engine::Vec2 p) {
-  queue(engine::InputEvent::Kind::PointerMove, p);
-  step();
-}
-void HeadlessWorld::release(engine::Vec2 p) {
-  queue(engine::InputEvent::Kind::PointerUp, p);
-  step();
-}
-void HeadlessWorld::tap(engine::Vec2 p) {
-  press(p);
-  release(p);
-}
-void HeadlessWorld::drag(engine::Vec2 from, engine::Vec2 to, int frames) {
-  press(from);
-  for (int k = 1; k <= frames; ++k) {
-    float t = float(k) / float(frames);
-    move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-  }
-  release(to);
-}
-void HeadlessWorld::back() {
-  world_->queueInput({engine::InputEvent::Kind::BackKey, 0, 0});
-  step();
+void HeadlessWorld::beforeFrame() {
+  if (ads) ads->advance(world_->frameSeconds());
 }
 
 void HeadlessWorld::replay(const std::string& text) {
@@ -130,20 +74,6 @@ void HeadlessWorld::replay(const std::string& text) {
   engine::ReplayPlayer player(*world_, cmds);
   while (player.beforeFrame()) step();
 }
-
-std::vector<std::string> HeadlessWorld::log() const {
-  auto all = engine::capturedLog();
-  return std::vector<std::string>(all.begin() + std::min(logStart_, all.size()), all.end());
-}
-
-bool HeadlessWorld::logged(const std::string& line) const { return countLogged(line) > 0; }
-
-std::size_t HeadlessWorld::countLogged(const std::string& line) const {
-  auto l = log();
-  return static_cast<std::size_t>(std::count(l.begin(), l.end(), line));
-}
-
-void HeadlessWorld::clearLog() { logStart_ = engine::capturedLog().size(); }
 
 TempDir::TempDir() {
   char tmpl[] = "/tmp/ld-test-XXXXXX";
