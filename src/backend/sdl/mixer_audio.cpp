@@ -42,18 +42,25 @@ bool MixerAudio::open(std::string* error) {
   accepting_ = true;
   Mix_AllocateChannels(kChannels);
   stopLoader_ = false;
-  loader_ = std::thread([this] { loaderLoop(); });
+  loader_ = SDL_CreateThread(
+      [](void* self) {
+        static_cast<MixerAudio*>(self)->loaderLoop();
+        return 0;
+      },
+      "sound loader", this);
+  if (!loader_) logEngine(std::string("cannot start the sound loader: ") + SDL_GetError() + "; compressed clips stay silent");
   // Voices asked for before now wait for clips the loader is about to decode.
   return true;
 }
 
 void MixerAudio::stopLoader(Lock& lock) {
-  if (!loader_.joinable()) return;
+  if (!loader_) return;
   stopLoader_ = true;
   changed_.notify_all();
   lock.unlock();
-  loader_.join();  // lets a decode in flight finish: it needs the device still open
+  SDL_WaitThread(loader_, nullptr);  // lets a decode in flight finish: it needs the device still open
   lock.lock();
+  loader_ = nullptr;
 }
 
 void MixerAudio::close() {

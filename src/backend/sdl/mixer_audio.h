@@ -19,13 +19,13 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/audio_out.h"
 
 struct Mix_Chunk;
+struct SDL_Thread;
 
 namespace engine::sdl {
 
@@ -103,7 +103,9 @@ class MixerAudio : public AudioOut {
   std::deque<std::string> queue_;  ///< clips waiting for the loader thread
   int decoding_ = 0;               ///< clips the loader has taken and not finished
   bool stopLoader_ = false;
-  std::thread loader_;
+  /// An SDL thread, not a std::thread: SDL frees what a thread keeps for SDL_GetError() only
+  /// when the thread is its own.
+  SDL_Thread* loader_ = nullptr;
 };
 
 }  // namespace engine::sdl
