@@ -253,7 +253,8 @@ TEST(MyAdsManager, HundredThousandClosesFromAnotherThreadWhileFramesRun) {
 }
 
 TEST(MyAdsManager, WithoutAProviderTheAdStepsStillRunThrough) {
-  testsupport::HeadlessWorld w;  // the shared fixture has no ad provider
+  testsupport::HeadlessWorld w;
+  w.dropAds();
   w.loadText(R"({"objects": [{"name": "Ads", "components": [{"type": "MyAdsManager"}]}]})");
   w.step();
   EXPECT_TRUE(MyAdsManager::bannerView);

@@ -53,10 +53,17 @@ void HeadlessWorld::rebuild() {
 
 void HeadlessWorld::useSettingsFile(const std::string& path) {
   // A new run: fresh ads too (the old provider's notifications must not reach the new world).
-  ads->stop();
+  if (ads) ads->stop();
   world_.reset();
   ads = std::make_unique<engine::headless::TestAds>(engine::headless::TestAdsOptions::fromDeployment(deployment, true));
   settings = std::make_unique<engine::SettingsStore>(path);
+  rebuild();
+}
+
+void HeadlessWorld::dropAds() {
+  ads->stop();
+  world_.reset();
+  ads.reset();
   rebuild();
 }
 

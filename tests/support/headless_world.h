@@ -43,6 +43,8 @@ class HeadlessWorld : public WorldDriver {
 
   /// Replaces the settings store with a file-backed one (a "new run" on the same file).
   void useSettingsFile(const std::string& path);
+  /// Makes the world again without an ad provider (a device whose ad network is missing).
+  void dropAds();
 
  protected:
   void beforeFrame() override;
