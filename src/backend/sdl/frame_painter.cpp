@@ -270,22 +270,26 @@ bool FramePainter::pixelsFor(const SpriteItem& sprite, const ImageLookup& images
   return bitmap(path, out);
 }
 
+bool FramePainter::adopt(const std::string& path, SDL_Surface* surface, Texture& out) {
+  SDL_Texture* texture = surface ? makeTexture(surface) : nullptr;
+  if (!texture) {
+    failed_.insert(path);
+    reportOnce(path, "cannot load image " + path + ": " + (surface ? SDL_GetError() : IMG_GetError()));
+    if (surface) SDL_FreeSurface(surface);
+    return false;
+  }
+  out.texture = texture;
+  out.width = surface->w;
+  out.height = surface->h;
+  SDL_FreeSurface(surface);
+  return true;
+}
+
 bool FramePainter::bitmap(const std::string& path, ImagePixels* out) {
   auto it = bitmaps_.find(path);
   if (it == bitmaps_.end()) {
-    SDL_Surface* surface = IMG_Load(fullPath(path).c_str());
-    SDL_Texture* texture = surface ? makeTexture(surface) : nullptr;
-    if (!texture) {
-      failed_.insert(path);
-      reportOnce(path, "cannot load image " + path + ": " + (surface ? SDL_GetError() : IMG_GetError()));
-      if (surface) SDL_FreeSurface(surface);
-      return false;
-    }
     Texture t;
-    t.texture = texture;
-    t.width = surface->w;
-    t.height = surface->h;
-    SDL_FreeSurface(surface);
+    if (!adopt(path, IMG_Load(fullPath(path).c_str()), t)) return false;
     it = bitmaps_.emplace(path, t).first;
   }
   out->texture = it->second.texture;
@@ -344,19 +348,8 @@ bool FramePainter::svg(const SpriteItem& sprite, const ViewTransform& view, Imag
   // while a picture shrinks.
   auto it = svgRasters_.lower_bound(SvgKeyLess::Probe{path, edge});
   if (it == svgRasters_.end() || it->first.first != path || it->first.second > 2 * edge) {
-    SDL_Surface* surface = rasteriseSvg(path, edge);
-    SDL_Texture* texture = surface ? makeTexture(surface) : nullptr;
-    if (!texture) {
-      failed_.insert(path);
-      reportOnce(path, "cannot load image " + path + ": " + (surface ? SDL_GetError() : IMG_GetError()));
-      if (surface) SDL_FreeSurface(surface);
-      return false;
-    }
     Texture t;
-    t.texture = texture;
-    t.width = surface->w;
-    t.height = surface->h;
-    SDL_FreeSurface(surface);
+    if (!adopt(path, rasteriseSvg(path, edge), t)) return false;
     it = svgRasters_.insert_or_assign({path, edge}, t).first;
   }
   it->second.lastUsed = frame_;

@@ -144,6 +144,9 @@ class FramePainter {
   bool svgNaturalSize(const std::string& path, int* width, int* height);
   SDL_Surface* rasteriseSvg(const std::string& path, int edge);
   SDL_Texture* makeTexture(SDL_Surface* surface);
+  /// Makes `out` from a loaded surface (null: loading failed) and frees the surface; false,
+  /// with `path` marked failed and one diagnostic line, when there is no texture.
+  bool adopt(const std::string& path, SDL_Surface* surface, Texture& out);
   bool ensureFont();
   const TextEntry* textTexture(const TextKeyView& key);
   void reportOnce(const std::string& key, const std::string& line);
