@@ -45,10 +45,9 @@ int runWindow(const Options& o) {
   // The sound device opens after the first frame is on screen (see openSound); voices the
   // first frame asks for wait in the mixer until then.
   engine::sdl::MixerAudio mixer(contentDir);
-  engine::AudioOut* audio = &mixer;
   std::unique_ptr<Runtime> rt;
   try {
-    rt = std::make_unique<Runtime>(o, audio, /*reallyOpenLinks=*/true);
+    rt = std::make_unique<Runtime>(o, &mixer, /*reallyOpenLinks=*/true);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "laundry-day: %s\n", e.what());
     return 2;

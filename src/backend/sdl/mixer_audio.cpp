@@ -48,8 +48,16 @@ bool MixerAudio::open(std::string* error) {
         return 0;
       },
       "sound loader", this);
-  if (!loader_) logEngine(std::string("cannot start the sound loader: ") + SDL_GetError() + "; compressed clips stay silent");
-  // Voices asked for before now wait for clips the loader is about to decode.
+  if (!loader_) {
+    // Then every clip decodes here, at once: late sound rather than none.
+    logEngine(std::string("cannot start the sound loader: ") + SDL_GetError() + "; clips decode on the main thread");
+    while (!queue_.empty()) {
+      const std::string name = std::move(queue_.front());
+      queue_.pop_front();
+      finish(name, decode(name));
+    }
+  }
+  // Otherwise voices asked for before now wait for clips the loader is about to decode.
   return true;
 }
 
@@ -104,15 +112,33 @@ Mix_Chunk* MixerAudio::decode(const std::string& name) const {
 MixerAudio::Clip& MixerAudio::clip(const std::string& name) {
   auto [it, made] = clips_.try_emplace(name);
   if (!made) return it->second;
-  Clip& c = it->second;
-  if (open_ && decodesAtOnce(name)) {
-    c.chunk = decode(name);
-    c.state = c.chunk ? Clip::State::Ready : Clip::State::Failed;
+  if (open_ && (decodesAtOnce(name) || !loader_)) {
+    finish(name, decode(name));
   } else {
     queue_.push_back(name);
     changed_.notify_all();
   }
-  return c;
+  return it->second;
+}
+
+void MixerAudio::finish(const std::string& name, Mix_Chunk* chunk) {
+  auto it = clips_.find(name);
+  if (it == clips_.end()) {  // cannot happen: clips go only in close(), after the loader
+    if (chunk) Mix_FreeChunk(chunk);
+    return;
+  }
+  it->second.chunk = chunk;
+  it->second.state = chunk ? Clip::State::Ready : Clip::State::Failed;
+  for (int i = 0; i < kChannels; ++i) {
+    Channel& c = channels_[i];
+    if (c.use == Channel::Use::Free || c.begun || c.clip != name) continue;
+    if (!chunk) {
+      release(i);
+      continue;
+    }
+    c.chunk = chunk;
+    tryStart(i);
+  }
 }
 
 void MixerAudio::loaderLoop() {
@@ -127,23 +153,7 @@ void MixerAudio::loaderLoop() {
     Mix_Chunk* chunk = decode(name);
     lock.lock();
     --decoding_;
-    auto it = clips_.find(name);
-    if (it == clips_.end()) {  // cannot happen while the loader runs; free rather than leak
-      if (chunk) Mix_FreeChunk(chunk);
-      continue;
-    }
-    it->second.chunk = chunk;
-    it->second.state = chunk ? Clip::State::Ready : Clip::State::Failed;
-    for (int i = 0; i < kChannels; ++i) {
-      Channel& c = channels_[i];
-      if (c.use == Channel::Use::Free || c.begun || c.clip != name) continue;
-      if (!chunk) {
-        release(i);
-        continue;
-      }
-      c.chunk = chunk;
-      tryStart(i);
-    }
+    finish(name, chunk);
     changed_.notify_all();
   }
 }

@@ -77,11 +77,14 @@ class MixerAudio : public AudioOut {
   /// The clip's entry, made (and decoded, or queued for the loader) on first use.
   Clip& clip(const std::string& name);
   Mix_Chunk* decode(const std::string& name) const;
+  /// Records a decoded clip (null: it failed) and starts or ends the voices waiting for it.
+  void finish(const std::string& name, Mix_Chunk* chunk);
   void loaderLoop();
   void stopLoader(Lock& lock);
   /// A channel to use, or -1 (all busy, reported once).
   int claimChannel();
-  /// Claims a channel for `name` and starts it when it can; -1 when nothing will sound.
+  /// Claims a channel for `name` with its volume (the caller sets the rest and calls
+  /// tryStart); -1 when nothing will sound.
   int startVoice(const std::string& name, float volume);
   void tryStart(int channel);
   void release(int channel);
