@@ -170,9 +170,11 @@ class DownloadsTest : public ::testing::Test {
     server.start();
   }
 
-  LoopbackServer server;  // declared first: outlives the clients of each test
   std::atomic<int> loopHits{0};
   std::string acceptEncoding = "unset";
+  // Declared last, so it goes first: it stops and waits for the handlers, which write the
+  // members above, before those are destroyed.
+  LoopbackServer server;
 };
 
 TEST_F(DownloadsTest, TextArrivesUnchanged) {

@@ -105,10 +105,12 @@ class PromoServer {
   testsupport::LoopbackServer& server() { return server_; }
 
  private:
-  testsupport::LoopbackServer server_;
   std::map<std::string, Answer> answers_;
   std::mutex mutex_;
   std::map<std::string, std::vector<std::string>> targets_;
+  // Declared last, so it goes first: its destructor stops the server and waits for the
+  // handlers, which record into the members above until then.
+  testsupport::LoopbackServer server_;
 };
 
 /// A scene with the main camera and the service object, plus `extra` objects (JSON, with a
