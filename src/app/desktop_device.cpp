@@ -77,10 +77,10 @@ bool DesktopDevice::spawnOpener(const std::string& url) {
 
 namespace {
 
-/// One diagnostic line for a refused link, the link cut to 120 bytes with control bytes shown
-/// as '?' so that it stays one line.
+/// One diagnostic line for a refused link: without a "user:password@" part, cut to 120 bytes,
+/// control bytes shown as '?' so that it stays one line.
 void logRefused(const std::string& url, const std::string& reason) {
-  std::string shown = url.substr(0, 120);
+  std::string shown = engine::withoutUserInfo(url).substr(0, 120);
   for (char& c : shown)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   engine::logEngine("refused to open \"" + shown + "\": " + reason);

@@ -20,13 +20,12 @@ class FrameDriver {
  public:
   explicit FrameDriver(Runtime& rt) : rt_(rt) {}
 
-  /// Loads --replay. Returns false (and logs) when it does not parse.
+  /// Loads --replay. Returns false (and logs) when it cannot be read or does not parse.
   bool loadReplay(const std::string& file) {
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
     std::vector<engine::ReplayCommand> cmds;
     std::string err;
-    if (!engine::parseReplay(text, cmds, err)) {
+    if (!engine::readReplayFile(file, text, err) || !engine::parseReplay(text, cmds, err)) {
       engine::logEngine("replay " + file + ": " + err);
       return false;
     }

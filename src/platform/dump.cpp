@@ -1,10 +1,29 @@
 #include "platform/dump.h"
 
 #include "platform/settings_store.h"
+#include "platform/utf8.h"
 #include "platform/world.h"
 
 namespace engine {
 namespace {
+
+// Fields keep downloaded text as it came (a zone B document, a configuration line: any bytes
+// a server sends), and JSON holds UTF-8 only: every text, keys included, is made valid.
+void makeValidUtf8(json& j) {
+  if (j.is_string()) {
+    auto& text = j.get_ref<std::string&>();
+    if (!validUtf8(text)) text = utf8Escaped(text);
+  } else if (j.is_array()) {
+    for (json& item : j) makeValidUtf8(item);
+  } else if (j.is_object()) {
+    json clean = json::object();
+    for (auto& [key, value] : j.items()) {
+      makeValidUtf8(value);
+      clean[utf8Escaped(key)] = std::move(value);
+    }
+    j = std::move(clean);
+  }
+}
 
 json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
 json vec(Vec2 v) { return json::array({v.x, v.y}); }
@@ -61,9 +80,7 @@ json dumpComponent(const Component& c) {
   return j;
 }
 
-}  // namespace
-
-json dumpObject(const Object& o) {
+json dumpObjectAsIs(const Object& o) {
   json j;
   j["path"] = o.path();
   j["name"] = o.name();
@@ -79,6 +96,14 @@ json dumpObject(const Object& o) {
   return j;
 }
 
+}  // namespace
+
+json dumpObject(const Object& o) {
+  json j = dumpObjectAsIs(o);
+  makeValidUtf8(j);
+  return j;
+}
+
 json dumpWorld(World& w) {
   json j;
   j["scene"] = w.sceneName();
@@ -88,7 +113,7 @@ json dumpWorld(World& w) {
   j["soundPaused"] = w.soundPaused();
   j["masterVolume"] = w.masterVolume();
   json objs = json::array();
-  for (Object* o : w.allObjects()) objs.push_back(dumpObject(*o));
+  for (Object* o : w.allObjects()) objs.push_back(dumpObjectAsIs(*o));
   j["objects"] = objs;
   json cls = json::object();
   for (auto& c : w.registry().classValues()) cls[c.name] = c.get();
@@ -96,6 +121,7 @@ json dumpWorld(World& w) {
   json settings = json::object();
   for (auto& [k, v] : w.settings().entries()) settings[k] = v;
   j["settings"] = settings;
+  makeValidUtf8(j);
   return j;
 }
 

@@ -39,6 +39,16 @@ std::string marketDetailsId(const std::string& url) {
   return url.substr(std::char_traits<char>::length(prefix));
 }
 
+std::string withoutUserInfo(const std::string& url) {
+  const std::size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string::npos) return url;
+  const std::size_t hostStart = schemeEnd + 3;
+  const std::size_t authorityEnd = url.find_first_of("/?#", hostStart);
+  const std::size_t at = url.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd - 1);
+  if (at == std::string::npos || at < hostStart) return url;
+  return url.substr(0, hostStart) + url.substr(at + 1);
+}
+
 LinkCheck checkLink(const std::string& url, bool allowHttp) {
   if (url.empty()) return {false, "empty link"};
   if (url.size() > kMaxLink) return {false, "link longer than 1024 characters"};

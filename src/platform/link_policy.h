@@ -24,4 +24,8 @@ bool validPackageId(const std::string& id);
 /// For a market details link, the package identifier; empty otherwise.
 std::string marketDetailsId(const std::string& url);
 
+/// The link without a "user:password@" part before its host ("https://u:p@host/x" gives
+/// "https://host/x"), for diagnostics; other links come back unchanged.
+std::string withoutUserInfo(const std::string& url);
+
 }  // namespace engine

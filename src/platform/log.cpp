@@ -7,6 +7,9 @@
 #include <iostream>
 #include <mutex>
 
+#include "platform/regular_file.h"
+#include "platform/utf8.h"
+
 namespace engine {
 namespace {
 
@@ -25,7 +28,10 @@ LogState& state() {
 
 }  // namespace
 
-void logLine(std::string_view line) {
+void logLine(std::string_view text) {
+  // Lines quote downloaded and stored text; the log file must stay valid UTF-8 whatever came.
+  const std::string clean = utf8Escaped(text);
+  const std::string_view line = clean;
   LogState& s = state();
   std::lock_guard lock(s.mutex);
   if (s.toStderr) {
@@ -55,8 +61,14 @@ void configureLog(const LogOptions& options) {
     const auto size = std::filesystem::file_size(options.filePath, ec);
     if (!ec && size > static_cast<std::uintmax_t>(kLogFileKeepBytes))
       std::filesystem::rename(options.filePath, options.filePath + ".1", ec);  // on failure: keep appending
-    s.file.open(options.filePath, std::ios::app);
-    if (!s.file) std::fprintf(stderr, "engine: cannot open log file %s\n", options.filePath.c_str());
+    // A FIFO or a device there would block the start or swallow the lines: regular files only.
+    std::string why;
+    if (!regularOrAbsent(options.filePath, &why)) {
+      std::fprintf(stderr, "engine: cannot open log file %s: %s\n", options.filePath.c_str(), why.c_str());
+    } else {
+      s.file.open(options.filePath, std::ios::app);
+      if (!s.file) std::fprintf(stderr, "engine: cannot open log file %s\n", options.filePath.c_str());
+    }
   }
 }
 

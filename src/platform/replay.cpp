@@ -1,8 +1,13 @@
 #include "platform/replay.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "platform/log.h"
+#include "platform/regular_file.h"
 #include "platform/world.h"
 
 namespace engine {
@@ -105,39 +110,30 @@ long long ReplayPlayer::frameCount(const std::vector<ReplayCommand>& commands) {
 ReplayPlayer::ReplayPlayer(World& world, std::vector<ReplayCommand> commands)
     : world_(world), commands_(std::move(commands)) {}
 
-void ReplayPlayer::expand(const ReplayCommand& c) {
-  pending_.clear();
-  pendingAt_ = 0;
+bool ReplayPlayer::done() const { return index_ >= commands_.size() && frame_ >= frames_; }
+
+void ReplayPlayer::start(const ReplayCommand& c) {
+  frame_ = 0;
+  frames_ = 0;
+  a_ = c.a;
+  b_ = c.b;
   switch (c.kind) {
-    case ReplayCommand::Kind::Wait: pending_.resize(static_cast<std::size_t>(c.frames)); break;
-    case ReplayCommand::Kind::Press: pending_.push_back({{{0, c.a}, {1, c.a}}}); break;
-    case ReplayCommand::Kind::Move: pending_.push_back({{{0, c.a}}}); break;
-    case ReplayCommand::Kind::Release: pending_.push_back({{{0, c.a}, {2, c.a}}}); break;
-    case ReplayCommand::Kind::Tap: {
-      // The release goes where the press went, even if the object has moved or gone since.
-      ReplayPoint a = c.a;
-      if (!aim(a, c.line)) break;
-      pending_.push_back({{{0, a}, {1, a}}});
-      pending_.push_back({{{2, a}}});
-      break;
-    }
-    case ReplayCommand::Kind::Drag: {
-      // Object points are taken once, when the drag starts: the dragged object itself moves.
-      ReplayPoint a = c.a, b = c.b;
-      if (!aim(a, c.line) || !aim(b, c.line)) break;
-      pending_.push_back({{{0, a}, {1, a}}});
-      for (int k = 1; k <= c.frames; ++k) {
-        float t = float(k) / float(c.frames);
-        ReplayPoint p;
-        p.world = {a.world.x + (b.world.x - a.world.x) * t, a.world.y + (b.world.y - a.world.y) * t};
-        pending_.push_back({{{0, p}}});
-      }
-      pending_.push_back({{{0, b}, {2, b}}});
-      break;
-    }
-    case ReplayCommand::Kind::Back: pending_.push_back({{{3, {}}}}); break;
+    case ReplayCommand::Kind::Wait: frames_ = c.frames; break;
+    case ReplayCommand::Kind::Press:
+    case ReplayCommand::Kind::Move:
+    case ReplayCommand::Kind::Release:
+    case ReplayCommand::Kind::Back: frames_ = 1; break;
+    // The release goes where the press went, even if the object has moved or gone since.
+    case ReplayCommand::Kind::Tap: frames_ = aim(a_, c.line) ? 2 : 0; break;
+    // Object points are taken once, when the drag starts: the dragged object itself moves.
+    case ReplayCommand::Kind::Drag: frames_ = aim(a_, c.line) && aim(b_, c.line) ? c.frames + 2 : 0; break;
     case ReplayCommand::Kind::Dump: break;
   }
+}
+
+void ReplayPlayer::queue(InputEvent::Kind kind, const ReplayPoint& point, int line) {
+  Vec2 s;
+  if (resolve(point, line, s)) world_.queueInput({kind, s.x, s.y});
 }
 
 bool ReplayPlayer::aim(ReplayPoint& p, int line) {
@@ -167,28 +163,85 @@ bool ReplayPlayer::resolve(const ReplayPoint& point, int line, Vec2& screen) {
 }
 
 bool ReplayPlayer::beforeFrame() {
-  while (pendingAt_ >= pending_.size()) {
+  while (frame_ >= frames_) {
     if (index_ >= commands_.size()) return false;
     const ReplayCommand& c = commands_[index_++];
     if (c.kind == ReplayCommand::Kind::Dump) {
       if (onDump) onDump(c.file);
       continue;
     }
-    expand(c);
+    start(c);
   }
-  const Frame& f = pending_[pendingAt_++];
-  int line = commands_[index_ - 1].line;
-  for (auto& [kind, point] : f.events) {
-    if (kind == 3) {
-      world_.queueInput({InputEvent::Kind::BackKey, 0, 0});
-      continue;
+  // Each frame's input is worked out when its frame comes: a long wait or drag costs nothing
+  // until then.
+  const ReplayCommand& c = commands_[index_ - 1];
+  const int k = frame_++;
+  using Kind = InputEvent::Kind;
+  switch (c.kind) {
+    case ReplayCommand::Kind::Wait:
+    case ReplayCommand::Kind::Dump: break;
+    case ReplayCommand::Kind::Press:
+      queue(Kind::PointerMove, a_, c.line);
+      queue(Kind::PointerDown, a_, c.line);
+      break;
+    case ReplayCommand::Kind::Move: queue(Kind::PointerMove, a_, c.line); break;
+    case ReplayCommand::Kind::Release:
+      queue(Kind::PointerMove, a_, c.line);
+      queue(Kind::PointerUp, a_, c.line);
+      break;
+    case ReplayCommand::Kind::Tap:
+      if (k == 0) {
+        queue(Kind::PointerMove, a_, c.line);
+        queue(Kind::PointerDown, a_, c.line);
+      } else {
+        queue(Kind::PointerUp, a_, c.line);
+      }
+      break;
+    case ReplayCommand::Kind::Drag:
+      if (k == 0) {
+        queue(Kind::PointerMove, a_, c.line);
+        queue(Kind::PointerDown, a_, c.line);
+      } else if (k <= c.frames) {
+        const float t = float(k) / float(c.frames);
+        ReplayPoint p;
+        p.world = {a_.world.x + (b_.world.x - a_.world.x) * t, a_.world.y + (b_.world.y - a_.world.y) * t};
+        queue(Kind::PointerMove, p, c.line);
+      } else {
+        queue(Kind::PointerMove, b_, c.line);
+        queue(Kind::PointerUp, b_, c.line);
+      }
+      break;
+    case ReplayCommand::Kind::Back: world_.queueInput({Kind::BackKey, 0, 0}); break;
+  }
+  return true;
+}
+
+bool readReplayFile(const std::string& file, std::string& text, std::string& error) {
+  std::string why;
+  bool absent = false;
+  const int fd = openRegularForReading(file, &why, &absent);
+  if (fd < 0) {
+    error = "cannot read: " + why;
+    return false;
+  }
+  text.clear();
+  char buffer[16384];
+  while (text.size() <= kMaxReplayBytes) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::string("cannot read: ") + std::strerror(errno);
+      ::close(fd);
+      return false;
     }
-    Vec2 s;
-    if (!resolve(point, line, s)) continue;
-    InputEvent::Kind k = kind == 0 ? InputEvent::Kind::PointerMove
-                         : kind == 1 ? InputEvent::Kind::PointerDown
-                                     : InputEvent::Kind::PointerUp;
-    world_.queueInput({k, s.x, s.y});
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (text.size() > kMaxReplayBytes) {
+    text.clear();
+    error = "larger than " + std::to_string(kMaxReplayBytes / 1024) + " KiB; a replay is a few KiB";
+    return false;
   }
   return true;
 }

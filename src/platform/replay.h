@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input_events.h"
 #include "platform/math.h"
 
 namespace engine {
@@ -38,6 +39,13 @@ struct ReplayCommand {
 /// Parses a replay. On failure returns false and sets `error` to "line N: problem".
 bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::string& error);
 
+/// The committed replays are one or two KiB; a file over this is not a replay.
+inline constexpr std::size_t kMaxReplayBytes = 1 << 20;
+
+/// Reads a replay file: a regular file (a FIFO is never waited for) of at most
+/// kMaxReplayBytes. On failure returns false and sets `error` to the reason.
+bool readReplayFile(const std::string& file, std::string& text, std::string& error);
+
 /// Feeds a replay into a world, one frame at a time: call beforeFrame() before each step.
 class ReplayPlayer {
  public:
@@ -45,26 +53,25 @@ class ReplayPlayer {
   /// Queues this frame's input; runs dumps that come before it. Returns false once the
   /// replay has ended (nothing queued).
   bool beforeFrame();
-  bool done() const { return index_ >= commands_.size() && pendingAt_ >= pending_.size(); }
+  bool done() const;
   /// Where "dump FILE" writes (relative files are taken from the caller's folder).
   std::function<void(const std::string& file)> onDump;
   /// Frames the whole replay takes.
   static long long frameCount(const std::vector<ReplayCommand>& commands);
 
  private:
-  struct Frame {
-    std::vector<std::pair<int, ReplayPoint>> events;  // kind: 0 move, 1 down, 2 up, 3 back
-  };
-  void expand(const ReplayCommand& c);
+  /// Starts command `c`: aims its object points (taps and drags, once) and counts its frames.
+  void start(const ReplayCommand& c);
+  void queue(InputEvent::Kind kind, const ReplayPoint& point, int line);
   bool resolve(const ReplayPoint& p, int line, Vec2& screen);
   /// Turns an "@Path" point into the world point it stands for now.
   bool aim(ReplayPoint& p, int line);
 
   World& world_;
   std::vector<ReplayCommand> commands_;
-  std::size_t index_ = 0;
-  std::vector<Frame> pending_;
-  std::size_t pendingAt_ = 0;
+  std::size_t index_ = 0;      ///< next command
+  ReplayPoint a_, b_;          ///< the current command's points, aimed where that is done once
+  long long frame_ = 0, frames_ = 0;  ///< frame of the current command, and how many it has
 };
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log.h"
+#include "platform/regular_file.h"
 
 namespace engine {
 namespace {
@@ -171,22 +172,18 @@ std::string SettingsStore::fileIn(const std::string& dataDir) {
 }
 
 void SettingsStore::load() {
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  // Writing over a file that is there but could not be read would lose what it holds.
+  // Writing over a file that is there but could not be read would lose what it holds; and
+  // what is not a regular file (a FIFO, a folder, a device) is not ours to replace.
   const auto unreadable = [this](const std::string& why) {
     keepFile_ = true;
     logEngine("settings: cannot read " + path_ + ": " + why +
               " (starting on defaults; the file is kept as it is and changes are not saved in this run)");
   };
+  std::string why;
+  bool absent = false;
+  const int fd = openRegularForReading(path_, &why, &absent);  // never blocks, not even on a FIFO
   if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) unreadable(errorText(errno));  // ENOTDIR: no file can be there
-    return;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    // Not a settings file at all (a folder, say): writing will say why it cannot replace it.
-    logEngine("settings: cannot read " + path_ + ": not a regular file (starting on defaults)");
-    ::close(fd);
+    if (!absent) unreadable(why);  // absent (or no folder where one should be): defaults
     return;
   }
   // Read at most one byte past the cap: enough to tell an oversized file, however big it is.

@@ -26,7 +26,9 @@ class SettingsStore {
   /// Reads it now. A missing file means defaults. A corrupt or truncated file is set aside
   /// (renamed to filePath + ".corrupt-<unix seconds>", with "-2", "-3", ... added when that name
   /// is taken) with one diagnostic line, and the store starts on defaults. A file that is there
-  /// but cannot be read (an I/O error, no permission, too many open files) is left as it is:
+  /// but cannot be read (an I/O error, no permission, too many open files) or that is not a
+  /// regular file (a FIFO, which is never opened in a blocking way, a folder, a device) is left
+  /// as it is:
   /// the store starts on defaults with one diagnostic line and writes nothing in this run (each
   /// change is kept in memory and returns false, with no further line), so the stored settings
   /// are back in the next run. An empty path is the same as the memory-only store.

@@ -39,4 +39,20 @@ TEST(LogFile, APastRunsLinesAreKeptAndABigLogMovesAside) {
   EXPECT_EQ(readAll(old), "yesterday\ntoday\n" + big + "\n");
 }
 
+// Lines quote what servers send; whatever that is, the file stays valid UTF-8.
+TEST(LogFile, BytesThatAreNotUtf8AreWrittenEscaped) {
+  testsupport::TempDir dir;
+  const std::string log = dir.file("laundry-day.log");
+  engine::configureLog({.toStderr = false, .filePath = log});
+  engine::startLogCapture();
+  engine::logLine("zone B: \xFF\xFE<\xC3\xA9>");
+  engine::logEngine("value \"5\xC3\" is not a decimal integer");
+  const auto captured = engine::stopLogCapture();
+  engine::configureLog({.toStderr = false});
+  const std::string expected = "zone B: \\xFF\\xFE<\xC3\xA9>\nengine: value \"5\\xC3\" is not a decimal integer\n";
+  EXPECT_EQ(readAll(log), expected);
+  ASSERT_EQ(captured.size(), 2u);
+  EXPECT_EQ(captured[0] + "\n" + captured[1] + "\n", expected);
+}
+
 }  // namespace

@@ -173,6 +173,37 @@ TEST(SafeLinks, OnlyAllowedLinksReachTheOpenerAsExactlyOneArgument) {
   }
 }
 
+// The refused-link line names the link, but never a password it carries (the download lines
+// drop it the same way).
+TEST(SafeLinks, ARefusedLinkIsLoggedWithoutItsUserAndPassword) {
+  SpyOpener spy;
+  engine::configureLog({.toStderr = false});
+  struct Case {
+    const char* what;
+    std::string link, storePage, line;
+  } cases[] = {
+      {"user and password", "https://user:s3cret@evil.example/x?y=1", kStorePage,
+       "engine: refused to open \"https://evil.example/x?y=1\": link has no plain host"},
+      {"user only, http refused", "http://admin@host.example/", kStorePage,
+       "engine: refused to open \"http://host.example/\": http links are not allowed by the settings"},
+      {"an @ in the path stays", "ftp://host.example/a@b", kStorePage,
+       "engine: refused to open \"ftp://host.example/a@b\": scheme not allowed (only market:, https: and, where "
+       "allowed, http:)"},
+      {"a store page setting with a password", "market://details?id=com.kitestudio.x", "https://u:pw@store.example/?id=",
+       "engine: refused to open \"https://store.example/?id=com.kitestudio.x\": store web page: link has no plain host"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::DesktopDevice device(/*reallyOpen=*/true, /*allowHttp=*/false, c.storePage, "");
+    engine::startLogCapture();
+    EXPECT_FALSE(device.openLink(c.link));
+    const auto log = engine::stopLogCapture();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], c.line);
+  }
+  EXPECT_TRUE(spy.calls(0).empty());
+}
+
 TEST(SafeLinks, StoreDetailsGoToTheMarketHandlerWhenOneIsRegistered) {
   SpyOpener spy;
   spy.registerMarketHandler();

@@ -302,14 +302,16 @@ TEST(SettingsStore, FailedWriteKeepsTheOldFile) {
       ASSERT_TRUE(SettingsStore(path).setInt("old", 1));
       before = readFile(path);
       limit = std::make_unique<FileSizeLimit>(before.size() + 16);
-    } else if (c.step.find("(rename)") != std::string::npos) {
-      ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
-      writeFile(path + "/inside", "keep me");
     }
 
     engine::startLogCapture();
     SettingsStore store(path);
     engine::stopLogCapture();  // opening may report the odd path; the write must say one line
+    if (c.step.find("(rename)") != std::string::npos) {
+      // A folder that appears after the store opened (one there at the start is never written).
+      ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+      writeFile(path + "/inside", "keep me");
+    }
     engine::startLogCapture();
     const bool saved = store.setText("long", std::string(4096, 'x'));
     const auto lines = engine::stopLogCapture();
