@@ -28,17 +28,42 @@ Content::Content(std::string dir) : dir_(std::move(dir)) {
       layers_.push_back(n.text);
     }
   }
-  if (const JNode* f = root.get("firstScene"); f && f->isString()) firstScene_ = f->text;
+  if (const JNode* f = root.get("firstScene"); f && f->isString()) {
+    if (leavesFolder("scenes/" + f->text + ".json"))
+      throw std::runtime_error(file + ":" + std::to_string(f->line) + ": first scene \"" + f->text +
+                               "\" is outside the content folder (no \"..\" above scenes/)");
+    firstScene_ = f->text;
+  }
 }
 
 namespace {
-// The system calls stop at a NUL byte: "prefabs\0/x.json" would name the folder "prefabs".
-bool plainName(const std::string& relative) { return relative.find('\0') == std::string::npos; }
+// The system calls stop at a NUL byte: "prefabs\0/x.json" would name the folder "prefabs";
+// and nothing is read from outside the content folder.
+bool insideName(const std::string& relative) {
+  return relative.find('\0') == std::string::npos && !Content::leavesFolder(relative);
+}
 }  // namespace
+
+bool Content::leavesFolder(const std::string& relative) {
+  int depth = 0;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t slash = relative.find('/', start);
+    if (slash == std::string::npos) slash = relative.size();
+    const std::string_view part(relative.data() + start, slash - start);
+    if (part == "..") {
+      if (--depth < 0) return true;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    start = slash + 1;
+  }
+  return false;
+}
 
 bool Content::exists(const std::string& relative) const {
   std::error_code ec;
-  return plainName(relative) && fs::is_regular_file(pathOf(relative), ec);
+  return insideName(relative) && fs::is_regular_file(pathOf(relative), ec);
 }
 
 int Content::layerIndex(const std::string& layer) const {

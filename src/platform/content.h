@@ -15,12 +15,19 @@ namespace engine {
 class Content {
  public:
   /// Reads content/project.json (layers, first scene). Throws std::runtime_error with a
-  /// "file:line: problem" message when it is malformed.
+  /// "file:line: problem" message when it is malformed or its first scene would be read from
+  /// outside the content folder.
   explicit Content(std::string dir);
 
   const std::string& dir() const { return dir_; }
   std::string pathOf(const std::string& relative) const { return dir_ + "/" + relative; }
+  /// A regular file of the content (never one outside the folder: see leavesFolder).
   bool exists(const std::string& relative) const;
+
+  /// Whether a content path climbs out of the content folder: read below the folder, it has
+  /// more ".." parts than folders to climb ("../x", "art/../../x"). "art/../scenes/x" stays
+  /// inside; so does "/x", which names dir() + "//x".
+  static bool leavesFolder(const std::string& relative);
 
   const std::string& firstScene() const { return firstScene_; }
   /// The stacking index of a layer name (unknown names sort as "Default").
@@ -34,7 +41,7 @@ class Content {
   /// Cached. nullopt when the file is missing or unreadable.
   std::optional<std::pair<int, int>> imageSize(const std::string& relative) const;
 
-  /// Reads a whole file of the content; nullopt when missing.
+  /// Reads a whole file of the content; nullopt when missing (or outside the folder).
   std::optional<std::string> read(const std::string& relative) const;
 
  private:

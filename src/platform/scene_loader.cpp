@@ -126,6 +126,7 @@ class SceneLoader : public LoadContext {
       if (!img) throw LoadError(n.line, "a picture needs an \"image\"");
     }
     if (!img->isString()) fieldTypeError(*img, "an image path");
+    refuseOutside(img->text, "image", img->line);
     s.path = img->text;
     auto size = w_.content().imageSize(s.path);
     if (!size) throw LoadError(img->line, "no image \"" + s.path + "\" in the content (or it has no size)");
@@ -151,6 +152,7 @@ class SceneLoader : public LoadContext {
   Clip clip(const JNode& n) override {
     if (n.isNull()) return {};
     if (!n.isString()) fieldTypeError(n, "a sound path");
+    refuseOutside(n.text, "sound", n.line);
     if (!w_.content().exists(n.text)) throw LoadError(n.line, "no sound \"" + n.text + "\" in the content");
     return Clip{n.text};
   }
@@ -171,6 +173,11 @@ class SceneLoader : public LoadContext {
     Object* relRoot;
     std::string file;
   };
+
+  static void refuseOutside(const std::string& path, const char* what, int line) {
+    if (Content::leavesFolder(path))
+      throw LoadError(line, std::string(what) + " path \"" + path + "\" leads out of the content folder");
+  }
 
   static Object* walk(Object* from, const std::string& rest) {
     Object* cur = from;
@@ -227,6 +234,7 @@ class SceneLoader : public LoadContext {
         throw LoadError(v.line, "unknown key \"" + k + "\" in a prefab use (prefab, name, active, position, scale, rotation)");
     }
     if (!pf.isString()) fieldTypeError(pf, "a prefab path");
+    refuseOutside(pf.text, "prefab", pf.line);
     if (std::count(files_.begin(), files_.end(), w_.content().pathOf(pf.text)) > 0)
       throw LoadError(pf.line, "prefab \"" + pf.text + "\" uses itself");
     auto text = w_.content().read(pf.text);
@@ -544,8 +552,16 @@ void World::loadParsedScene(const std::string& name, const std::string& file, co
   if (onSceneLoaded) onSceneLoaded(name);
 }
 
+namespace {
+void refuseSceneOutside(const std::string& file, const std::string& name) {
+  if (Content::leavesFolder("scenes/" + name + ".json"))
+    throw std::runtime_error(file + ": scene \"" + name + "\" is outside the content folder");
+}
+}  // namespace
+
 void World::loadSceneNow(const std::string& name) {
   std::string file = content_.sceneFile(name);
+  refuseSceneOutside(file, name);
   auto text = content_.read("scenes/" + name + ".json");
   if (!text) throw std::runtime_error(file + ": no scene \"" + name + "\"");
   JNode root;
@@ -564,6 +580,7 @@ void World::loadSceneText(const std::string& name, const std::string& text) {
 
 std::string checkSceneFile(World& scratch, const std::string& sceneName) {
   std::string file = scratch.content().sceneFile(sceneName);
+  if (Content::leavesFolder("scenes/" + sceneName + ".json")) return file + ": scene \"" + sceneName + "\" is outside the content folder";
   auto text = scratch.content().read("scenes/" + sceneName + ".json");
   if (!text) return file + ": no scene \"" + sceneName + "\"";
   JNode root;
