@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ads/my_ads_manager.h"
+#include "platform/deployment.h"
 #include "platform/log.h"
 #include "promo/load_remote_policy.h"
 #include "shell/loading_target.h"
@@ -12,6 +13,17 @@ namespace game {
 namespace {
 constexpr int kDefaultLoadTime = 5;
 constexpr int kDefaultShowTime = 2;
+/// The longest wait a remote loadTime may ask for, unless the deployment sets
+/// "maxLoadingSeconds": a value from a server must never keep the player on this screen.
+constexpr int kMaxLoadingSeconds = 30;
+
+int maxLoadingSeconds(const engine::Deployment& d) {
+  const long long bound = d.integer("maxLoadingSeconds", kMaxLoadingSeconds);
+  if (bound >= 1 && bound <= 3600) return static_cast<int>(bound);
+  engine::logEngine("settings: maxLoadingSeconds must be a whole number from 1 to 3600; " +
+                    std::to_string(kMaxLoadingSeconds) + " is used");
+  return kMaxLoadingSeconds;
+}
 }  // namespace
 
 std::optional<std::string> ShowFullBanner::name;
@@ -58,6 +70,11 @@ void Loading::onFirstFrame() {
     caseToUse = 2;
     loadTime = kDefaultLoadTime;
     showTime = kDefaultShowTime;
+  }
+  if (const int bound = maxLoadingSeconds(world().deployment()); loadTime > bound) {
+    engine::logLine("Loading: loadTime " + std::to_string(loadTime) + " is over the bound of " + std::to_string(bound) +
+                    " seconds; the screen waits " + std::to_string(bound));
+    loadTime = bound;
   }
   switch (caseToUse) {
     case 1:

@@ -17,8 +17,9 @@ namespace game {
 ///      showTime on, the first show ending the screen;
 ///   3  advertisement (if loaded) and move on at once.
 /// A caseToUse outside 1..3 runs case 2 with loadTime 5 and showTime 2 (one log line says
-/// so). A loadTime of 0 or below keeps the animation still (its speed 2 / loadTime would be
-/// infinite or negative); the counts end the screen at their first tick.
+/// so). A loadTime above the deployment's "maxLoadingSeconds" (30 when unset) is cut to it,
+/// with one log line. A loadTime of 0 or below keeps the animation still (its speed
+/// 2 / loadTime would be infinite or negative); the counts end the screen at their first tick.
 class Loading : public engine::Behaviour {
   LD_BEHAVIOUR(Loading)
  public:

@@ -24,10 +24,13 @@ struct Row {
   int fillBefore;
   int shownBefore;  ///< numAdsShow when the screen starts
   std::vector<std::string> expected;
+  int maxLoadingSeconds = 0;  ///< the deployment's bound; 0: not set
+  int frames = 420;           ///< frames watched at most
 };
 
 bool interesting(const std::string& l) {
-  for (const char* p : {"timer ", "animationShow ", "MyAdsManager.", "Done Loading", "close called", "Loading:"})
+  for (const char* p : {"timer ", "animationShow ", "MyAdsManager.", "Done Loading", "close called", "Loading:",
+                        "engine: settings: maxLoadingSeconds"})
     if (l.rfind(p, 0) == 0) return true;
   return false;
 }
@@ -38,6 +41,7 @@ bool interesting(const std::string& l) {
 std::vector<std::string> runTimeline(const Row& r) {
   // Fills come only when the test asks (fillPendingNow); shown ads close at the next frame.
   ShellWorld w(shelltest::adsOptions(true, 1e9, true, 0));
+  if (r.maxLoadingSeconds != 0) w.deployment.set("maxLoadingSeconds", r.maxLoadingSeconds);
   w.loadText(shelltest::serviceScene(true));
   w.step();
   auto& policy = w.get<game::LoadRemotePolicy>("LoadAdsApp");
@@ -55,7 +59,7 @@ std::vector<std::string> runTimeline(const Row& r) {
   bool canvas = true;
   std::string anim = "1";
   int shows = w.ads->interstitialShows();
-  for (int k = 1; k <= 420; ++k) {
+  for (int k = 1; k <= r.frames; ++k) {
     if (k == r.fillBefore) w.ads->fillPendingNow();
     w.step();
     std::string f = "f" + std::to_string(k) + " ";
@@ -95,6 +99,8 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
 
 const char* kUnknownCase7 = "f1 Loading: caseToUse 7 is not 1, 2 or 3; case 2 runs with loadTime 5 and showTime 2";
 const char* kUnknownCase0 = "f1 Loading: caseToUse 0 is not 1, 2 or 3; case 2 runs with loadTime 5 and showTime 2";
+
+const char* kCutTo30 = "f1 Loading: loadTime 2147483647 is over the bound of 30 seconds; the screen waits 30";
 
 const std::vector<Row> kRows = {
     // Case one: advertisement first; with one shown the count starts 0.5 s later.
@@ -140,6 +146,24 @@ const std::vector<Row> kRows = {
     {"case1_load_time_negative", 1, -2, 2, 1, 0,
      {"f1 MyAdsManager.interstitial.IsLoaded()  True", "f1 show", "f1 canvas off", "f1 anim still", "f2 close called",
       "f31 animationShow -1", "f31 canvas on", "f91 timer 1", "f91 switch"}},
+    // A loading time from the server never keeps the player here: it is cut to the bound.
+    {"case1_remote_load_time_huge_is_cut", 1, 2147483647, 2, kNever, 0,
+     join({kCutTo30, "f1 MyAdsManager.interstitial.IsLoaded()  False", "f1 animationShow 0.06666667", "f1 anim 0.06666667"},
+          timerTicks(61, 60, 30, true)),
+     0, 2000},
+    {"case2_remote_load_time_huge_is_cut", 2, 2147483647, 2147483647, 1, 0,
+     {kCutTo30, "f1 anim 0.06666667", "f1801 Done Loading", "f1801 switch"}, 0, 2000},
+    {"case2_deployment_bound", 2, 600, 2, kNever, 0,
+     {"f1 Loading: loadTime 600 is over the bound of 3 seconds; the screen waits 3", "f1 anim 0.6666667",
+      "f181 Done Loading", "f181 switch"},
+     3},
+    {"case2_at_the_bound_is_kept", 2, 30, 40, kNever, 0, {"f1 anim 0.06666667", "f1801 Done Loading", "f1801 switch"}, 0,
+     2000},
+    {"case2_bad_deployment_bound_uses_30", 2, 31, 40, kNever, 0,
+     {"f1 engine: settings: maxLoadingSeconds must be a whole number from 1 to 3600; 30 is used",
+      "f1 Loading: loadTime 31 is over the bound of 30 seconds; the screen waits 30", "f1 anim 0.06666667",
+      "f1801 Done Loading", "f1801 switch"},
+     -5, 2000},
 };
 
 class LoadingTimeline : public ::testing::TestWithParam<Row> {};
