@@ -8,6 +8,7 @@
 
 #include "game/behaviours.h"
 #include "platform/download_settings.h"
+#include "platform/image_decode.h"
 #include "platform/log.h"
 
 namespace app {
@@ -46,8 +47,11 @@ Runtime::Runtime(const Options& o, engine::AudioOut* audio, bool reallyOpenLinks
   if (fs::exists(deployFile)) deployment.loadFile(deployFile);
   if (!o.settings.empty()) deployment.overrideFrom(o.settings);
   settings = std::make_unique<engine::SettingsStore>(engine::SettingsStore::fileIn(dataDir));
-  downloads = std::make_unique<engine::Downloads>(engine::downloadLimitsFrom(deployment));
-  device = std::make_unique<DesktopDevice>(reallyOpenLinks, deployment.flag("allowHttp", true),
+  // Two workers, started when first needed: pictures arrive a few at a time, and the frame
+  // thread keeps a core of its own on a small phone.
+  workers = std::make_unique<engine::WorkerPool>(2, engine::releaseDecoderThreadState);
+  downloads = std::make_unique<engine::Downloads>(engine::downloadLimitsFrom(deployment), workers.get());
+  device = std::make_unique<DesktopDevice>(reallyOpenLinks, deployment.flag("allowHttp", false),
                                            deployment.text("storeWebDetailsUrl", "https://store.example/details?id="),
                                            deployment.text("probeUrl", ""));
   ads = std::make_unique<engine::headless::TestAds>(
@@ -76,6 +80,7 @@ Runtime::~Runtime() {
   if (ads) ads->stop();
   world.reset();
   downloads.reset();
+  workers.reset();  // waits for a decode under way; its result goes nowhere
 }
 
 void Runtime::start() {

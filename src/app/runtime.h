@@ -12,6 +12,7 @@
 #include "platform/deployment.h"
 #include "platform/downloads.h"
 #include "platform/settings_store.h"
+#include "platform/worker_pool.h"
 #include "platform/world.h"
 
 namespace app {
@@ -28,6 +29,8 @@ struct Runtime {
   std::unique_ptr<engine::Content> content;
   engine::Deployment deployment;
   std::unique_ptr<engine::SettingsStore> settings;
+  /// Work kept off the frame thread (decoding downloaded pictures). Outlives the downloads.
+  std::unique_ptr<engine::WorkerPool> workers;
   std::unique_ptr<engine::Downloads> downloads;
   std::unique_ptr<DesktopDevice> device;
   /// The desktop's ad provider (test creatives); closes its interstitials itself in headless

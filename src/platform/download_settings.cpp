@@ -48,6 +48,8 @@ DownloadLimits downloadLimitsFrom(const Deployment& d) {
     else
       logEngine("settings: caFile must be a text; none is used");
   }
+  // Plain http only where a deployment asks for it (a local test server, say).
+  limits.allowHttp = false;
   if (const nlohmann::json* v = d.lookup("allowHttp")) {
     if (v->is_boolean())
       limits.allowHttp = v->get<bool>();

@@ -4,12 +4,30 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "platform/image_decode.h"
 #include "platform/log.h"
+#include "platform/worker_pool.h"
 
 namespace engine {
+
+// What the decode jobs share with the downloads: one lock for every mailbox, a signal for a
+// waiting poll(), and the multi handle to wake a poll() that waits for the network. The
+// downloads clear `multi` before the handle goes, so a late job never touches it.
+struct Downloads::DecodeBoard {
+  struct Mailbox {
+    bool done = false;
+    std::shared_ptr<Image> image;
+    std::string error;
+  };
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::uint64_t finishedCount = 0;
+  CURLM* multi = nullptr;
+};
 
 struct Downloads::Transfer {
   std::uint64_t id = 0;
@@ -27,6 +45,8 @@ struct Downloads::Transfer {
   bool finished = false;
   std::uint64_t finishOrder = 0;
   DownloadResult result;
+  std::shared_ptr<DecodeBoard::Mailbox> decode;  // while the body is being decoded
+  bool startedOnHttps = false;
 };
 
 namespace {
@@ -100,14 +120,22 @@ std::size_t Downloads::writeBody(char* data, std::size_t size, std::size_t count
   return bytes;
 }
 
-Downloads::Downloads(DownloadLimits limits) : limits_(std::move(limits)), alive_(std::make_shared<bool>(true)) {
+Downloads::Downloads(DownloadLimits limits, WorkerPool* decoders)
+    : limits_(std::move(limits)), decoders_(decoders), board_(std::make_shared<DecodeBoard>()),
+      alive_(std::make_shared<bool>(true)) {
   initCurl();
   multi_ = curl_multi_init();
   if (!multi_) logEngine("downloads unavailable: cannot create the transfer handle");
+  board_->multi = static_cast<CURLM*>(multi_);
 }
 
 Downloads::~Downloads() {
   *alive_ = false;
+  {
+    // Decodes still running finish into mailboxes nobody reads, and wake nothing.
+    std::lock_guard lock(board_->mutex);
+    board_->multi = nullptr;
+  }
   for (auto& transfer : transfers_) {
     if (!transfer->easy) continue;
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), transfer->easy);
@@ -152,6 +180,9 @@ std::uint64_t Downloads::start(const std::string& url, DownloadOwner owner, Done
   }
 
   const char* protocols = limits_.allowHttp ? "http,https" : "https";
+  // Once on https, never back to http: a redirect from an https address may lead to https only.
+  t.startedOnHttps = scheme == "https";
+  const char* redirectProtocols = t.startedOnHttps ? "https" : protocols;
   CURL* e = t.easy;
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
@@ -160,7 +191,7 @@ std::uint64_t Downloads::start(const std::string& url, DownloadOwner owner, Done
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols);
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits_.maxRedirects);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
@@ -219,6 +250,10 @@ void Downloads::finish(Transfer& t, int code) {
     fail(t, "more than " + std::to_string(t.maxRedirects) + " redirects");
     return;
   }
+  if (curlCode == CURLE_UNSUPPORTED_PROTOCOL && t.startedOnHttps) {
+    fail(t, "redirected from https to another scheme");
+    return;
+  }
   if (curlCode != CURLE_OK) {
     const std::string detail = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(curlCode);
     fail(t, printable(detail));
@@ -229,6 +264,10 @@ void Downloads::finish(Transfer& t, int code) {
     return;
   }
   if (t.kind == Kind::Image) {
+    if (decoders_) {
+      startDecode(t);
+      return;
+    }
     std::string error;
     std::shared_ptr<Image> image = decodeImage(t.body, t.maxSide, &error);
     std::string().swap(t.body);
@@ -246,24 +285,108 @@ void Downloads::finish(Transfer& t, int code) {
   t.finishOrder = ++finishCounter_;
 }
 
+void Downloads::startDecode(Transfer& t) {
+  t.decode = std::make_shared<DecodeBoard::Mailbox>();
+  // The job owns the body and shares only the board and its mailbox: it may outlive the
+  // transfer (cancelled) and this object (destroyed) without touching either.
+  decoders_->run([board = board_, mailbox = t.decode, body = std::move(t.body), maxSide = t.maxSide] {
+    std::string error;
+    std::shared_ptr<Image> image = decodeImage(body, maxSide, &error);
+    {
+      std::lock_guard lock(board->mutex);
+      mailbox->image = std::move(image);
+      mailbox->error = std::move(error);
+      mailbox->done = true;
+      ++board->finishedCount;
+      if (board->multi) curl_multi_wakeup(board->multi);
+    }
+    board->finished.notify_all();
+  });
+  t.body.clear();
+}
+
+bool Downloads::collectDecoded() {
+  bool any = false;
+  for (auto& transfer : transfers_) {
+    Transfer& t = *transfer;
+    if (!t.decode) continue;
+    std::shared_ptr<Image> image;
+    std::string error;
+    {
+      std::lock_guard lock(board_->mutex);
+      if (!t.decode->done) continue;
+      image = std::move(t.decode->image);
+      error = std::move(t.decode->error);
+    }
+    t.decode.reset();
+    any = true;
+    if (!image) {
+      fail(t, error);
+      continue;
+    }
+    t.result.image = std::move(image);
+    t.result.ok = true;
+    lastFailure_.erase(t.logUrl);
+    t.finished = true;
+    t.finishOrder = ++finishCounter_;
+  }
+  return any;
+}
+
+bool Downloads::anyFinished() const {
+  return std::any_of(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->finished; });
+}
+
+bool Downloads::anyActive() const {
+  return std::any_of(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->easy; });
+}
+
+std::size_t Downloads::decoding() const {
+  return static_cast<std::size_t>(
+      std::count_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->decode != nullptr; }));
+}
+
+void Downloads::waitForDecode(int waitMs) {
+  std::unique_lock lock(board_->mutex);
+  const bool anyDone = std::any_of(transfers_.begin(), transfers_.end(),
+                                   [](const auto& t) { return t->decode && t->decode->done; });
+  if (anyDone) return;
+  const std::uint64_t seen = board_->finishedCount;
+  board_->finished.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return board_->finishedCount != seen; });
+}
+
 void Downloads::poll(int waitMs) {
+  const auto start = std::chrono::steady_clock::now();
   auto* multi = static_cast<CURLM*>(multi_);
-  if (multi) {
-    const bool anyActive =
-        std::any_of(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->easy; });
-    const bool anyFinished =
-        std::any_of(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->finished; });
+  collectDecoded();
+  const bool active = multi && anyActive();
+  const bool decodingBefore = decoding() > 0;
+  if (waitMs > 0 && !anyFinished()) {
+    // A finishing decode wakes the network wait too (curl_multi_wakeup).
+    if (active)
+      curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+    else if (decodingBefore)
+      waitForDecode(waitMs);
+  }
+  if (active) {
     int running = 0;
-    if (anyActive) {
-      if (waitMs > 0 && !anyFinished) curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
-      curl_multi_perform(multi, &running);
-      int queued = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        Transfer* t = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
-        if (t) finish(*t, message->data.result);
-      }
+    curl_multi_perform(multi, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      Transfer* t = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+      if (t) finish(*t, message->data.result);
+    }
+  }
+  collectDecoded();
+  if (waitMs > 0 && !anyFinished() && decoding() > 0) {
+    // A body that arrived in this poll: its decode may still make it within the wait.
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const int left = waitMs - static_cast<int>(spent.count());
+    if (left > 0) {
+      waitForDecode(left);
+      collectDecoded();
     }
   }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Web downloads for the world: text and images over http(s), all driven by one libcurl multi
-// handle that the world polls once per frame. Single-threaded: every member is called from the
-// thread that owns the object, and callbacks run on that thread inside poll().
+// handle that the world polls once per frame. Every member is called from the thread that owns
+// the object (the frame thread), and callbacks run on that thread inside poll(). Given a
+// WorkerPool, image bodies are decoded on its workers: the decoded picture waits in the
+// transfer's mailbox until a poll() on the owning thread picks it up and runs the callback.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,6 +13,8 @@
 #include <vector>
 
 namespace engine {
+
+class WorkerPool;
 
 /// Bounds applied to each transfer; a transfer that hits one fails with a short reason.
 struct DownloadLimits {
@@ -22,11 +26,14 @@ struct DownloadLimits {
   long lowSpeedBytesPerSecond = 64;            ///< slower than this for lowSpeedSeconds: cut
   long lowSpeedSeconds = 10;
   /// https is always allowed; http only when set; no other scheme, also not after a redirect.
+  /// A transfer that starts on https follows redirects to https only.
   bool allowHttp = true;
   /// A CA file trusted for certificate checks in addition to the system's certificate folder
   /// (CURLOPT_CAINFO). Certificate and host name checks are always on.
   std::string caFile;
-  int maxImageSide = 4096;                     ///< pixels, each of width and height
+  /// Pixels, each of width and height. Promotion pictures are shown at most about 1000 pixels
+  /// on a side; a picture of 2048x2048 decodes to 16 MB of RGBA.
+  int maxImageSide = 2048;
 };
 
 /// Decoded picture: RGBA8, row 0 is the top row, rows packed (width * 4 bytes each).
@@ -49,8 +56,10 @@ using DownloadOwner = std::uint64_t;  ///< the id of the behaviour that asked
 
 class Downloads {
  public:
-  explicit Downloads(DownloadLimits limits = {});
-  /// Cancels every transfer; runs no callbacks.
+  /// `decoders`: where image bodies are decoded; it must outlive this object. Without one
+  /// (tools, tests of the transfers themselves) they are decoded inside poll().
+  explicit Downloads(DownloadLimits limits = {}, WorkerPool* decoders = nullptr);
+  /// Cancels every transfer, decodes under way included; runs no callbacks.
   ~Downloads();
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
@@ -68,14 +77,18 @@ class Downloads {
   /// Drops one transfer; its callback never runs. Unknown ids are ignored.
   void cancel(std::uint64_t id);
 
-  /// Drives transfers and runs the callbacks of finished ones on the calling thread. If
-  /// transfers are in flight and none has finished yet, first waits up to waitMs for network
-  /// activity. Callbacks may start downloads, cancel owners, or destroy this object.
-  /// Downloads started by a callback report from a later poll().
+  /// Drives transfers, picks up finished decodes and runs the callbacks of finished transfers
+  /// on the calling thread. If transfers are in flight and none has finished yet, first waits
+  /// up to waitMs for network activity or a decode to finish, and once more, within what is
+  /// left of waitMs, for the decodes that this poll started. Callbacks may start downloads,
+  /// cancel owners, or destroy this object. Downloads started by a callback report from a
+  /// later poll().
   void poll(int waitMs = 0);
 
-  /// Transfers whose callback has not run yet and that are not cancelled.
+  /// Transfers whose callback has not run yet and that are not cancelled (decoding included).
   std::size_t inFlight() const;
+  /// Of them, the images whose body has arrived and is being decoded.
+  std::size_t decoding() const;
 
   const DownloadLimits& limits() const;
   /// Applies to downloads started afterwards.
@@ -83,14 +96,24 @@ class Downloads {
 
  private:
   struct Transfer;
+  struct DecodeBoard;
   enum class Kind { Text, Image };
   std::uint64_t start(const std::string& url, DownloadOwner owner, Done done, Kind kind);
   void finish(Transfer& transfer, int curlCode);
   void fail(Transfer& transfer, const std::string& reason);
   void dropTransfer(std::uint64_t id);
+  void startDecode(Transfer& transfer);
+  /// Moves the transfers whose decode has finished to finished; true when one did.
+  bool collectDecoded();
+  bool anyFinished() const;
+  bool anyActive() const;
+  /// Waits up to waitMs for a decode to finish (network activity is not watched).
+  void waitForDecode(int waitMs);
   static std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* transfer);
 
   DownloadLimits limits_;
+  WorkerPool* decoders_ = nullptr;
+  std::shared_ptr<DecodeBoard> board_;  // shared with the decode jobs
   void* multi_ = nullptr;  // CURLM*
   std::uint64_t nextId_ = 1;
   std::uint64_t finishCounter_ = 0;  // orders callbacks by completion

@@ -74,11 +74,52 @@ bool readJpegHeader(const unsigned char* p, std::size_t size, int* width, int* h
   return false;
 }
 
+// Entropy-coded data runs to the next marker: 0xFF followed by a byte other than 0x00 (a
+// stuffed 0xFF), a restart marker (D0..D7, which stay inside the scan) or another 0xFF (fill).
+std::size_t endOfEntropyData(const unsigned char* p, std::size_t size, std::size_t pos) {
+  while (pos < size) {
+    const void* found = std::memchr(p + pos, 0xFF, size - pos);
+    if (!found) return size;
+    pos = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - p);
+    std::size_t next = pos + 1;
+    while (next < size && p[next] == 0xFF) ++next;
+    if (next >= size) return size;
+    const unsigned char m = p[next];
+    if (m != 0x00 && !(m >= 0xD0 && m <= 0xD7)) return next - 1;  // at the marker's last 0xFF
+    pos = next + 1;
+  }
+  return size;
+}
+
 void setError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
 }  // namespace
+
+int countJpegScans(std::string_view bytes, int stopAbove) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  int scans = 0;
+  std::size_t pos = 2;  // after SOI
+  while (pos + 1 < size && scans <= stopAbove) {
+    if (p[pos] != 0xFF) break;  // not a marker: what follows is not read as more scans
+    while (pos < size && p[pos] == 0xFF) ++pos;
+    if (pos >= size) break;
+    const unsigned char marker = p[pos++];
+    if (marker == 0xD9) break;                                           // end of image
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length field
+    if (pos + 2 > size) break;
+    const std::size_t length = bigEndian16(p + pos);
+    if (length < 2) break;
+    pos += length;
+    if (marker == 0xDA) {
+      ++scans;
+      pos = endOfEntropyData(p, size, pos);
+    }
+  }
+  return scans;
+}
 
 bool readImageHeader(std::string_view bytes, int* width, int* height, std::string* kind) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -116,6 +157,14 @@ std::shared_ptr<Image> decodeImage(std::string_view bytes, int maxSide, std::str
   if (kind == "png" && !pngChunksComplete(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
     setError(error, "truncated PNG (a chunk runs past the end, or no IEND)");
     return nullptr;
+  }
+
+  if (kind == "jpeg") {
+    const int scans = countJpegScans(bytes, kMaxJpegScans);
+    if (scans > kMaxJpegScans) {
+      setError(error, "JPEG with more than " + std::to_string(kMaxJpegScans) + " scans");
+      return nullptr;
+    }
   }
 
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -163,5 +212,7 @@ std::shared_ptr<Image> decodeImage(std::string_view bytes, int maxSide, std::str
   SDL_FreeSurface(rgba);
   return image;
 }
+
+void releaseDecoderThreadState() { SDL_TLSCleanup(); }
 
 }  // namespace engine

@@ -433,14 +433,6 @@ TEST(DownloadsHttps, CertificateIsChecked) {
   secure.get("/hello", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("secure hello", "text/plain");
   });
-  LoopbackServer plain;
-  plain.get("/hello", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("plain hello", "text/plain");
-  });
-  secure.get("/down", [&plain](const httplib::Request&, httplib::Response& res) {
-    res.set_redirect(plain.url("/hello"));
-  });
-  plain.start();
   secure.start();
   ASSERT_FALSE(secure.caFile().empty());
 
@@ -463,21 +455,58 @@ TEST(DownloadsHttps, CertificateIsChecked) {
     EXPECT_FALSE(result->ok);
     EXPECT_EQ(result->status, 0);
   }
-  {
-    DownloadLimits httpsOnly = trusting;
-    httpsOnly.allowHttp = false;
-    Downloads downloads(httpsOnly);
-    auto result = fetchText(downloads, secure.url("/down"));
+}
+
+// Once on https, a redirect never leads back to plain http, whatever allowHttp says: the
+// answer would be used as if it had come over https.
+TEST(DownloadsHttps, RedirectNeverLeavesHttps) {
+  std::atomic<int> plainHits{0};
+  LoopbackServer plain;
+  LoopbackServer secure(true);
+  plain.get("/hello", [&](const httplib::Request&, httplib::Response& res) {
+    ++plainHits;
+    res.set_content("plain hello", "text/plain");
+  });
+  plain.get("/up", [&secure](const httplib::Request&, httplib::Response& res) { res.set_redirect(secure.url("/hello")); });
+  secure.get("/hello", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secure hello", "text/plain");
+  });
+  secure.get("/down", [&plain](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain.url("/hello")); });
+  secure.get("/side", [&secure](const httplib::Request&, httplib::Response& res) { res.set_redirect(secure.url("/hello")); });
+  secure.get("/side-then-down", [&secure](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(secure.url("/down"));
+  });
+  plain.start();
+  secure.start();
+
+  struct Case {
+    const char* name;
+    std::string url;
+    bool allowHttp;
+    bool ok;
+    const char* body;
+  } cases[] = {
+      {"https to http, http allowed", secure.url("/down"), true, false, ""},
+      {"https to http, http refused", secure.url("/down"), false, false, ""},
+      {"https to https to http", secure.url("/side-then-down"), true, false, ""},
+      {"https to https", secure.url("/side"), false, true, "secure hello"},
+      {"http to https, http allowed", plain.url("/up"), true, true, "secure hello"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DownloadLimits limits;
+    limits.caFile = secure.caFile();
+    limits.allowHttp = c.allowHttp;
+    Downloads downloads(limits);
+    auto result = fetchText(downloads, c.url);
     ASSERT_TRUE(result);
-    EXPECT_FALSE(result->ok);
-    EXPECT_EQ(result->body, "");
-    trusting.allowHttp = true;
-    downloads.setLimits(trusting);
-    auto allowed = fetchText(downloads, secure.url("/down"));
-    ASSERT_TRUE(allowed);
-    EXPECT_TRUE(allowed->ok) << allowed->error;
-    EXPECT_EQ(allowed->body, "plain hello");
+    EXPECT_EQ(result->ok, c.ok) << result->error;
+    EXPECT_EQ(result->body, c.body);
+    if (!c.ok) {
+      EXPECT_EQ(result->error, "redirected from https to another scheme");
+    }
   }
+  EXPECT_EQ(plainHits, 0) << "a redirect from https reached the plain server";
 }
 
 }  // namespace

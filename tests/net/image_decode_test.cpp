@@ -3,6 +3,7 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "net/jpeg_bytes.h"
 #include "net/png_bytes.h"
 
 namespace {
@@ -172,6 +173,63 @@ TEST(ImageDecode, BrokenFilesFail) {
     EXPECT_FALSE(error.empty());
   }
   EXPECT_EQ(decodeImage("plain text", 4096, nullptr), nullptr);  // error pointer is optional
+}
+
+// Each scan of a progressive JPEG is a pass over the whole picture: 10,000 empty scans of a
+// 4096x4096 picture (100 KB) kept a decoder busy for a quarter of a minute. The scans are
+// counted before decoding.
+TEST(ImageDecode, JpegScansAreCountedBeforeDecoding) {
+  const int bound = engine::kMaxJpegScans;
+  struct Case {
+    const char* name;
+    std::string data;
+    int maxSide;
+    const char* error;  // nullptr: decodes
+  } cases[] = {
+      {"ten scans, as the usual progression", netfixture::progressiveJpeg(40, 24, 10), 2048, nullptr},
+      {"scans at the bound", netfixture::progressiveJpeg(40, 24, bound), 2048, nullptr},
+      {"one scan over the bound", netfixture::progressiveJpeg(40, 24, bound + 1), 2048, "JPEG with more than 100 scans"},
+      {"10,000 empty scans", netfixture::progressiveJpeg(4096, 4096, 10000, true), 4096, "JPEG with more than 100 scans"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    auto image = decodeImage(c.data, c.maxSide, &error);
+    if (!c.error) {
+      ASSERT_NE(image, nullptr) << error;
+      EXPECT_EQ(image->width, 40);
+      EXPECT_EQ(image->rgba.size(), 40u * 24 * 4);
+    } else {
+      EXPECT_EQ(image, nullptr);
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+TEST(ImageDecode, ScanCountSkipsEntropyCodedData) {
+  // Inside a scan, FF 00 is a stuffed data byte, FF D0..D7 a restart marker and FF FF fill:
+  // none of them ends the scan, so none may hide or fake a start of scan.
+  const std::string one = netfixture::progressiveJpeg(8, 8, 1);
+  const std::string head = one.substr(0, one.size() - 2);  // without its end of image
+  const std::string sos("\xFF\xDA\x00\x08\x01\x01\x00\x01\x3F\x00", 10);
+  const std::string end("\xFF\xD9", 2);
+  struct Case {
+    const char* name;
+    std::string data;
+    int scans;
+  } cases[] = {
+      {"stuffed FF DA inside data", head + sos + std::string("\x12\xFF\x00\xDA\x34", 5) + end, 2},
+      {"restart markers inside data", head + sos + std::string("\x12\xFF\xD0\x34\xFF\xD7", 6) + sos + end, 3},
+      {"fill bytes before the next marker", head + sos + std::string("\x12\xFF\xFF\xFF", 4) + sos.substr(1) + end, 3},
+      {"data cut inside a scan", head + sos + std::string("\x12\xFF", 2), 2},
+      {"nothing after the end of image counts", head + end + sos + sos, 1},
+      {"the usual progression", netfixture::progressiveJpeg(64, 64, 10), 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(engine::countJpegScans(c.data, 1000), c.scans);
+  }
+  EXPECT_EQ(engine::countJpegScans(netfixture::progressiveJpeg(8, 8, 500, true), 100), 101);  // stops early
 }
 
 }  // namespace

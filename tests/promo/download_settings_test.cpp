@@ -19,9 +19,11 @@ TEST(DownloadSettings, TheGamesSettingsFileGivesItsBounds) {
   EXPECT_EQ(l.totalTimeoutMs, 30000);
   EXPECT_EQ(l.lowSpeedBytesPerSecond, 64);
   EXPECT_EQ(l.lowSpeedSeconds, 10);
-  EXPECT_EQ(l.maxImageSide, 4096);
+  EXPECT_EQ(l.maxImageSide, 2048);
   EXPECT_EQ(l.caFile, "");
-  EXPECT_TRUE(l.allowHttp);
+  EXPECT_FALSE(l.allowHttp);  // the shipped game speaks https only
+  // A deployment that does not mention plain http does not get it.
+  EXPECT_FALSE(engine::downloadLimitsFrom(engine::Deployment{}).allowHttp);
 }
 
 TEST(DownloadSettings, ValuesOverrideAndBadValuesKeepTheBuiltInBound) {
@@ -52,7 +54,7 @@ TEST(DownloadSettings, ValuesOverrideAndBadValuesKeepTheBuiltInBound) {
       "engine: settings: downloads.maxImageBytes must be a whole number from 1; the built-in bound 8388608 stays",
       "engine: settings: downloads.maxRedirects must be a whole number from 0; the built-in bound 3 stays",
       "engine: settings: downloads.lowSpeedSeconds must be a whole number from 0; the built-in bound 10 stays",
-      "engine: settings: downloads.maxImageSide must be a whole number from 1; the built-in bound 4096 stays",
+      "engine: settings: downloads.maxImageSide must be a whole number from 1; the built-in bound 2048 stays",
   };
   for (const auto& line : want) EXPECT_EQ(std::count(log.begin(), log.end(), line), 1) << line;
   EXPECT_EQ(log.size(), want.size());

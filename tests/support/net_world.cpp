@@ -4,6 +4,7 @@
 
 #include "game/behaviours.h"
 #include "platform/download_settings.h"
+#include "platform/image_decode.h"
 #include "platform/log.h"
 
 namespace testsupport {
@@ -15,8 +16,10 @@ NetWorld::NetWorld(const std::string& contentDir) {
   content = std::make_unique<engine::Content>(contentDir);
   std::string deploy = contentDir + "/settings.json";
   if (std::filesystem::exists(deploy)) deployment.loadFile(deploy);
+  deployment.set("allowHttp", true);  // the tests' loopback servers speak plain http
   settings = std::make_unique<engine::SettingsStore>();
-  downloads = std::make_unique<engine::Downloads>(engine::downloadLimitsFrom(deployment));
+  workers = std::make_unique<engine::WorkerPool>(2, engine::releaseDecoderThreadState);
+  downloads = std::make_unique<engine::Downloads>(engine::downloadLimitsFrom(deployment), workers.get());
   engine::Services s;
   s.settings = settings.get();
   s.downloads = downloads.get();
@@ -29,6 +32,7 @@ NetWorld::NetWorld(const std::string& contentDir) {
 NetWorld::~NetWorld() {
   world_.reset();
   downloads.reset();
+  workers.reset();
   engine::stopLogCapture();
 }
 

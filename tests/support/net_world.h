@@ -1,8 +1,9 @@
 #pragma once
 // A headless world with real downloads: like HeadlessWorld, plus an engine::Downloads whose
-// bounds come from the deployment (content/settings.json, then `set` overrides). While
-// transfers are in flight each frame first waits up to 50 ms for network progress, so a
-// loopback server's answers arrive within a few frames.
+// bounds come from the deployment (content/settings.json with http allowed for the loopback
+// servers, then `set` overrides) and whose pictures decode on worker threads, as in the game.
+// While transfers are in flight each frame first waits up to 50 ms for network progress or a
+// decode, so a loopback server's answers arrive within a few frames.
 //
 //   NetWorld w;
 //   w.deployment.set("startLineUrl", server.url("/start"));   // before the scene loads
@@ -17,6 +18,7 @@
 #include "platform/device.h"
 #include "platform/downloads.h"
 #include "platform/settings_store.h"
+#include "platform/worker_pool.h"
 #include "platform/world.h"
 #include "support/world_driver.h"
 
@@ -41,6 +43,7 @@ class NetWorld : public WorldDriver {
   engine::Deployment deployment;
   std::unique_ptr<engine::SettingsStore> settings;
   std::unique_ptr<engine::Content> content;
+  std::unique_ptr<engine::WorkerPool> workers;
   std::unique_ptr<engine::Downloads> downloads;
 
  protected:
