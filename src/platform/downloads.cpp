@@ -40,6 +40,8 @@ struct Downloads::Transfer {
   int maxSide = 0;
   long maxRedirects = 0;
   bool overflow = false;
+  bool paused = false;           // the poll's receive budget ran out in the middle of it
+  std::size_t* budget = nullptr;  // the downloads' receive budget
   std::string body;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   bool finished = false;
@@ -112,9 +114,23 @@ bool parseUrl(const std::string& url, std::string* scheme, std::string* logUrl) 
 std::size_t Downloads::writeBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const size_t bytes = size * count;
+  if (*transfer->budget == 0) {
+    // curl keeps these bytes and hands them over again once the next poll() resumes it.
+    transfer->paused = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  *transfer->budget -= std::min(*transfer->budget, bytes);
   if (bytes > transfer->maxBytes - transfer->body.size()) {
     transfer->overflow = true;
     return 0;  // makes curl abort the transfer with CURLE_WRITE_ERROR
+  }
+  if (transfer->body.empty()) {
+    // A declared length (within the bound) is room made once, not a string grown and copied
+    // again and again while a picture arrives.
+    curl_off_t declared = -1;
+    if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared > 0 &&
+        static_cast<std::size_t>(declared) <= transfer->maxBytes)
+      transfer->body.reserve(static_cast<std::size_t>(declared));
   }
   transfer->body.append(data, bytes);
   return bytes;
@@ -163,6 +179,7 @@ std::uint64_t Downloads::start(const std::string& url, DownloadOwner owner, Done
   t.maxBytes = kind == Kind::Image ? limits_.maxImageBytes : limits_.maxTextBytes;
   t.maxSide = limits_.maxImageSide;
   t.maxRedirects = limits_.maxRedirects;
+  t.budget = &receiveBudget_;
   transfers_.push_back(std::move(transfer));
 
   std::string scheme;
@@ -275,6 +292,7 @@ void Downloads::finish(Transfer& t, int code) {
       fail(t, error);
       return;
     }
+    image->id = newRuntimeImageId();
     t.result.image = std::move(image);
   } else {
     t.result.body = std::move(t.body);
@@ -324,6 +342,7 @@ bool Downloads::collectDecoded() {
       fail(t, error);
       continue;
     }
+    image->id = newRuntimeImageId();  // here, in the order pictures are handed over
     t.result.image = std::move(image);
     t.result.ok = true;
     lastFailure_.erase(t.logUrl);
@@ -358,6 +377,14 @@ void Downloads::waitForDecode(int waitMs) {
 void Downloads::poll(int waitMs) {
   const auto start = std::chrono::steady_clock::now();
   auto* multi = static_cast<CURLM*>(multi_);
+  receiveBudget_ = limits_.receiveBytesPerPoll > 0 ? limits_.receiveBytesPerPoll : SIZE_MAX;
+  // Resuming may hand over the bytes held back at once (into this poll's budget); a transfer
+  // may even finish here, which the perform below reports.
+  for (auto& transfer : transfers_) {
+    if (!transfer->paused || !transfer->easy) continue;
+    transfer->paused = false;
+    curl_easy_pause(transfer->easy, CURLPAUSE_CONT);
+  }
   collectDecoded();
   const bool active = multi && anyActive();
   const bool decodingBefore = decoding() > 0;

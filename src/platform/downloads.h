@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw_list.h"
+
 namespace engine {
 
 class WorkerPool;
@@ -34,13 +36,14 @@ struct DownloadLimits {
   /// Pixels, each of width and height. Promotion pictures are shown at most about 1000 pixels
   /// on a side; a picture of 2048x2048 decodes to 16 MB of RGBA.
   int maxImageSide = 2048;
+  /// Body bytes taken in by one poll(), all transfers together: a picture that is all there
+  /// at once (a fast network, loopback) is taken in over a few frames, not copied in one.
+  std::size_t receiveBytesPerPoll = 256 * 1024;
 };
 
-/// Decoded picture: RGBA8, row 0 is the top row, rows packed (width * 4 bytes each).
-struct Image {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;
-};
+/// Decoded picture: RGBA8, row 0 is the top row, rows packed (width * 4 bytes each). A
+/// downloaded one comes with its runtime image id set, ready to be drawn as it is.
+using Image = RuntimeImage;
 
 struct DownloadResult {
   /// false: connection failure, a bound hit, HTTP status >= 400, or (images) not a decodable
@@ -48,7 +51,7 @@ struct DownloadResult {
   bool ok = false;
   long status = 0;    ///< HTTP status of the last response, 0 when none came
   std::string body;   ///< text downloads: the body exactly as received
-  std::shared_ptr<const Image> image;  ///< image downloads when ok
+  std::shared_ptr<const Image> image;  ///< image downloads when ok; its id is set
   std::string error;  ///< a short reason when !ok
 };
 
@@ -116,6 +119,7 @@ class Downloads {
   std::shared_ptr<DecodeBoard> board_;  // shared with the decode jobs
   void* multi_ = nullptr;  // CURLM*
   std::uint64_t nextId_ = 1;
+  std::size_t receiveBudget_ = 0;  // body bytes the current poll() may still take in
   std::uint64_t finishCounter_ = 0;  // orders callbacks by completion
   std::map<std::string, std::string> lastFailure_;  // address -> reason last logged
   std::vector<std::unique_ptr<Transfer>> transfers_;  // started, callback not yet run

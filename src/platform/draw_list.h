@@ -69,11 +69,14 @@ struct DrawList {
   std::vector<DrawItem> items;  ///< back to front
 };
 
-/// Pixels of a runtime image (downloads), RGBA8, row 0 at the top.
+/// Pixels of a runtime image (downloads), RGBA8, row 0 at the top, rows packed.
 struct RuntimeImage {
-  std::uint64_t id = 0;
+  std::uint64_t id = 0;  ///< unique in the process (the painter keeps textures by it); 0: none yet
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
 };
+
+/// A fresh runtime image id: never 0, never given twice in a process. Thread-safe.
+std::uint64_t newRuntimeImageId();
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include <atomic>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -129,6 +131,11 @@ Component* componentFor(const std::string& spec, int line, LoadContext& c,
 }
 
 // ---- Sprite ----
+
+std::uint64_t newRuntimeImageId() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
 
 std::string Sprite::describe() const {
   std::string s = path.empty() ? "runtime:" + std::to_string(runtime ? runtime->id : 0) : path;

@@ -47,7 +47,7 @@ void LoadAdsInApp::ParseDataGame() {
       AppInAppGetter::PushGame_ZoneAC("", engine::Sprite{});
       return;
     }
-    AppInAppGetter::PushGame_ZoneAC(linkID, engine::Sprite::fromImage(toRuntimeImage(*r.image)));
+    AppInAppGetter::PushGame_ZoneAC(linkID, engine::Sprite::fromImage(r.image));
   });
 }
 
@@ -61,7 +61,7 @@ void LoadAdsInApp::ParseDataGameEnd() {
       AppInAppGetter::PushGame_ZoneACEnd("", engine::Sprite{});
       return;
     }
-    AppInAppGetter::PushGame_ZoneACEnd(linkIDEnd, engine::Sprite::fromImage(toRuntimeImage(*r.image)));
+    AppInAppGetter::PushGame_ZoneACEnd(linkIDEnd, engine::Sprite::fromImage(r.image));
   });
 }
 

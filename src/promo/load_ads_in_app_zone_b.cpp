@@ -139,7 +139,7 @@ void LoadAdsInApp_ZoneB::ParseDataGame(const std::string& aaa) {
   }
   downloadImage(aaa, "WaitForGetImage", [this](const engine::DownloadResult& r) {
     if (r.ok && r.image) {
-      auto image = toRuntimeImage(*r.image);
+      const std::shared_ptr<const engine::RuntimeImage>& image = r.image;
       const int w = image->width, h = image->height;
       std::vector<engine::Sprite> quarters(4);
       quarters[2] = engine::Sprite::fromImage(image, lowerLeftQuarter(w, h));

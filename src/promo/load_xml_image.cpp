@@ -20,14 +20,14 @@ void LoadXmlImage::onCreated() { world().keepAcrossScenes(self()); }
 void LoadXmlImage::ParseDataServer(const std::string& parsedImageLink, const std::string& idTogo) {
   GooglePlayId = idTogo;
   downloadImage(parsedImageLink, "WaitForGetImage", [this](const engine::DownloadResult& r) {
-    if (r.ok && r.image) mySprite = engine::Sprite::fromImage(toRuntimeImage(*r.image));
+    if (r.ok && r.image) mySprite = engine::Sprite::fromImage(r.image);
   });
 }
 
 void LoadXmlImage::ParseDataServerEnd(const std::string& parsedImageLink, const std::string& idTogo) {
   GooglePlayIdEnd = idTogo;
   downloadImage(parsedImageLink, "WaitForGetImageEnd", [this](const engine::DownloadResult& r) {
-    if (r.ok && r.image) mySpriteEnd = engine::Sprite::fromImage(toRuntimeImage(*r.image));
+    if (r.ok && r.image) mySpriteEnd = engine::Sprite::fromImage(r.image);
   });
 }
 

@@ -1,14 +1,9 @@
 #pragma once
-// Pictures made of downloaded images.
-#include <memory>
-
+// Pictures made of downloaded images: a download hands over its picture as a runtime image,
+// drawn as it is (no copy); these are the regions of a four-game picture.
 #include "platform/assets.h"
-#include "platform/downloads.h"
 
 namespace game {
-
-/// The image's pixels as a runtime image with an id of its own (unique in the process).
-std::shared_ptr<const engine::RuntimeImage> toRuntimeImage(const engine::Image& image);
 
 /// Regions of a four-game picture in image pixels, origin at the lower left; halves rounded
 /// down.

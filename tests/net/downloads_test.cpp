@@ -102,6 +102,13 @@ std::string gzipStored(const std::string& text) {
   return out;
 }
 
+// 800 KB that are not all alike, so a piece out of place would show.
+std::string bulkText() {
+  std::string out;
+  for (int i = 0; out.size() < 800 * 1024; ++i) out += std::to_string(i) + ",";
+  return out;
+}
+
 class DownloadsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,6 +154,7 @@ class DownloadsTest : public ::testing::Test {
       res.set_header("Content-Encoding", "gzip");
       res.set_content(gzipStored(std::string(1000, 'a')), "text/plain");
     });
+    server.get("/bulk", [](const httplib::Request&, httplib::Response& res) { res.set_content(bulkText(), "text/plain"); });
     server.get("/picture.png", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(netfixture::encodePng(3, 2, netfixture::testPixels(3, 2)), "image/png");
     });
@@ -176,6 +184,24 @@ class DownloadsTest : public ::testing::Test {
   // members above, before those are destroyed.
   LoopbackServer server;
 };
+
+// A body that is all there at once (loopback, a fast network) is taken in a budget at a time,
+// so no frame copies a whole picture; the pieces still make up the body exactly.
+TEST_F(DownloadsTest, ABigBodyIsTakenInOverSeveralPolls) {
+  DownloadLimits limits;
+  limits.maxTextBytes = 1 << 20;
+  limits.receiveBytesPerPoll = 64 * 1024;
+  Downloads downloads(limits);
+  std::optional<DownloadResult> result;
+  downloads.getText(server.url("/bulk"), 1, [&](const DownloadResult& r) { result = r; });
+  int polls = 0;
+  for (; polls < 5000 && !result; ++polls) downloads.poll(50);
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->ok) << result->error;
+  EXPECT_EQ(result->body, bulkText());
+  // At most the budget and one more piece of curl's (16 KB) per poll.
+  EXPECT_GE(polls, static_cast<int>(bulkText().size() / (64 * 1024 + 16 * 1024)));
+}
 
 TEST_F(DownloadsTest, TextArrivesUnchanged) {
   Downloads downloads;
