@@ -1,6 +1,6 @@
 // The promotion path's costs: decoding a downloaded 1024x1024 picture (a generated PNG with
-// the detail of a drawn picture, so it compresses like one), turning it into a runtime image
-// and its four quarter regions, and the first upload as a texture; then the bytes one
+// the detail of a drawn picture, so it compresses like one), the picture and its four quarter
+// regions as the game makes them, and the first upload as a texture; then the bytes one
 // connectivity probe sends and receives, counted by a loopback relay between
 // engine::Downloads and the sample server (build-release/bin/promo-server, next to this
 // program), over http and over https, on a new connection and on a reused one.
@@ -32,50 +32,15 @@
 #include "platform/image_decode.h"
 #include "platform/log.h"
 #include "promo/runtime_picture.h"
+#include "promo_png.h"
 #include "summary.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-/// A 1024x1024 PNG: soft colour fields, outlines and speckle, about as compressible as a
-/// drawn promotion picture.
-std::string makePicture() {
-  constexpr int kSide = 1024;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
-  std::mt19937 rng(5);
-  std::uniform_int_distribution<int> noise(-6, 6);
-  for (int y = 0; y < kSide; ++y) {
-    auto* row = static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
-    for (int x = 0; x < kSide; ++x) {
-      const int qx = x / (kSide / 2), qy = y / (kSide / 2);  // four games, four colours
-      const int cx = x % (kSide / 2) - kSide / 4, cy = y % (kSide / 2) - kSide / 4;
-      const int r2 = cx * cx + cy * cy;
-      const bool outline = std::abs(r2 - 150 * 150) < 600;
-      int r = 80 + 120 * qx + (y >> 3), g = 120 + 60 * qy + (x >> 4), b = 200 - (x + y) / 16;
-      if (r2 < 150 * 150) {
-        r = 250 - qx * 40;
-        g = 200 - qy * 60;
-        b = 90;
-      }
-      if (outline) r = g = b = 50;
-      row[x * 4 + 0] = Uint8(std::clamp(r + noise(rng), 0, 255));
-      row[x * 4 + 1] = Uint8(std::clamp(g + noise(rng), 0, 255));
-      row[x * 4 + 2] = Uint8(std::clamp(b + noise(rng), 0, 255));
-      row[x * 4 + 3] = 255;
-    }
-  }
-  const std::string file = (fs::temp_directory_path() / ("ld-bench-promo-" + std::to_string(getpid()) + ".png")).string();
-  IMG_SavePNG(s, file.c_str());
-  SDL_FreeSurface(s);
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  fs::remove(file);
-  return bytes;
-}
-
 const std::string& picture() {
-  static const std::string bytes = makePicture();
+  static const std::string bytes = bench::promotionPng();
   return bytes;
 }
 
@@ -90,10 +55,11 @@ void BM_Decode1024(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode1024)->Unit(benchmark::kMillisecond);
 
-void BM_RuntimeImageAndQuarters(benchmark::State& state) {
-  auto image = engine::decodeImage(picture(), 4096, nullptr);
+// What the continuation does with a downloaded picture: the whole picture and its four
+// quarter regions, drawn from the decoded pixels as they are (no copy).
+void BM_PictureAndQuarters(benchmark::State& state) {
+  std::shared_ptr<const engine::RuntimeImage> runtime = engine::decodeImage(picture(), 4096, nullptr);
   for (auto _ : state) {
-    auto runtime = game::toRuntimeImage(*image);
     engine::Sprite whole = engine::Sprite::fromImage(runtime);
     const int w = runtime->width, h = runtime->height;
     engine::Sprite quarters[4] = {engine::Sprite::fromImage(runtime, game::upperLeftQuarter(w, h)),
@@ -104,10 +70,10 @@ void BM_RuntimeImageAndQuarters(benchmark::State& state) {
     benchmark::DoNotOptimize(quarters);
   }
 }
-BENCHMARK(BM_RuntimeImageAndQuarters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureAndQuarters)->Unit(benchmark::kMicrosecond);
 
 void BM_QuartersOnly(benchmark::State& state) {
-  auto runtime = game::toRuntimeImage(*engine::decodeImage(picture(), 4096, nullptr));
+  std::shared_ptr<const engine::RuntimeImage> runtime = engine::decodeImage(picture(), 4096, nullptr);
   const int w = runtime->width, h = runtime->height;
   for (auto _ : state) {
     engine::Sprite q = engine::Sprite::fromImage(runtime, game::upperLeftQuarter(w, h));
@@ -119,7 +85,8 @@ BENCHMARK(BM_QuartersOnly)->Unit(benchmark::kNanosecond);
 // The painter's first draw of the picture: its texture is made from the pixels (software
 // renderer), then the quad is drawn; a fresh painter each time.
 void BM_FirstDrawAsTexture(benchmark::State& state) {
-  auto runtime = game::toRuntimeImage(*engine::decodeImage(picture(), 4096, nullptr));
+  std::shared_ptr<engine::RuntimeImage> runtime = engine::decodeImage(picture(), 4096, nullptr);
+  runtime->id = engine::newRuntimeImageId();
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 768, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
   engine::DrawList list;
@@ -337,9 +304,9 @@ int main(int argc, char** argv) {
   if (auto it = reporter.kept.find("BM_Decode1024"); it != reporter.kept.end())
     bench::row("decode of a 1024x1024 promotion PNG (" + bench::fixed(picture().size() / 1024.0, 0) + " kB)", "-",
                bench::fixed(it->second.realNs / 1e6, 2) + " ms", cmd + " --benchmark_filter=Decode");
-  if (auto it = reporter.kept.find("BM_RuntimeImageAndQuarters"); it != reporter.kept.end())
-    bench::row("runtime image and its four quarter regions", "-", bench::fixed(it->second.realNs / 1e6, 2) + " ms",
-               cmd + " --benchmark_filter=Quarters");
+  if (auto it = reporter.kept.find("BM_PictureAndQuarters"); it != reporter.kept.end())
+    bench::row("the downloaded picture and its four quarter regions (no copy)", "-",
+               bench::fixed(it->second.realNs / 1e3, 2) + " us", cmd + " --benchmark_filter=Quarters");
   if (auto it = reporter.kept.find("BM_FirstDrawAsTexture"); it != reporter.kept.end())
     bench::row("first draw of the picture (texture made, software renderer)", "-",
                bench::fixed(it->second.realNs / 1e6, 2) + " ms", cmd + " --benchmark_filter=FirstDraw");

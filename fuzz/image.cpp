@@ -1,7 +1,7 @@
 // Downloaded pictures: the header check and the decoder.
 // Properties: neither crashes; a decoded picture has the size its header declared, within
-// 1..maxSide, and exactly width x height RGBA pixels; a refusal always carries a reason; what
-// the header check refuses is never decoded.
+// 1..maxSide, and exactly width x height RGBA pixels; a decoded JPEG has at most the bound of
+// scans; a refusal always carries a reason; what the header check refuses is never decoded.
 #include <string>
 
 #include "platform/image_decode.h"
@@ -34,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "decoded " + std::to_string(image->width) + "x" + std::to_string(image->height) + ", header " +
                  std::to_string(width) + "x" + std::to_string(height));
   FUZZ_CHECK(width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide, "size outside the bound");
+  if (kind == "jpeg")
+    FUZZ_CHECK(engine::countJpegScans(bytes, engine::kMaxJpegScans) <= engine::kMaxJpegScans, "decoded a JPEG of too many scans");
   FUZZ_CHECK(image->rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4,
              "pixel buffer of " + std::to_string(image->rgba.size()) + " bytes");
   return 0;

@@ -2,12 +2,14 @@
 // object as when they arrive from the server, then read by the loading screen that uses them.
 // Input: the start line, optionally followed by a NUL byte and the end line.
 // Properties: never crashes; the loading-screen numbers (caseToUse, loadTime, showTime) may come
-// out as any int, the loading screen copes with each; the two privacy switches only ever hold
-// Off or On; a line that stops early says so in at most one diagnostic line.
+// out as any int, the loading screen copes with each and never waits longer than its bound;
+// the two privacy switches only ever hold Off or On; a line that stops early says so in at most
+// one diagnostic line.
 #include <string>
 
 #include "game/behaviours.h"
 #include "promo/load_remote_policy.h"
+#include "shell/loading.h"
 #include "support/fuzz_support.h"
 
 namespace {
@@ -53,5 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The loading screen takes the numbers as they are; every int must be one it copes with.
   g.world->loadSceneNow("AdmobLoading");
   for (int frame = 0; frame < 75; ++frame) g.world->step();
+  if (g.world->sceneName() == "AdmobLoading")
+    if (auto loading = g.world->findByType<game::Loading>())
+      FUZZ_CHECK(loading->loadTime <= 30, "the loading screen waits " + std::to_string(loading->loadTime) + " s");
   return 0;
 }

@@ -1,0 +1,189 @@
+// The frames while a promotion picture arrives: the game's LoadXmlImage downloads the
+// benchmarks' 1024x1024 PNG (bench/promo_png.h) from a loopback server, and every frame from
+// the request until the picture has been on screen for a few frames is timed on the frame
+// thread: the world's step (downloads polled, the continuation that makes the runtime image)
+// and the draw list, then the painter's draw into a small software target (its first draw of
+// the picture makes the texture: 4 MB of pixels). Frames are paced at 60 per second, as in
+// the window, so the decode overlaps frames as it does in play.
+//
+// Run once with the decode on the worker pool (the game) and once decoded inside the frame
+// (Downloads without a pool, as before the pool existed).
+//
+//   bench_picture_arrival [--arrivals N]
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "backend/sdl/frame_painter.h"
+#include "game/behaviours.h"
+#include "platform/content.h"
+#include "platform/downloads.h"
+#include "platform/image_decode.h"
+#include "platform/log.h"
+#include "platform/worker_pool.h"
+#include "platform/world.h"
+#include "promo/load_xml_image.h"
+#include "promo_png.h"
+#include "summary.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Answers every request on 127.0.0.1 with `body` as image/png, one connection at a time.
+class PictureServer {
+ public:
+  explicit PictureServer(std::string body) : body_(std::move(body)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(listener_, 8);
+    socklen_t len = sizeof a;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~PictureServer() {
+    stop_ = true;
+    thread_.join();
+    close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/promo.png"; }
+
+ private:
+  void run() {
+    while (!stop_) {
+      pollfd p{listener_, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      const int c = accept(listener_, nullptr, nullptr);
+      if (c < 0) continue;
+      char request[4096];
+      std::string seen;
+      while (seen.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = read(c, request, sizeof request);
+        if (n <= 0) break;
+        seen.append(request, static_cast<std::size_t>(n));
+      }
+      const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
+                               std::to_string(body_.size()) + "\r\n\r\n";
+      const std::string answer = head + body_;
+      for (std::size_t done = 0; done < answer.size();) {
+        const ssize_t w = write(c, answer.data() + done, answer.size() - done);
+        if (w <= 0) break;
+        done += static_cast<std::size_t>(w);
+      }
+      close(c);
+    }
+  }
+  std::string body_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+};
+
+struct Figures {
+  std::vector<double> slowestPerArrival;  // ms: the slowest frame of each arrival
+  std::vector<double> frames;             // ms: every frame
+  double slowestStep = 0;                 // ms: world step and draw list alone
+  double slowestPaint = 0;                // ms: the painter's draw alone
+  double slowest() const { return *std::max_element(slowestPerArrival.begin(), slowestPerArrival.end()); }
+  double median(std::vector<double> v) const {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+};
+
+const char* kScene = R"({"objects": [
+  {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "halfHeight": 5, "aspect": 1.6666666}]},
+  {"name": "LoadAdsApp", "components": [{"type": "LoadXmlImage"}]},
+  {"name": "Popup", "components": [{"type": "Sprite"}]}
+]})";
+
+Figures measure(bool onWorkers, int arrivals, const std::string& url) {
+  engine::WorkerPool workers(2, engine::releaseDecoderThreadState);
+  engine::DownloadLimits limits;
+  limits.allowHttp = true;
+  engine::Downloads downloads(limits, onWorkers ? &workers : nullptr);
+  engine::Content content(LD_CONTENT_DIR);
+  engine::Services services;
+  services.downloads = &downloads;
+  engine::World world(game::behaviours(), content, services);
+  world.loadSceneText("PictureArrival", kScene);
+  auto& xml = *world.findPath("LoadAdsApp")->find<game::LoadXmlImage>();
+  auto& popup = *world.findPath("Popup")->find<engine::SpriteDrawing>();
+
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 320, 192, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  engine::DrawList list;
+  const engine::sdl::ImageLookup lookup = [&](std::uint64_t id) { return world.runtimeImage(id); };
+
+  Figures f;
+  for (int a = 0; a < arrivals; ++a) {
+    engine::sdl::FramePainter painter(renderer, LD_CONTENT_DIR, "");  // no texture of the picture yet
+    xml.mySprite = {};
+    popup.sprite = {};
+    xml.ParseDataServer(url, "com.kitestudio.puddlepip");
+    double slowest = 0;
+    int shownFor = 0;
+    auto next = Clock::now();
+    for (int frame = 0; frame < 600 && shownFor < 5; ++frame) {
+      const auto t0 = Clock::now();
+      world.step(1.0f / 60.0f);
+      if (!xml.mySprite.empty() && popup.sprite.empty()) popup.sprite = xml.mySprite;  // as the popup shows it
+      world.drawList(list);
+      const auto t1 = Clock::now();
+      painter.draw(list, lookup, 320, 192);
+      const auto t2 = Clock::now();
+      const double ms = std::chrono::duration<double, std::milli>(t2 - t0).count();
+      f.slowestStep = std::max(f.slowestStep, std::chrono::duration<double, std::milli>(t1 - t0).count());
+      f.slowestPaint = std::max(f.slowestPaint, std::chrono::duration<double, std::milli>(t2 - t1).count());
+      f.frames.push_back(ms);
+      slowest = std::max(slowest, ms);
+      if (!popup.sprite.empty()) ++shownFor;
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
+    }
+    if (shownFor == 0) std::fprintf(stderr, "arrival %d: the picture never arrived\n", a);
+    f.slowestPerArrival.push_back(slowest);
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int arrivals = 30;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--arrivals") == 0) arrivals = std::max(1, std::atoi(argv[i + 1]));
+  engine::configureLog({false, ""});
+  const std::string png = bench::promotionPng();
+  PictureServer server(png);
+  std::printf("picture: 1024x1024 PNG, %.0f kB; %d arrivals each, frames paced at 60 per second\n\n", png.size() / 1024.0,
+              arrivals);
+  std::printf("| decode | slowest frame | median of each arrival's slowest | median frame | slowest step + draw list | slowest painter draw |\n");
+  std::printf("| --- | --- | --- | --- | --- | --- |\n");
+  const std::string cmd = "build-release/bin/bench_picture_arrival";
+  for (bool onWorkers : {true, false}) {
+    const Figures f = measure(onWorkers, arrivals, server.url());
+    const char* where = onWorkers ? "on the workers" : "in the frame";
+    std::printf("| %s | %.2f ms | %.2f ms | %.3f ms | %.2f ms | %.2f ms |\n", where, f.slowest(),
+                f.median(f.slowestPerArrival), f.median(f.frames), f.slowestStep, f.slowestPaint);
+    bench::row(std::string("slowest frame while a 1024x1024 promotion picture arrives, decode ") + where,
+               onWorkers ? "< 2 ms" : "-", bench::fixed(f.slowest(), 2) + " ms", cmd);
+  }
+  return 0;
+}
