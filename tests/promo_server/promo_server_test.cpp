@@ -376,14 +376,18 @@ TEST_F(SampleServer, ZoneBDocumentIsSmallXmlWithGamesThenPicture) {
   EXPECT_LT(xml.size(), 1000u);
   EXPECT_EQ(xml.rfind("<?xml", 0), 0u) << "starts with the XML declaration";
 
+  // Read as the game reads it: by node, comments and instructions included, so a note in the
+  // wrong place would shift the nodes here too.
   pugi::xml_document doc;
-  ASSERT_TRUE(doc.load_string(xml.c_str())) << xml;
-  pugi::xml_node root = doc.document_element();
-  pugi::xml_node first = root.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
-  ASSERT_TRUE(first) << xml;
+  ASSERT_TRUE(doc.load_string(xml.c_str(), pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype |
+                                               pugi::parse_comments | pugi::parse_pi))
+      << xml;
+  pugi::xml_node root = doc.first_child().next_sibling();
+  ASSERT_EQ(root.type(), pugi::node_element) << xml;
+  pugi::xml_node first = root.first_child();
   pugi::xml_node second = first.next_sibling();
-  while (second && second.type() != pugi::node_element) second = second.next_sibling();
-  ASSERT_TRUE(second) << xml;
+  ASSERT_EQ(first.type(), pugi::node_element) << xml;
+  ASSERT_EQ(second.type(), pugi::node_element) << xml;
 
   expectFourIdentifiers(first.text().get());
   expectPictureAt(second.text().get(), 512, 512);
