@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "platform/deployment.h"
 #include "platform/log.h"
@@ -136,8 +137,7 @@ class SceneLoader : public LoadContext {
     if (n.isObject()) {
       if (const JNode* r = n.get("region")) {
         if (!r->isArray() || r->items.size() != 4) fieldTypeError(*r, "[x, y, w, h]");
-        s.region = {int(numberOf(r->items[0])), int(numberOf(r->items[1])), int(numberOf(r->items[2])),
-                    int(numberOf(r->items[3]))};
+        s.region = {whole(r->items[0]), whole(r->items[1]), whole(r->items[2]), whole(r->items[3])};
       }
       if (const JNode* p = n.get("pivot")) {
         if (!p->isArray() || p->items.size() != 2) fieldTypeError(*p, "[x, y]");
@@ -313,11 +313,11 @@ class SceneLoader : public LoadContext {
     return n.boolean;
   }
   static int whole(const JNode& n) {
-    int v = 0;
-    struct Dummy {};
     if (!n.isNumber() || !n.integer) fieldTypeError(n, "a whole number");
-    v = static_cast<int>(n.number);
-    return v;
+    // Converting a double outside int's range is undefined: refuse it first.
+    if (n.number < double(std::numeric_limits<int>::min()) || n.number > double(std::numeric_limits<int>::max()))
+      throw LoadError(n.line, "number outside the 32-bit range");
+    return static_cast<int>(n.number);
   }
   std::string str(const JNode& n) { return text(n); }
 
