@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -166,6 +167,11 @@ std::shared_ptr<Image> decodeImage(std::string_view bytes, int maxSide, std::str
       return nullptr;
     }
   }
+
+  // SDL_image sets its loaders up on first use, without a lock: do it once before decoders on
+  // several threads (and the painter on the frame thread) can meet there.
+  static std::once_flag loadersReady;
+  std::call_once(loadersReady, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) {
