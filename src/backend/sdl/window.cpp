@@ -89,6 +89,14 @@ void Window::draw(const DrawList& list, const ImageLookup& images) {
   if (painter_) painter_->draw(list, images, width(), height());
 }
 
+bool Window::onDisplay() const {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const bool offScreen = SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  return !offScreen || (chosen && *chosen);
+}
+
 bool Window::saveScreenshot(const std::string& pngPath) {
   if (!renderer_) {
     logEngine("cannot write " + pngPath + ": no window");
