@@ -65,7 +65,9 @@ std::string crossCheck(const Options& o) {
 }  // namespace
 
 bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
-  CLI::App cli{"Laundry Day: a children's game about a day of household laundry.", "laundry-day"};
+  CLI::App cli{"Laundry Day: a children's game about a day of household laundry. Wash, hang, sort and dress up "
+               "with one finger or the mouse; Escape closes a popup or opens the quit dialog.",
+               "laundry-day"};
   cli.footer(kFooter);
   cli.set_version_flag("--version", "laundry-day " LD_VERSION, "Print the version and exit");
   // Each option shows its value's name (option_text) and says its default in its text.
