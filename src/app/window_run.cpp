@@ -36,20 +36,20 @@ int runWindow(const Options& o) {
   wo.fullscreen = o.fullscreen;
   wo.contentDir = contentDir;
   std::string error;
+  const char* hint = "  Run it on a desktop, under xvfb-run -a, or headless: laundry-day --headless --help\n";
+  if (!engine::sdl::Window::displayNamed()) {
+    std::fprintf(stderr, "laundry-day: no display found (DISPLAY and WAYLAND_DISPLAY are not set).\n%s", hint);
+    return kExitFailed;
+  }
   if (!window.open(wo, &error)) {
-    std::fprintf(stderr,
-                 "laundry-day: cannot open a window (%s).\n"
-                 "  Is there a display? Run it under xvfb-run -a, or headless: laundry-day --headless --help\n",
-                 error.c_str());
+    std::fprintf(stderr, "laundry-day: cannot open a window (%s).\n%s", error.c_str(), hint);
     return kExitFailed;
   }
   if (!window.onDisplay()) {
     // SDL falls back to drawing off screen when there is no display: the game would run
     // where nobody can see it. A driver asked for by name (SDL_VIDEODRIVER) is the caller's
     // choice and is kept.
-    std::fprintf(stderr,
-                 "laundry-day: no display found (DISPLAY and WAYLAND_DISPLAY are not set).\n"
-                 "  Run it on a desktop, under xvfb-run -a, or headless: laundry-day --headless --help\n");
+    std::fprintf(stderr, "laundry-day: the display cannot be used (only drawing off screen works).\n%s", hint);
     return kExitFailed;
   }
   // The sound device opens after the first frame is on screen (see openSound); voices the

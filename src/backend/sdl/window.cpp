@@ -89,6 +89,12 @@ void Window::draw(const DrawList& list, const ImageLookup& images) {
   if (painter_) painter_->draw(list, images, width(), height());
 }
 
+bool Window::displayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* value = SDL_getenv(name); value && *value) return true;
+  return false;
+}
+
 bool Window::onDisplay() const {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver) return false;
