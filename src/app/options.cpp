@@ -112,7 +112,8 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
       ->option_text("FILE");
   cli.add_option("--log", o.logFile, "Log file (default: laundry-day.log in the data folder)")->option_text("FILE");
   cli.add_option("--net-wait-ms", o.netWaitMs,
-                 withDefault("Headless: wait up to this long per frame for network progress", defaults.netWaitMs))
+                 withDefault("Headless: wait up to this long per frame for network progress and picture decodes",
+                             defaults.netWaitMs))
       ->check(CLI::NonNegativeNumber)
       ->option_text("MS");
   cli.add_option("--width", o.width, withDefault("Window or screenshot width in pixels, 64 to 8192", defaults.width))

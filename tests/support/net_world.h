@@ -47,7 +47,7 @@ class NetWorld : public WorldDriver {
   std::unique_ptr<engine::Downloads> downloads;
 
  protected:
-  /// Waits up to 50 ms for network progress while transfers run.
+  /// Waits up to 50 ms for network progress or a decode while transfers run.
   void beforeFrame() override;
 };
 
