@@ -485,6 +485,9 @@ class SceneLoader : public LoadContext {
         else if (b == "all") c.blocking = HitTester::All;
         else throw LoadError(v->line, "blocking must be \"none\", \"flat\", \"solid\" or \"all\"");
       }
+    } else if (type == "OnTop") {
+      checkKeys(n, {}, "OnTop");
+      o.add<OnTop>();
     } else if (type == "Control") {
       checkKeys(n, {"target", "operation", "argument", "enabled"}, "Control");
       auto& c = o.add<Control>();
