@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 
+#include "app/banner_area_check.h"
 #include "app/runs.h"
 #include "app/runtime.h"
 #include "backend/headless/recording_audio.h"
@@ -34,6 +35,10 @@ int checkContent(const Options& o) {
       std::fprintf(stderr, "%s\n", problem.c_str());
       return 1;
     }
+  }
+  if (auto under = interactiveUnderBanner(*rt->world, scenes); !under.empty()) {
+    for (auto& p : under) std::fprintf(stderr, "%s\n", p.c_str());
+    return 1;
   }
   namespace fs = std::filesystem;
   std::error_code ec;

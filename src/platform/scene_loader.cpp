@@ -64,6 +64,9 @@ class SceneLoader : public LoadContext {
     }
   }
 
+  /// The built scene's top-level objects (detached until commit).
+  const std::vector<Object*>& roots() const { return roots_; }
+
   /// Replaces the running scene with the built one and runs the creation moments.
   void commit() {
     committed_ = true;
@@ -566,6 +569,11 @@ void World::loadSceneText(const std::string& name, const std::string& text) {
 }
 
 std::string checkSceneFile(World& scratch, const std::string& sceneName) {
+  return inspectSceneFile(scratch, sceneName, nullptr);
+}
+
+std::string inspectSceneFile(World& scratch, const std::string& sceneName,
+                             const std::function<void(const std::vector<Object*>& roots)>& inspect) {
   std::string file = scratch.content().sceneFile(sceneName);
   auto text = scratch.content().read("scenes/" + sceneName + ".json");
   if (!text) return file + ": no scene \"" + sceneName + "\"";
@@ -575,6 +583,7 @@ std::string checkSceneFile(World& scratch, const std::string& sceneName) {
   try {
     SceneLoader loader(scratch, sceneName);
     loader.build(file, root);
+    if (inspect) inspect(loader.roots());
   } catch (const std::exception& e) {
     return e.what();
   }

@@ -85,6 +85,36 @@ TEST(Runner, CheckContentPassesOnTheGamesContent) {
   EXPECT_EQ(r.code, 0) << r.output;
 }
 
+TEST(Runner, CheckContentRefusesTapTargetsUnderTheBannerOfScenesThatShowIt) {
+  testsupport::TempDir dir;
+  std::filesystem::copy(LD_CONTENT_DIR, dir.file("content"), std::filesystem::copy_options::recursive);
+  auto scene = [&](const std::string& name, bool banner) {
+    std::ofstream(dir.file("content/scenes/" + name + ".json"))
+        << R"({"objects": [
+      {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "halfHeight": 5},
+        {"type": "FullScreen", "EnableBanner": )"
+        << (banner ? "true" : "false") << R"(}]},
+      {"name": "Button", "position": [2, 4.3], "components": [{"type": "Sprite", "image": "art/common/close-x.svg"},
+        {"type": "Control", "operation": "Ping"}]},
+      {"name": "Corner", "active": false, "children": [
+        {"name": "Piece", "position": [-2, 3.5], "components": [{"type": "Collider", "size": [1, 1]}, {"type": "SplitCircle"}]}]},
+      {"name": "Low", "position": [0, 3.2], "components": [{"type": "Collider", "size": [1, 1]}, {"type": "SplitCircle"}]},
+      {"name": "Backdrop", "components": [{"type": "Collider", "size": [17, 10]}, {"type": "Control", "operation": "Ping"}]},
+      {"name": "Bunting", "position": [0, 4.5], "components": [{"type": "Collider", "size": [16, 1]}]}]})";
+  };
+  scene("WithBanner", true);
+  scene("WithoutBanner", false);
+  RunResult r = run("--check-content --content " + dir.file("content"));
+  EXPECT_NE(r.code, 0);
+  // The banner takes at most 50 of 401 pixels: from y 3.75 up in a view 10 units tall.
+  EXPECT_NE(r.output.find("scenes/WithBanner.json: \"Button\" reaches y 4.80 under the banner (from y 3.75 up)"),
+            std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("scenes/WithBanner.json: \"Corner/Piece\" reaches y 4.00 under the banner"), std::string::npos)
+      << r.output;
+  for (const char* fine : {"WithoutBanner.json", "\"Low\"", "\"Backdrop\"", "\"Bunting\""})
+    EXPECT_EQ(r.output.find(fine), std::string::npos) << fine << " is no tap target under a banner\n" << r.output;
+}
+
 TEST(Runner, MalformedReplayIsRefusedWithItsLine) {
   testsupport::TempDir dir;
   std::ofstream(dir.file("bad.txt")) << "wait 3\ntap 1\n";
