@@ -102,3 +102,36 @@ TEST(QuitDialogInScenes, ScreenTextsLieUnderIt) {
   w.step();
   expectUnderTheQuitDialog(w, {"Good morning! Time for laundry day!", "The day starts in a moment..."});
 }
+
+TEST(QuitDialogInScenes, NoHomePictureLeavesTheGameAndLeavingAsksFirst) {
+  std::vector<std::pair<std::string, std::string>> homeButtons;  // scene, object
+  {
+    HeadlessWorld w;
+    for (const std::string& scene : w.content->sceneNames()) {
+      w.loadScene(scene);
+      w.step(2);
+      for (engine::Object* o : w->activeObjects())
+        if (auto* d = o->find<engine::SpriteDrawing>(); d && d->sprite.path == "art/common/button-home.svg")
+          homeButtons.push_back({scene, o->path()});
+    }
+  }
+  ASSERT_GE(homeButtons.size(), 2u);
+  for (const auto& [scene, path] : homeButtons) {
+    SCOPED_TRACE(scene + ": " + path);
+    HeadlessWorld w;
+    w.loadScene(scene);
+    w.step(2);
+    w.tap(at(w, path));
+    w.step();
+    EXPECT_EQ(w.device.quitCount, 0);
+  }
+  // "Ready to play?" offers its way out as a door: the quit dialog asks before anything goes.
+  HeadlessWorld w;
+  w.loadScene("HomeLoading");
+  w.step(2);
+  w.tap(at(w, "ReadyDialog/Buttons/Leave"));
+  EXPECT_EQ(w.device.quitCount, 0);
+  EXPECT_TRUE(w.obj("DialogQuit").activeSelf());
+  w.tap(at(w, "DialogQuit/LeaveSmall"));
+  EXPECT_EQ(w.device.quitCount, 1);
+}
