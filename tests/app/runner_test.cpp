@@ -115,6 +115,36 @@ TEST(Runner, CheckContentRefusesTapTargetsUnderTheBannerOfScenesThatShowIt) {
     EXPECT_EQ(r.output.find(fine), std::string::npos) << fine << " is no tap target under a banner\n" << r.output;
 }
 
+TEST(Runner, TheTerminalShowsWarningsOnlyUnlessVerboseWhileTheLogFileKeepsEveryLine) {
+  testsupport::TempDir dir;
+  auto slurp = [](const std::string& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  /// The game's terminal output (stderr alone) for these arguments.
+  auto terminal = [&](const std::string& args) {
+    const std::string err = dir.file("stderr.txt");
+    const int status = std::system((std::string(LD_BIN_DIR) + "/laundry-day " + args + " >/dev/null 2>" + err).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args;
+    return slurp(err);
+  };
+  // Hanging: the rules' own lines ("#################", "sdasdas" every frame an ironed piece
+  // waits) go to the log file only, unless --verbose.
+  const std::string hanging = "--headless --scene Hanging --replay " + std::string(LD_CONTENT_DIR) +
+                              "/replays/Hanging.txt --data-dir " + dir.path() + " --log " + dir.file("run.log");
+  EXPECT_EQ(terminal(hanging), "");
+  const std::string logged = slurp(dir.file("run.log"));
+  EXPECT_NE(logged.find("\n#################\n"), std::string::npos);
+  EXPECT_NE(logged.find("\nsdasdas\n"), std::string::npos);
+  const std::string verbose = terminal(hanging + " --verbose");
+  EXPECT_NE(verbose.find("\nsdasdas\n"), std::string::npos);
+  EXPECT_NE(verbose.find("\n#################\n"), std::string::npos);
+  // Warnings always reach the terminal: Home started alone misses the service object.
+  EXPECT_NE(terminal("--headless --scene Home --frames 3 --data-dir " + dir.path())
+                .find("engine: XmlImage on \"PromoPopup\" (created): missing reference \"LoadAdsApp\"\n"),
+            std::string::npos);
+}
+
 TEST(Runner, MalformedReplayIsRefusedWithItsLine) {
   testsupport::TempDir dir;
   std::ofstream(dir.file("bad.txt")) << "wait 3\ntap 1\n";
