@@ -22,6 +22,7 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
   cli.add_option("--settings", o.settings, "Deployment settings file overriding content/settings.json")
       ->check(CLI::ExistingFile);
   cli.add_option("--log", o.logFile, "Log file (default: laundry-day.log in the data folder)");
+  cli.add_flag("--verbose", o.verbose, "Show every log line on the terminal, not only the warnings");
   cli.add_option("--net-wait-ms", o.netWaitMs, "Headless: wait up to this long per frame for network progress");
   cli.add_option("--width", o.width, "Window or screenshot width in pixels");
   cli.add_option("--height", o.height, "Window or screenshot height in pixels");
