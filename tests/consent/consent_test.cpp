@@ -96,6 +96,49 @@ TEST(TermsScreen, ButtonsActOnlyWhenClicked) {
   EXPECT_EQ(w.audio.countPlays("sounds/click.wav"), 3u);  // every press answers with a click
 }
 
+TEST(TermsScreen, TheGrownUpsPathPlaysTheTermsPopupsInTheBackKeysOrder) {
+  HeadlessWorld w;
+  w.loadScene("Start");  // the service object comes first, as in a run
+  for (int i = 0; i < 120 && w->sceneName() != "Terms"; ++i) w.step();
+  ASSERT_EQ(w->sceneName(), "Terms");
+  w.step(5);
+  auto open = [&](const char* p) { return w.obj(std::string("TermsPopups/") + p).activeInScene(); };
+  // The adverts note of the remote policy (on unless the start line says off) greets the
+  // grown-up; the back key closes it.
+  ASSERT_TRUE(open("TermOfUse2"));
+  w.back();
+  EXPECT_FALSE(open("TermOfUse2"));
+  // The rules in short, and from there all the terms, each over the one before.
+  w.tap(spot(w, "RulesLink"));
+  ASSERT_TRUE(open("xmlTems"));
+  w.tap(spot(w, "TermsPopups/xmlTems/AllTerms"));
+  ASSERT_TRUE(open("TermOfUse1"));
+  engine::DrawList list;
+  w->drawList(list);
+  std::vector<std::string> titles;
+  for (auto& item : list.items)
+    if (item.kind == engine::DrawItem::Kind::Text && (item.text.text == "Terms of use" || item.text.text == "The rules in short"))
+      titles.push_back(item.text.text);
+  EXPECT_EQ(titles, (std::vector<std::string>{"The rules in short", "Terms of use"}));
+  // Back: all the terms, then the rules, then the quit dialog.
+  w.back();
+  EXPECT_FALSE(open("TermOfUse1"));
+  EXPECT_TRUE(open("xmlTems"));
+  w.back();
+  EXPECT_FALSE(open("xmlTems"));
+  EXPECT_FALSE(w.obj("DialogQuit").activeSelf());
+  w.back();
+  EXPECT_TRUE(w.obj("DialogQuit").activeSelf());
+  w.back();
+  // The terms' own OK agrees and goes on to "Ready to play?".
+  w.tap(spot(w, "RulesLink"));
+  w.tap(spot(w, "TermsPopups/xmlTems/AllTerms"));
+  w.tap(spot(w, "TermsPopups/TermOfUse1/OK"));
+  w.step();
+  EXPECT_EQ(stored(w, "CheckTermsOfUse"), 1);
+  EXPECT_EQ(w->sceneName(), "HomeLoading");
+}
+
 // ---- The terms popups ----
 
 class TermsPopups : public ::testing::Test {
