@@ -50,7 +50,9 @@ TEST(Runner, PlaysACommittedReplayAndDumpsTheWorld) {
   ASSERT_EQ(r.code, 0) << r.output;
   // The door was opened by the first tap; the second tap aimed where the door used to be
   // and missed; the third, aimed at the moved contact area, closed it.
-  EXPECT_NE(r.output.find("Door onClick:   False\nDoor onClick:   True\n"), std::string::npos) << r.output;
+  std::ifstream log(dir.file("laundry-day.log"));
+  const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("Door onClick:   False\nDoor onClick:   True\n"), std::string::npos) << logged;
   std::ifstream in(dir.file("dump.json"));
   nlohmann::json d = nlohmann::json::parse(in);
   EXPECT_EQ(d["scene"], "EngineDemo");
