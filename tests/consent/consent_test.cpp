@@ -148,6 +148,7 @@ class TermsPopups : public ::testing::Test {
                         {"name": "Behind", "position": [0, 0, 0],
                          "components": [{"type": "Collider", "size": [20, 20]},
                                         {"type": "TermsOfUse", "ok": false, "url": "https://behind.example/"}]})"));
+    w.obj("TermsPopups/TermOfUse1").setActive(true);  // the popups start hidden
     w.step();
   }
   engine::Vec2 at(const std::string& path) { return spot(w, path); }
@@ -194,8 +195,7 @@ TEST(TermsPopupsBackKey, ClosesTheSecondThenTheFirstThenTheRules) {
     {"name": "Main Camera", "position": [0, 0, -10],
      "components": [{"type": "Camera"}, {"type": "FullScreen"}]},
     {"prefab": "prefabs/terms-popups.json", "position": [0, 0, -6]}]})");
-  w.obj("TermsPopups/TermOfUse2").setActive(true);
-  w.obj("TermsPopups/xmlTems").setActive(true);
+  for (const char* p : {"TermsPopups/xmlTems", "TermsPopups/TermOfUse1", "TermsPopups/TermOfUse2"}) w.obj(p).setActive(true);
   w.step();
   const char* order[] = {"TermsPopups/TermOfUse2", "TermsPopups/TermOfUse1", "TermsPopups/xmlTems"};
   for (int press = 0; press < 3; ++press) {
