@@ -35,6 +35,11 @@ int checkContent(const Options& o) {
       return 1;
     }
   }
+  // The grown-ups' gate is placed by the engine, never by a scene: it is checked on its own.
+  if (std::string problem = engine::checkPrefabFile(*rt->world, engine::LinkGate::kPrefab); !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return 1;
+  }
   namespace fs = std::filesystem;
   std::error_code ec;
   for (auto& e : fs::directory_iterator(rt->contentDir + "/replays", ec)) {

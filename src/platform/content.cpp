@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 Content::Content(std::string dir) : dir_(std::move(dir)) {
   auto text = read("project.json");
   layers_ = {"Background", "Default", "Layer1", "Layer2", "Layer3", "Layer4", "Layer5", "Interface"};
+  overScreenTexts_ = static_cast<int>(layers_.size());
   if (!text) return;
   JNode root;
   JsonError err;
@@ -27,6 +28,13 @@ Content::Content(std::string dir) : dir_(std::move(dir)) {
       if (!n.isString()) throw std::runtime_error(file + ":" + std::to_string(n.line) + ": a layer name must be a text");
       layers_.push_back(n.text);
     }
+  }
+  overScreenTexts_ = static_cast<int>(layers_.size());
+  if (const JNode* u = root.get("screenTextsUnder")) {
+    auto at = std::find(layers_.begin(), layers_.end(), u->isString() ? u->text : std::string());
+    if (at == layers_.end())
+      throw std::runtime_error(file + ":" + std::to_string(u->line) + ": \"screenTextsUnder\" names none of the layers");
+    overScreenTexts_ = static_cast<int>(at - layers_.begin());
   }
   if (const JNode* f = root.get("firstScene"); f && f->isString()) firstScene_ = f->text;
 }

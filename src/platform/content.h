@@ -1,6 +1,7 @@
 #pragma once
 // The game's content folder: scenes, art, sounds, replays and the project's settings
-// (draw-layer stacking order, the first scene) from content/project.json.
+// (draw-layer stacking order, the layers that cover the screen texts, the first scene) from
+// content/project.json.
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,9 @@ class Content {
   /// The stacking index of a layer name (unknown names sort as "Default").
   int layerIndex(const std::string& layer) const;
   const std::vector<std::string>& layers() const { return layers_; }
+  /// The first layer drawn over the screen texts ("screenTextsUnder"); the layers from it up
+  /// cover them. layers().size() when every layer lies under them.
+  int firstLayerOverScreenTexts() const { return overScreenTexts_; }
   /// Every scene name found under scenes/ (file names without ".json").
   std::vector<std::string> sceneNames() const;
   std::string sceneFile(const std::string& scene) const { return pathOf("scenes/" + scene + ".json"); }
@@ -41,6 +45,7 @@ class Content {
   std::string dir_;
   std::string firstScene_ = "Start";
   std::vector<std::string> layers_;
+  int overScreenTexts_ = 0;
   mutable std::map<std::string, std::optional<std::pair<int, int>>> imageSizes_;
 };
 

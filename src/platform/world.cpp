@@ -29,7 +29,12 @@ const Deployment& emptyDeployment() {
 }  // namespace
 
 World::World(const Registry& registry, Content& content, Services services)
-    : registry_(registry), content_(content), services_(services) {}
+    : registry_(registry),
+      content_(content),
+      services_(services),
+      linkGate_(std::make_unique<LinkGate>(*this, services.device ? *services.device : fallbackDevice())) {
+  services_.device = linkGate_.get();  // nothing reaches the device's opener but the gate
+}
 
 World::~World() {
   for (Object* r : roots_) destroyTree(*r, false);
@@ -532,7 +537,12 @@ void World::stepInput() {
         }
         break;
       }
-      case InputEvent::Kind::BackKey: backKeyDown_ = true; break;
+      case InputEvent::Kind::BackKey:
+        if (linkGate_->isOpen())
+          linkGate_->close();
+        else
+          backKeyDown_ = true;
+        break;
       case InputEvent::Kind::Quit: quitRequested_ = true; break;
     }
   }
@@ -967,9 +977,16 @@ void World::drawList(DrawList& out) {
     if (a.z != b.z) return a.z > b.z;
     return a.seq < b.seq;
   });
+  // Screen texts go over the layers below content's "screenTextsUnder" and under the rest.
+  const int cover = content_.firstLayerOverScreenTexts();
+  const std::size_t under = static_cast<std::size_t>(
+      std::find_if(drawKeys_.begin(), drawKeys_.end(), [cover](const DrawKey& k) { return k.layer >= cover; }) -
+      drawKeys_.begin());
   out.items.resize(count + screenCount);
-  for (std::size_t k = 0; k < count; ++k) out.items[k] = drawItems_[drawKeys_[k].seq];
-  for (std::size_t k = 0; k < screenCount; ++k) out.items[count + k] = screenItems_[k];
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < under; ++k) out.items[at++] = drawItems_[drawKeys_[k].seq];
+  for (std::size_t k = 0; k < screenCount; ++k) out.items[at++] = screenItems_[k];
+  for (std::size_t k = under; k < count; ++k) out.items[at++] = drawItems_[drawKeys_[k].seq];
   // Runtime images no longer drawn are let go.
   for (auto it = frameImages_.begin(); it != frameImages_.end();) {
     if (std::find(frameImageIds_.begin(), frameImageIds_.end(), it->first) == frameImageIds_.end())

@@ -33,6 +33,8 @@ TEST(PromoDemo, PopupClosesAndTilesOpenTheirGames) {
   auto& tile = w.get<game::AppInAppAds>("TileAC");
   ASSERT_TRUE(w.stepUntil([&] { return tile.linkConnect == "d.two"; }, 300));
   w.tap({-5.7f, -0.4f});
+  EXPECT_TRUE(w.device.links.empty()) << "the grown-ups' gate comes first";
+  ASSERT_TRUE(w.passGate());
   EXPECT_EQ(w.device.links, std::vector<std::string>{"market://details?id=d.two"});
   for (const auto& line : w.log()) EXPECT_EQ(line.find("engine:"), std::string::npos) << line;
 }

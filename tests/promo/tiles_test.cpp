@@ -46,6 +46,8 @@ struct Tiles {
   void begin() {
     server.start();
     promotest::pointAt(w, server);
+    // The tile's own one press: the grown-ups' gate before links has tests of its own.
+    w.deployment.set("parentalGate", false);
     w.loadText(promotest::serviceScene(tileObjects()));
   }
   AppInAppAds& tile(const char* name) { return w.get<AppInAppAds>(name); }

@@ -1,0 +1,49 @@
+#pragma once
+// The grown-ups' gate before a link leaves the game: the prefab prefabs/parental-gate.json,
+// which the engine's link gate (platform/link_gate.h) opens over the scene, with the game
+// stopped, whenever a behaviour opens a link.
+//
+// It asks for a code of `digits` numbers written out in words ("seven, two, five") on a
+// keypad of 1 to 9. A child who cannot read has nothing to go by: random taps pass once in
+// 9^digits tries (729 for three), and a wrong code is replaced by a new one. A grown-up who
+// reads passes with three taps. The close button, a tap beside the card and the back key go
+// back to the game as it was.
+#include <string>
+#include <vector>
+
+#include "platform/world.h"
+
+namespace game {
+
+class ParentalGate : public engine::Behaviour {
+  LD_BEHAVIOUR(ParentalGate)
+ public:
+  engine::Ref<engine::TextLabel> words{"words"};      ///< the code in words
+  engine::Ref<engine::TextLabel> entered{"entered"};  ///< what has been typed: "7  2  _"
+  engine::Ref<engine::TextLabel> note{"note"};        ///< where the link leads, or "try again"
+  int digits = 3;
+
+  std::vector<int> code;   ///< the numbers asked for, 1 to 9
+  std::vector<int> typed;  ///< the numbers typed so far
+  int misses = 0;          ///< wrong codes typed in this gate
+
+  void onCreated() override;
+  void onDestroyed() override;
+  /// A keypad key: the number 1 to 9.
+  void Key(int number);
+  /// Back to the game; the link is dropped.
+  void Close();
+
+  /// Replay commands that pass the gate open in `world` (taps on the keys of its code), or ""
+  /// when none is open. The bot and the tests pass the gate this way, through real taps.
+  static std::string replayToPass(engine::World& world);
+
+ private:
+  void newCode();
+  void show();
+};
+
+/// "one" to "nine".
+const char* numberWord(int number);
+
+}  // namespace game
