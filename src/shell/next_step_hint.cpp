@@ -51,6 +51,7 @@ void NextStepHint::describe(engine::Describe<NextStepHint>& d) {
 void NextStepHint::onCreated() {
   sinceTouch = quietSeconds;  // nobody has touched yet: the first glow waits for idleSeconds only
   hide();
+  glow.require();  // without a glow the steps are still followed; this says so once
 }
 
 int NextStepHint::nextStep() const {
@@ -72,7 +73,7 @@ void NextStepHint::onFrame() {
   sinceTouch = touching ? 0 : sinceTouch + dt;
 
   engine::Object* target = step >= 0 ? steps[static_cast<std::size_t>(step)].hint.get() : nullptr;
-  const bool show = target && target->activeInScene() && !touching && world().timeScale() > 0 &&
+  const bool show = target && glow && target->activeInScene() && !touching && world().timeScale() > 0 &&
                     sinceProgress >= idleSeconds && sinceTouch >= quietSeconds;
   if (!show) {
     hide();
