@@ -5,12 +5,7 @@
 
 namespace game {
 
-namespace {
-/// Codes come from a generator of the gate's own, so opening a gate leaves the game's random
-/// numbers (tile picks, house ads) as they would have been without it. Seeded from the frame,
-/// a run with the same input asks for the same codes.
-std::uint64_t gatesOpened = 0;
-}  // namespace
+std::uint64_t ParentalGate::codesAsked = 0;
 
 const char* numberWord(int number) {
   static const char* const words[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
@@ -27,6 +22,7 @@ void ParentalGate::describe(engine::Describe<ParentalGate>& d) {
   d.state("misses", &ParentalGate::misses);
   d.op("Key", &ParentalGate::Key);
   d.op("Close", &ParentalGate::Close);
+  d.classValue("codesAsked", [] { return engine::json(codesAsked); }, [] { codesAsked = 0; });
 }
 
 void ParentalGate::onCreated() {
@@ -38,7 +34,7 @@ void ParentalGate::onCreated() {
 void ParentalGate::onDestroyed() { world().linkGate().close(); }
 
 void ParentalGate::newCode() {
-  std::mt19937_64 rng(world().frameCount() * 0x9E3779B97F4A7C15ull + ++gatesOpened);
+  std::mt19937_64 rng(world().frameCount() * 0x9E3779B97F4A7C15ull + ++codesAsked);
   std::uniform_int_distribution<int> number(1, 9);
   code.assign(static_cast<std::size_t>(std::clamp(digits, 1, 6)), 0);
   for (int& n : code) n = number(rng);

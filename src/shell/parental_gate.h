@@ -8,6 +8,7 @@
 // 9^digits tries (729 for three), and a wrong code is replaced by a new one. A grown-up who
 // reads passes with three taps. The close button, a tap beside the card and the back key go
 // back to the game as it was.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ class ParentalGate : public engine::Behaviour {
   std::vector<int> code;   ///< the numbers asked for, 1 to 9
   std::vector<int> typed;  ///< the numbers typed so far
   int misses = 0;          ///< wrong codes typed in this gate
+  /// Codes asked for in this run. Codes come from a generator of the gate's own, seeded from
+  /// the frame and this count: opening a gate leaves the game's random numbers (tile picks,
+  /// house ads) as they would have been, and a run with the same input asks the same codes.
+  static std::uint64_t codesAsked;
 
   void onCreated() override;
   void onDestroyed() override;
