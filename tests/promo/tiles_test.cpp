@@ -98,7 +98,7 @@ TEST(Tiles, APressOpensTheStorePageOfTheQuarterShown) {
   ASSERT_GT(t.nextShow("First", 300), 0);
   while (t.quarter("First") != 4) ASSERT_GT(t.nextShow("First"), 0);
   t.w.tap({-3, 0});
-  EXPECT_EQ(t.w.device.links, std::vector<std::string>{"market://details?id=t.one"});
+  ASSERT_EQ(t.w.device.links, std::vector<std::string>{"market://details?id=t.one"});  // back() below needs one
   t.nextShow("First");
   t.w.tap({-3, 0});
   EXPECT_EQ(t.w.device.links.back(), "market://details?id=t.two");
