@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 
+#include "app/exit_codes.h"
 #include "app/runs.h"
 #include "app/runtime.h"
 #include "backend/headless/recording_audio.h"
@@ -21,18 +22,18 @@ int checkContent(const Options& o) {
     rt = std::make_unique<Runtime>(quiet, &audio, false);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return kExitUsage;
   }
   auto scenes = rt->content->sceneNames();
   if (scenes.empty()) {
     std::fprintf(stderr, "%s: no scenes\n", (rt->contentDir + "/scenes").c_str());
-    return 1;
+    return kExitUsage;
   }
   for (const std::string& s : scenes) {
     std::string problem = engine::checkSceneFile(*rt->world, s);
     if (!problem.empty()) {
       std::fprintf(stderr, "%s\n", problem.c_str());
-      return 1;
+      return kExitUsage;
     }
   }
   // The grown-ups' gate is placed by the engine, never by a scene: it is checked on its own.
@@ -50,7 +51,7 @@ int checkContent(const Options& o) {
     std::string err;
     if (!engine::parseReplay(text, cmds, err)) {
       std::fprintf(stderr, "%s: %s\n", e.path().c_str(), err.c_str());
-      return 1;
+      return kExitUsage;
     }
   }
   // Every behaviour the game registers must have a place in some scene or prefab.
@@ -84,10 +85,10 @@ int checkContent(const Options& o) {
     std::string list;
     for (auto& u : unused) list += (list.empty() ? "" : ", ") + u;
     std::fprintf(stderr, "behaviours no scene uses: %s\n", list.c_str());
-    if (o.strictContent) return 1;
+    if (o.strictContent) return kExitUsage;
   }
   std::printf("content ok: %zu scenes\n", scenes.size());
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace app
