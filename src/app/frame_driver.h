@@ -14,7 +14,6 @@
 #include "platform/dump.h"
 #include "platform/log.h"
 #include "platform/replay.h"
-#include "shell/parental_gate.h"
 
 namespace app {
 
@@ -114,7 +113,7 @@ class FrameDriver {
     if (!gatePlayer_ && rt_.world->linkGate().isOpen()) {
       std::vector<engine::ReplayCommand> cmds;
       std::string err;
-      if (engine::parseReplay(game::ParentalGate::replayToPass(*rt_.world), cmds, err) && !cmds.empty())
+      if (engine::parseReplay(rt_.world->linkGate().replayToPass(), cmds, err) && !cmds.empty())
         gatePlayer_ = std::make_unique<engine::ReplayPlayer>(*rt_.world, std::move(cmds));
     }
     if (!gatePlayer_) return false;

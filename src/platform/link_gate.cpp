@@ -46,6 +46,7 @@ void LinkGate::pass() {
 void LinkGate::close() {
   if (!waiting_) return;
   waiting_.reset();
+  passText_ = nullptr;
   if (Object* g = gate_.get()) g->remove();
   gate_.reset();
   world_.setTimeScale(timeScale_);

@@ -13,6 +13,7 @@
 //
 // A gate that cannot be shown (its prefab missing or broken) keeps the link closed and says
 // so in one diagnostic line. While a gate is open, a further link is refused.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,12 @@ class LinkGate : public Device {
   /// The gate object in the scene (empty when none).
   const Ref<Object>& gateObject() const { return gate_; }
 
+  /// The shown gate's behaviour says how a grown-up passes it, as replay commands (the bot,
+  /// the replay command "gate" and the tests pass it that way, through real taps).
+  void describePass(std::function<std::string()> replayText) { passText_ = std::move(replayText); }
+  /// Replay commands that pass the open gate; "" when none is open or it described none.
+  std::string replayToPass() const { return isOpen() && passText_ ? passText_() : std::string(); }
+
   /// The grown-up passed the gate: the waiting link goes to the device, the gate closes.
   void pass();
   /// The gate was closed without passing: the waiting link is dropped.
@@ -54,6 +61,7 @@ class LinkGate : public Device {
   Device& device_;
   std::optional<std::string> waiting_;
   Ref<Object> gate_{"parental gate"};
+  std::function<std::string()> passText_;
   float timeScale_ = 1;
   bool soundPaused_ = false;
 };

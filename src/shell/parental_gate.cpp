@@ -26,6 +26,7 @@ void ParentalGate::describe(engine::Describe<ParentalGate>& d) {
 }
 
 void ParentalGate::onCreated() {
+  world().linkGate().describePass([this] { return tapsToPass(); });
   newCode();
   const std::string& link = world().linkGate().waitingLink();
   note->text = link.rfind("market:", 0) == 0 ? "This opens the app store." : "This opens a web page.";
@@ -70,12 +71,9 @@ void ParentalGate::Key(int number) {
 
 void ParentalGate::Close() { world().linkGate().close(); }
 
-std::string ParentalGate::replayToPass(engine::World& world) {
-  engine::Object* gate = world.linkGate().gateObject().get();
-  ParentalGate* g = gate ? gate->find<ParentalGate>() : nullptr;
-  if (!g || !world.linkGate().isOpen()) return "";
+std::string ParentalGate::tapsToPass() const {
   std::string out = "wait 20\n";  // a grown-up reads first
-  for (int n : g->code) out += "tap @" + gate->name() + "/Keys/Key" + std::to_string(n) + "\nwait 6\n";
+  for (int n : code) out += "tap @" + self().path() + "/Keys/Key" + std::to_string(n) + "\nwait 6\n";
   return out;
 }
 

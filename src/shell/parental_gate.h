@@ -39,11 +39,9 @@ class ParentalGate : public engine::Behaviour {
   /// Back to the game; the link is dropped.
   void Close();
 
-  /// Replay commands that pass the gate open in `world` (taps on the keys of its code), or ""
-  /// when none is open. The bot and the tests pass the gate this way, through real taps.
-  static std::string replayToPass(engine::World& world);
-
  private:
+  /// Replay commands a grown-up's taps on the keys of the code would be.
+  std::string tapsToPass() const;
   void newCode();
   void show();
 };

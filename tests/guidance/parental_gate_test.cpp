@@ -184,3 +184,13 @@ TEST(ParentalGate, AGateThatCannotBeShownKeepsTheLinkClosed) {
   EXPECT_EQ(w->timeScale(), 1);
   EXPECT_TRUE(w.loggedPart("parental gate: cannot be shown")) << ::testing::PrintToString(w.log());
 }
+
+TEST(ParentalGate, AReplayPassesItWithTheGateCommand) {
+  HeadlessWorld w;
+  w.loadScene("Terms");
+  w.replay("wait 2\ngate\ntap @PrivacyLink\ngate\nwait 5\n");
+  EXPECT_TRUE(w.logged("engine: replay line 2: no grown-ups' gate is open; command skipped"));
+  EXPECT_EQ(w.device.links, std::vector<std::string>{kPolicy});
+  EXPECT_FALSE(w->linkGate().isOpen());
+  EXPECT_EQ(w->timeScale(), 1);
+}

@@ -6,7 +6,6 @@
 
 #include "platform/log.h"
 #include "platform/replay.h"
-#include "shell/parental_gate.h"
 
 namespace testsupport {
 
@@ -70,7 +69,7 @@ void WorldDriver::back() {
 }
 
 bool WorldDriver::passGate() {
-  const std::string taps = game::ParentalGate::replayToPass(*world_);
+  const std::string taps = world_->linkGate().replayToPass();
   std::vector<engine::ReplayCommand> cmds;
   std::string err;
   if (taps.empty() || !engine::parseReplay(taps, cmds, err)) return false;
