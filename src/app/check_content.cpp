@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 
+#include "app/banner_area_check.h"
 #include "app/exit_codes.h"
 #include "app/runs.h"
 #include "app/runtime.h"
@@ -35,6 +36,15 @@ int checkContent(const Options& o) {
       std::fprintf(stderr, "%s\n", problem.c_str());
       return kExitUsage;
     }
+  }
+  if (auto under = interactiveUnderBanner(*rt->world, scenes); !under.empty()) {
+    for (auto& p : under) std::fprintf(stderr, "%s\n", p.c_str());
+    return kExitUsage;
+  }
+  // The grown-ups' gate is placed by the engine, never by a scene: it is checked on its own.
+  if (std::string problem = engine::checkPrefabFile(*rt->world, engine::LinkGate::kPrefab); !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return kExitUsage;
   }
   namespace fs = std::filesystem;
   std::error_code ec;
