@@ -48,6 +48,7 @@ struct Downloads::Transfer {
   std::uint64_t finishOrder = 0;
   DownloadResult result;
   std::shared_ptr<DecodeBoard::Mailbox> decode;  // while the body is being decoded
+  std::shared_ptr<Image> picture;  // decoded, given its runtime image id when handed over
   bool startedOnHttps = false;
 };
 
@@ -237,7 +238,7 @@ std::uint64_t Downloads::start(const std::string& url, DownloadOwner owner, Done
 
 void Downloads::fail(Transfer& t, const std::string& reason) {
   t.finished = true;
-  t.finishOrder = ++finishCounter_;
+  if (t.finishOrder == 0) t.finishOrder = ++finishCounter_;
   t.result.ok = false;
   t.result.error = reason;
   t.result.image.reset();
@@ -292,8 +293,7 @@ void Downloads::finish(Transfer& t, int code) {
       fail(t, error);
       return;
     }
-    image->id = newRuntimeImageId();
-    t.result.image = std::move(image);
+    t.picture = std::move(image);
   } else {
     t.result.body = std::move(t.body);
   }
@@ -304,6 +304,8 @@ void Downloads::finish(Transfer& t, int code) {
 }
 
 void Downloads::startDecode(Transfer& t) {
+  // Its place among the callbacks is that of its arrival, as when pictures decoded in poll().
+  t.finishOrder = ++finishCounter_;
   t.decode = std::make_shared<DecodeBoard::Mailbox>();
   // The job owns the body and shares only the board and its mailbox: it may outlive the
   // transfer (cancelled) and this object (destroyed) without touching either.
@@ -342,12 +344,10 @@ bool Downloads::collectDecoded() {
       fail(t, error);
       continue;
     }
-    image->id = newRuntimeImageId();  // here, in the order pictures are handed over
-    t.result.image = std::move(image);
+    t.picture = std::move(image);
     t.result.ok = true;
     lastFailure_.erase(t.logUrl);
     t.finished = true;
-    t.finishOrder = ++finishCounter_;
   }
   return any;
 }
@@ -365,13 +365,11 @@ std::size_t Downloads::decoding() const {
       std::count_if(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->decode != nullptr; }));
 }
 
-void Downloads::waitForDecode(int waitMs) {
+void Downloads::waitForDecodes(int waitMs) {
   std::unique_lock lock(board_->mutex);
-  const bool anyDone = std::any_of(transfers_.begin(), transfers_.end(),
-                                   [](const auto& t) { return t->decode && t->decode->done; });
-  if (anyDone) return;
-  const std::uint64_t seen = board_->finishedCount;
-  board_->finished.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return board_->finishedCount != seen; });
+  board_->finished.wait_for(lock, std::chrono::milliseconds(waitMs), [this] {
+    return std::none_of(transfers_.begin(), transfers_.end(), [](const auto& t) { return t->decode && !t->decode->done; });
+  });
 }
 
 void Downloads::poll(int waitMs) {
@@ -393,7 +391,7 @@ void Downloads::poll(int waitMs) {
     if (active)
       curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
     else if (decodingBefore)
-      waitForDecode(waitMs);
+      waitForDecodes(waitMs);
   }
   if (active) {
     int running = 0;
@@ -407,12 +405,13 @@ void Downloads::poll(int waitMs) {
     }
   }
   collectDecoded();
-  if (waitMs > 0 && !anyFinished() && decoding() > 0) {
-    // A body that arrived in this poll: its decode may still make it within the wait.
+  if (waitMs > 0 && decoding() > 0) {
+    // Bodies that have arrived: their decodes may still make it within the wait, all of them,
+    // so that a waiting poll hands over the same pictures as when they decoded right here.
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     const int left = waitMs - static_cast<int>(spent.count());
     if (left > 0) {
-      waitForDecode(left);
+      waitForDecodes(left);
       collectDecoded();
     }
   }
@@ -430,6 +429,11 @@ void Downloads::poll(int waitMs) {
     if (it == transfers_.end()) continue;  // cancelled by an earlier callback
     std::unique_ptr<Transfer> transfer = std::move(*it);
     transfers_.erase(it);
+    if (transfer->picture) {
+      // Ids in the order pictures are handed over: the same in every run of a replay.
+      transfer->picture->id = newRuntimeImageId();
+      transfer->result.image = std::move(transfer->picture);
+    }
     if (transfer->done) transfer->done(transfer->result);
     if (!*alive) return;  // a callback destroyed this object
   }

@@ -81,11 +81,12 @@ class Downloads {
   void cancel(std::uint64_t id);
 
   /// Drives transfers, picks up finished decodes and runs the callbacks of finished transfers
-  /// on the calling thread. If transfers are in flight and none has finished yet, first waits
-  /// up to waitMs for network activity or a decode to finish, and once more, within what is
-  /// left of waitMs, for the decodes that this poll started. Callbacks may start downloads,
-  /// cancel owners, or destroy this object. Downloads started by a callback report from a
-  /// later poll().
+  /// on the calling thread, in the order their bodies arrived. If transfers are in flight and
+  /// none has finished yet, first waits up to waitMs for network activity or a decode to
+  /// finish; then, within what is left of waitMs, for every decode under way, so a waiting
+  /// poll hands over what a poll that decoded in place would have. Callbacks may start
+  /// downloads, cancel owners, or destroy this object. Downloads started by a callback report
+  /// from a later poll().
   void poll(int waitMs = 0);
 
   /// Transfers whose callback has not run yet and that are not cancelled (decoding included).
@@ -110,8 +111,9 @@ class Downloads {
   bool collectDecoded();
   bool anyFinished() const;
   bool anyActive() const;
-  /// Waits up to waitMs for a decode to finish (network activity is not watched).
-  void waitForDecode(int waitMs);
+  /// Waits up to waitMs until every decode under way has finished (network activity is not
+  /// watched).
+  void waitForDecodes(int waitMs);
   static std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* transfer);
 
   DownloadLimits limits_;

@@ -2,9 +2,12 @@
 // picks up the finished picture and runs the continuation.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <optional>
+#include <thread>
 
+#include "net/jpeg_bytes.h"
 #include "net/png_bytes.h"
 #include "platform/downloads.h"
 #include "platform/image_decode.h"
@@ -25,11 +28,28 @@ class DecodeWorkers : public ::testing::Test {
     server.get("/picture.png", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(netfixture::encodePng(3, 2, netfixture::testPixels(3, 2)), "image/png");
     });
+    // Two answers sent together once both were asked for: a picture that is slow to decode
+    // (2048x2048, 100 scans, 9 KB) and one that is quick.
+    server.get("/together/slow.jpg", [this](const httplib::Request&, httplib::Response& res) {
+      waitForBoth();
+      res.set_content(netfixture::progressiveJpeg(2048, 2048, 100, true), "image/jpeg");
+    });
+    server.get("/together/quick.png", [this](const httplib::Request&, httplib::Response& res) {
+      waitForBoth();
+      res.set_content(netfixture::encodePng(3, 2, netfixture::testPixels(3, 2)), "image/png");
+    });
     server.get("/page.html", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<!doctype html><p>no picture</p>", "image/png");
     });
     server.start();
   }
+
+  void waitForBoth() {
+    ++asked;
+    for (int i = 0; i < 2000 && asked < 2; ++i)
+      if (!server.sleepUnlessStopping(std::chrono::milliseconds(1))) return;
+  }
+
 
   /// Holds the one worker until open(): whatever is queued behind waits.
   void holdTheWorker() {
@@ -51,6 +71,7 @@ class DecodeWorkers : public ::testing::Test {
 
   engine::WorkerPool workers{1, engine::releaseDecoderThreadState};
   std::promise<void> gate_;  // if never opened, its end lets a held worker go
+  std::atomic<int> asked{0};
   testsupport::LoopbackServer server;  // declared last: stops before the members above go
 };
 
@@ -107,18 +128,33 @@ TEST_F(DecodeWorkers, DownloadsMayGoWhileTheirDecodeIsQueued) {
   EXPECT_TRUE(workers.waitIdle(10s));
 }
 
-// A headless frame that waits for the network waits for the decode of what arrived too, so a
-// run with a network wait gets its picture in the same frame on every machine.
-TEST_F(DecodeWorkers, AWaitingPollAlsoWaitsForTheDecode) {
-  Downloads downloads({}, &workers);
-  std::optional<DownloadResult> picture;
-  downloads.getImage(server.url("/picture.png"), 1, [&](const DownloadResult& r) { picture = r; });
-  for (int i = 0; i < 100 && !picture; ++i) {
+// A headless frame that waits for the network waits for the decodes of what arrived too, all
+// of them, so a run with a network wait gets its pictures in the same frames, in the same
+// order and with the same ids on every machine.
+TEST_F(DecodeWorkers, AWaitingPollWaitsForEveryDecode) {
+  engine::WorkerPool two(2, engine::releaseDecoderThreadState);  // the small one may finish first
+  engine::DownloadLimits limits;
+  limits.receiveBytesPerPoll = 0;  // no budget: both bodies may arrive in one poll
+  Downloads downloads(limits, &two);
+  std::vector<std::string> order;
+  std::vector<std::uint64_t> ids;
+  for (const char* path : {"/together/slow.jpg", "/together/quick.png"})
+    downloads.getImage(server.url(path), 1, [&, path](const DownloadResult& r) {
+      EXPECT_TRUE(r.ok) << path << ": " << r.error;
+      order.push_back(path);
+      if (r.image) ids.push_back(r.image->id);
+    });
+  // Send both requests, then let both answers wait in the socket: one poll takes in both.
+  for (int i = 0; i < 500 && asked < 2; ++i) downloads.poll(10);
+  ASSERT_EQ(asked, 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < 100 && order.size() < 2; ++i) {
     downloads.poll(2000);
-    EXPECT_EQ(downloads.decoding(), 0u) << "a poll returned with its decode still running";
+    EXPECT_EQ(downloads.decoding(), 0u) << "a poll returned with a decode still running";
   }
-  ASSERT_TRUE(picture);
-  EXPECT_TRUE(picture->ok) << picture->error;
+  ASSERT_EQ(order.size(), 2u);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_LT(ids[0], ids[1]);  // ids in the order of the callbacks
 }
 
 }  // namespace
