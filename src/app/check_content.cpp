@@ -3,6 +3,9 @@
 #include <fstream>
 #include <set>
 
+#include "app/ad_overlay.h"
+#include "app/file_check.h"
+#include "app/name_check.h"
 #include "app/runs.h"
 #include "app/runtime.h"
 #include "backend/headless/recording_audio.h"
@@ -28,8 +31,16 @@ int checkContent(const Options& o) {
     std::fprintf(stderr, "%s: no scenes\n", (rt->contentDir + "/scenes").c_str());
     return 1;
   }
+  NameCheck names(*rt->content, rt->world->registry());
+  std::vector<std::string> codeFiles;
+  for (const char* f : AdOverlayPictures::all()) codeFiles.emplace_back(f);
+  FileCheck files(*rt->content, std::move(codeFiles));
+  auto inspect = [&](const engine::BuiltScene& b) {
+    names.inspect(b);
+    files.inspect(b);
+  };
   for (const std::string& s : scenes) {
-    std::string problem = engine::checkSceneFile(*rt->world, s);
+    std::string problem = engine::checkSceneFile(*rt->world, s, inspect);
     if (!problem.empty()) {
       std::fprintf(stderr, "%s\n", problem.c_str());
       return 1;
@@ -72,6 +83,9 @@ int checkContent(const Options& o) {
   };
   collect("scenes");
   collect("prefabs");
+  // Names that do not resolve and missing files break the game: they always fail. Unused
+  // behaviours and prefabs fail only a strict check.
+  bool failed = false;
   std::vector<std::string> unused;
   for (auto& t : rt->world->registry().types())
     if (!used.count(t->name)) unused.push_back(t->name);
@@ -79,8 +93,18 @@ int checkContent(const Options& o) {
     std::string list;
     for (auto& u : unused) list += (list.empty() ? "" : ", ") + u;
     std::fprintf(stderr, "behaviours no scene uses: %s\n", list.c_str());
-    if (o.strictContent) return 1;
+    failed = o.strictContent;
   }
+  for (const auto& list : {names.problems(), files.problems()})
+    for (const std::string& p : list) {
+      std::fprintf(stderr, "%s\n", p.c_str());
+      failed = true;
+    }
+  for (const std::string& p : files.unusedPrefabs()) {
+    std::fprintf(stderr, "%s\n", p.c_str());
+    failed = failed || o.strictContent;
+  }
+  if (failed) return 1;
   std::printf("content ok: %zu scenes\n", scenes.size());
   return 0;
 }
