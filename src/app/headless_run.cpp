@@ -22,7 +22,7 @@ int runHeadless(const Options& o) {
   }
   FrameDriver driver(*rt);
   if (!o.replay.empty() && !driver.loadReplay(o.replay)) return 2;
-  if (o.autoplay) driver.startAutoplay(o.autoplayLoop);
+  if (o.autoplay) driver.startAutoplay(o.autoplayLoop, o.autoplayUntil);
 
   std::unique_ptr<engine::sdl::OffscreenRenderer> painter;
   engine::DrawList list;

@@ -12,6 +12,8 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
   cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   cli.add_flag("--autoplay", o.autoplay, "Play each scene's committed replay as it loads (a bot)");
   cli.add_flag("--autoplay-loop", o.autoplayLoop, "With --autoplay: play day after day until --frames have passed (soak runs)");
+  cli.add_option("--autoplay-until", o.autoplayUntil,
+                 "With --autoplay: end the run once this scene has loaded (default: back Home after the end screen)");
   cli.add_flag("--realtime", o.realtime, "Headless: pace frames at 60 per second");
   cli.add_option("--scene", o.scene, "Scene to start in (default: the game's first scene)");
   cli.add_option("--frames", o.frames, "Stop after this many frames in all");

@@ -13,6 +13,7 @@ struct Options {
   bool fullscreen = false;
   bool autoplay = false;
   bool autoplayLoop = false;  ///< the bot plays day after day until --frames (soak runs)
+  std::string autoplayUntil;  ///< with --autoplay: the run ends once this scene has loaded
   bool realtime = false;
   std::string scene;        ///< empty: the game's first scene
   long long frames = -1;    ///< -1: until the replay (or the game) ends

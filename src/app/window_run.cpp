@@ -54,7 +54,7 @@ int runWindow(const Options& o) {
   }
   FrameDriver driver(*rt);
   if (!o.replay.empty() && !driver.loadReplay(o.replay)) return 2;
-  if (o.autoplay) driver.startAutoplay(o.autoplayLoop);
+  if (o.autoplay) driver.startAutoplay(o.autoplayLoop, o.autoplayUntil);
 
   engine::DrawList list;
   auto lookup = [&](std::uint64_t id) { return rt->world->runtimeImage(id); };
