@@ -7,8 +7,9 @@ namespace app {
 bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
   CLI::App cli{"Laundry Day: a children's game about a day of household laundry."};
   cli.add_flag("--headless", o.headless, "Run without a window (tests, bots, screenshots)");
-  cli.add_flag("--check-content", o.checkContent, "Check every scene and replay of the content, then exit");
-  cli.add_flag("--strict", o.strictContent, "With --check-content: also fail when a behaviour is used by no scene");
+  cli.add_flag("--check-content", o.checkContent,
+               "Check every scene and replay of the content and every name they use, then exit");
+  cli.add_flag("--strict", o.strictContent, "With --check-content: also fail when a behaviour or a prefab is used by no scene");
   cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   cli.add_flag("--autoplay", o.autoplay, "Play each scene's committed replay as it loads (a bot)");
   cli.add_flag("--autoplay-loop", o.autoplayLoop, "With --autoplay: play day after day until --frames have passed (soak runs)");

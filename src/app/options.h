@@ -9,7 +9,7 @@ namespace app {
 struct Options {
   bool headless = false;
   bool checkContent = false;
-  bool strictContent = false;  ///< the content check also fails on unused behaviours
+  bool strictContent = false;  ///< the content check also fails on unused behaviours and prefabs
   bool fullscreen = false;
   bool autoplay = false;
   bool autoplayLoop = false;  ///< the bot plays day after day until --frames (soak runs)
