@@ -67,7 +67,6 @@ class SceneLoader : public LoadContext {
     }
   }
 
-  /// Replaces the running scene with the built one and runs the creation moments.
   /// What was built, for the content check (before the loader discards it).
   void describeBuilt(BuiltScene& b) const {
     b.name = scene_;
@@ -75,6 +74,7 @@ class SceneLoader : public LoadContext {
     b.templates = templates_;
   }
 
+  /// Replaces the running scene with the built one and runs the creation moments.
   void commit() {
     committed_ = true;
     w_.unloadScene();
