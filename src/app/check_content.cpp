@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/ad_overlay.h"
+#include "app/exit_codes.h"
 #include "app/file_check.h"
 #include "app/name_check.h"
 #include "app/runs.h"
@@ -24,12 +25,12 @@ int checkContent(const Options& o) {
     rt = std::make_unique<Runtime>(quiet, &audio, false);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return kExitUsage;
   }
   auto scenes = rt->content->sceneNames();
   if (scenes.empty()) {
     std::fprintf(stderr, "%s: no scenes\n", (rt->contentDir + "/scenes").c_str());
-    return 1;
+    return kExitUsage;
   }
   NameCheck names(*rt->content, rt->world->registry());
   std::vector<std::string> codeFiles;
@@ -43,7 +44,7 @@ int checkContent(const Options& o) {
     std::string problem = engine::checkSceneFile(*rt->world, s, inspect);
     if (!problem.empty()) {
       std::fprintf(stderr, "%s\n", problem.c_str());
-      return 1;
+      return kExitUsage;
     }
   }
   namespace fs = std::filesystem;
@@ -56,7 +57,7 @@ int checkContent(const Options& o) {
     std::string err;
     if (!engine::parseReplay(text, cmds, err)) {
       std::fprintf(stderr, "%s: %s\n", e.path().c_str(), err.c_str());
-      return 1;
+      return kExitUsage;
     }
   }
   // Every behaviour the game registers must have a place in some scene or prefab.
@@ -100,13 +101,13 @@ int checkContent(const Options& o) {
       std::fprintf(stderr, "%s\n", p.c_str());
       failed = true;
     }
-  for (const std::string& p : files.unusedPrefabs()) {
+  for (const std::string& p : files.strictProblems()) {
     std::fprintf(stderr, "%s\n", p.c_str());
     failed = failed || o.strictContent;
   }
-  if (failed) return 1;
+  if (failed) return kExitUsage;
   std::printf("content ok: %zu scenes\n", scenes.size());
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace app

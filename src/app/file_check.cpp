@@ -40,20 +40,20 @@ void FileCheck::inspect(const engine::BuiltScene& scene) {
 }
 
 std::vector<std::string> FileCheck::problems() const {
-  std::vector<std::string> out = listProblems_;
+  std::vector<std::string> out;
   for (const std::string& f : codeFiles_)
     if (!content_.exists(f)) out.push_back(content_.pathOf(f) + ": missing; the game's code draws it");
   return out;
 }
 
-std::vector<std::string> FileCheck::unusedPrefabs() const {
+std::vector<std::string> FileCheck::strictProblems() const {
   std::vector<std::string> files;
   std::error_code ec;
   for (auto& e : fs::recursive_directory_iterator(content_.pathOf("prefabs"), ec))
     if (e.path().extension() == ".json")
       files.push_back(fs::relative(e.path(), content_.dir(), ec).generic_string());
   std::sort(files.begin(), files.end());
-  std::vector<std::string> out;
+  std::vector<std::string> out = listProblems_;
   for (const std::string& f : files)
     if (!used_.count(key(f)))
       out.push_back(content_.pathOf(f) +

@@ -19,8 +19,10 @@ class FileCheck {
   void inspect(const engine::BuiltScene& scene);
   /// Missing files the code names, each "file: what is wrong".
   std::vector<std::string> problems() const;
-  /// Prefab files no scene uses and no list names, each "file:1: what is wrong".
-  std::vector<std::string> unusedPrefabs() const;
+  /// For the strict check, each "file:line: what is wrong": prefab files no scene uses and no
+  /// list names, and listed development prefabs that are missing (an installed game ships
+  /// without them, so only the strict check of the source tree fails on a stale entry).
+  std::vector<std::string> strictProblems() const;
 
  private:
   std::string key(const std::string& relative) const;

@@ -1,38 +1,23 @@
 // The content check as a maintainer meets it: a copy of the game's content with one slip,
-// and the check must name the file and line of the slip and fail (unused files fail only the
-// strict check).
+// and the check must name the file and line of the slip and fail with the content-error exit
+// code 2 (unused files fail only the strict check).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/run_game.h"
 #include "support/headless_world.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Check {
-  int code = -1;
-  std::string output;
-};
-
-Check runCheck(const std::string& content, bool strict) {
-  std::string cmd = std::string(LD_BIN_DIR) + "/laundry-day --check-content" + (strict ? " --strict" : "") +
-                    " --content " + content + " 2>&1";
-  Check r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+apptest::RunResult runCheck(const std::string& content, bool strict) {
+  return apptest::runGame(std::string("--check-content") + (strict ? " --strict" : "") + " --content " + content);
 }
 
 std::string readFile(const std::string& path) {
@@ -76,7 +61,7 @@ const Slip kSlips[] = {
      R"(PressButtonInDialogQuit.mess sends "MoreGames" to "DialogQuit", which has no behaviour with that operation)"},
     {"unused_prefab", "prefabs/spare.json", nullptr, R"({"name": "Spare"})", "no scene uses this prefab", true, "{"},
     {"development_prefab_missing", "project.json", R"(["prefabs/terms-popups.json"])", R"(["prefabs/terms-popup.json"])",
-     R"(no prefab "prefabs/terms-popup.json" in the content)"},
+     R"(no prefab "prefabs/terms-popup.json" in the content)", true},
     {"missing_picture", "scenes/Home.json", R"("art/shell/menu-hanging.svg")", R"("art/shell/menu-hangin.svg")",
      R"(no image "art/shell/menu-hangin.svg" in the content)"},
     {"missing_sound", "scenes/Home.json", R"("sounds/click.wav")", R"("sounds/clik.wav")",
@@ -114,11 +99,11 @@ TEST_P(ContentSlip, IsReportedWithItsFileAndLine) {
     std::ofstream(path) << text;
   }
 
-  Check strict = runCheck(content, true);
-  EXPECT_EQ(strict.code, 1) << strict.output;
+  apptest::RunResult strict = runCheck(content, true);
+  EXPECT_EQ(strict.code, 2) << strict.output;
   EXPECT_NE(strict.output.find(expected), std::string::npos) << "expected: " << expected << "\n" << strict.output;
-  Check lenient = runCheck(content, false);
-  EXPECT_EQ(lenient.code, s.strictOnly ? 0 : 1) << lenient.output;
+  apptest::RunResult lenient = runCheck(content, false);
+  EXPECT_EQ(lenient.code, s.strictOnly ? 0 : 2) << lenient.output;
   EXPECT_NE(lenient.output.find(expected), std::string::npos) << lenient.output;
 }
 

@@ -1,32 +1,21 @@
 // The game binary's headless runner and content check, run as a player's tools would run them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "app/run_game.h"
 #include "support/headless_world.h"
 
 namespace {
 
-struct RunResult {
-  int code;
-  std::string output;
-};
+using apptest::offlineSettings;
+using apptest::RunResult;
 
-RunResult run(const std::string& args) {
-  std::string cmd = std::string(LD_BIN_DIR) + "/laundry-day " + args + " 2>&1";
-  RunResult r{-1, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+RunResult run(const std::string& args) { return apptest::runGame(args); }
 
 const nlohmann::json* object(const nlohmann::json& dump, const std::string& path) {
   for (auto& o : dump["objects"])
@@ -45,12 +34,16 @@ const nlohmann::json* component(const nlohmann::json& obj, const std::string& ty
 TEST(Runner, PlaysACommittedReplayAndDumpsTheWorld) {
   testsupport::TempDir dir;
   std::string replay = std::string(LD_CONTENT_DIR) + "/replays/EngineDemo.txt";
-  RunResult r = run("--headless --scene EngineDemo --replay " + replay + " --data-dir " + dir.path() + " --dump " +
-              dir.file("dump.json") + " --screenshot 20 " + dir.file("shot.png"));
+  RunResult r = run("--headless --scene EngineDemo --replay " + replay + " --data-dir " + dir.path() + " --settings " +
+                    offlineSettings(dir) + " --dump " + dir.file("dump.json") + " --screenshot 20 " + dir.file("shot.png"));
   ASSERT_EQ(r.code, 0) << r.output;
   // The door was opened by the first tap; the second tap aimed where the door used to be
   // and missed; the third, aimed at the moved contact area, closed it.
-  EXPECT_NE(r.output.find("Door onClick:   False\nDoor onClick:   True\n"), std::string::npos) << r.output;
+  std::string doorLines;
+  std::istringstream lines(r.output);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Door onClick:", 0) == 0) doorLines += line + "\n";
+  EXPECT_EQ(doorLines, "Door onClick:   False\nDoor onClick:   True\n") << r.output;
   std::ifstream in(dir.file("dump.json"));
   nlohmann::json d = nlohmann::json::parse(in);
   EXPECT_EQ(d["scene"], "EngineDemo");
@@ -73,9 +66,10 @@ TEST(Runner, ContentErrorsGiveFileAndLineAndANonZeroExit) {
   std::filesystem::copy(LD_CONTENT_DIR, dir.file("content"), std::filesystem::copy_options::recursive);
   std::ofstream(dir.file("content/scenes/Broken.json")) << "{\n  \"objects\": [\n    {\"name\": \"X\", \"components\": [{\"type\": \"Nope\"}]}\n  ]\n}\n";
   RunResult check = run("--check-content --content " + dir.file("content"));
-  EXPECT_NE(check.code, 0);
+  EXPECT_EQ(check.code, 2);
   EXPECT_NE(check.output.find("scenes/Broken.json:3: unknown component type \"Nope\""), std::string::npos) << check.output;
-  RunResult start = run("--headless --scene Broken --content " + dir.file("content") + " --data-dir " + dir.file("data"));
+  RunResult start = run("--headless --scene Broken --content " + dir.file("content") + " --data-dir " + dir.file("data") +
+                        " --settings " + offlineSettings(dir));
   EXPECT_EQ(start.code, 2);
   EXPECT_NE(start.output.find("Broken.json:3:"), std::string::npos) << start.output;
 }
@@ -88,7 +82,8 @@ TEST(Runner, CheckContentPassesOnTheGamesContent) {
 TEST(Runner, MalformedReplayIsRefusedWithItsLine) {
   testsupport::TempDir dir;
   std::ofstream(dir.file("bad.txt")) << "wait 3\ntap 1\n";
-  RunResult r = run("--headless --scene EngineDemo --replay " + dir.file("bad.txt") + " --data-dir " + dir.path());
+  RunResult r = run("--headless --scene EngineDemo --replay " + dir.file("bad.txt") + " --data-dir " + dir.path() +
+                    " --settings " + offlineSettings(dir));
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.output.find("line 2: tap takes X Y or @Path"), std::string::npos) << r.output;
 }

@@ -89,6 +89,20 @@ void Window::draw(const DrawList& list, const ImageLookup& images) {
   if (painter_) painter_->draw(list, images, width(), height());
 }
 
+bool Window::displayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* value = SDL_getenv(name); value && *value) return true;
+  return false;
+}
+
+bool Window::onDisplay() const {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const bool offScreen = SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  return !offScreen || (chosen && *chosen);
+}
+
 bool Window::saveScreenshot(const std::string& pngPath) {
   if (!renderer_) {
     logEngine("cannot write " + pngPath + ": no window");
