@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/ad_overlay.h"
+#include "app/banner_area_check.h"
 #include "app/exit_codes.h"
 #include "app/file_check.h"
 #include "app/name_check.h"
@@ -41,11 +42,21 @@ int checkContent(const Options& o) {
     files.inspect(b);
   };
   for (const std::string& s : scenes) {
-    std::string problem = engine::checkSceneFile(*rt->world, s, inspect);
+    std::string problem = engine::inspectBuiltScene(*rt->world, s, inspect);
     if (!problem.empty()) {
       std::fprintf(stderr, "%s\n", problem.c_str());
       return kExitUsage;
     }
+  }
+  if (auto under = interactiveUnderBanner(*rt->world, scenes); !under.empty()) {
+    for (auto& p : under) std::fprintf(stderr, "%s\n", p.c_str());
+    return kExitUsage;
+  }
+  // The grown-ups' gate is placed by the engine, never by a scene: it is checked on its own.
+  if (std::string problem = engine::checkPrefabFile(*rt->world, engine::LinkGate::kPrefab, inspect);
+      !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return kExitUsage;
   }
   namespace fs = std::filesystem;
   std::error_code ec;

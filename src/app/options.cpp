@@ -116,6 +116,7 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
       ->check(CLI::ExistingFile)
       ->option_text("FILE");
   cli.add_option("--log", o.logFile, "Log file (default: laundry-day.log in the data folder)")->option_text("FILE");
+  cli.add_flag("--verbose", o.verbose, "Show every log line on the terminal, not only the warnings");
   cli.add_option("--net-wait-ms", o.netWaitMs,
                  withDefault("Headless: wait up to this long per frame for network progress", defaults.netWaitMs))
       ->check(CLI::NonNegativeNumber)

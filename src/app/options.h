@@ -24,6 +24,7 @@ struct Options {
   std::string dataDir;
   std::string settings;     ///< deployment settings overriding content/settings.json
   std::string logFile;
+  bool verbose = false;     ///< every log line on the terminal, not only the warnings
   int netWaitMs = 50;
   int width = 1280, height = 768;
   std::uint64_t seed = 0;   ///< 0: from the clock

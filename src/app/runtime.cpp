@@ -41,7 +41,7 @@ Runtime::Runtime(const Options& o, engine::AudioOut* audio, bool reallyOpenLinks
     fs::create_directories(dataDir, ec);
     logFile = dataDir + "/laundry-day.log";
   }
-  engine::configureLog({true, o.checkContent ? "" : logFile});
+  engine::configureLog({true, o.checkContent ? "" : logFile, o.verbose});
   content = std::make_unique<engine::Content>(contentDir);
   std::string deployFile = contentDir + "/settings.json";
   if (fs::exists(deployFile)) deployment.loadFile(deployFile);

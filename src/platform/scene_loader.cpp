@@ -50,18 +50,7 @@ class SceneLoader : public LoadContext {
         if (!objs->isArray()) throw LoadError(objs->line, "\"objects\" must be a list of objects");
         for (auto& n : objs->items) roots_.push_back(&buildObject(n, nullptr, false));
       }
-      for (std::size_t i = 0; i < deferred_.size(); ++i) {
-        Deferred d = deferred_[i];
-        relRoot_ = d.relRoot;
-        files_.push_back(d.file);
-        try {
-          d.fn();
-        } catch (...) {
-          files_.pop_back();
-          throw;
-        }
-        files_.pop_back();
-      }
+      resolveDeferred();
     } catch (const LoadError& e) {
       throw FileError(files_.back() + ":" + std::to_string(e.line) + ": " + e.what());
     }
@@ -74,9 +63,41 @@ class SceneLoader : public LoadContext {
     b.templates = templates_;
   }
 
-  /// Replaces the running scene with the built one and runs the creation moments.
+  /// The built scene's top-level objects (detached until commit).
+  const std::vector<Object*>& roots() const { return roots_; }
+
+  /// Builds one prefab file as a new top-level object for the running scene (see spawn()).
+  Object& buildLone(const std::string& prefabPath) {
+    files_.push_back("<" + prefabPath + ">");
+    JNode use, path;
+    use.type = JNode::Type::Object;
+    path.type = JNode::Type::String;
+    path.text = prefabPath;
+    use.members.emplace_back("prefab", path);
+    try {
+      Object& o = buildObject(use, nullptr, false);
+      roots_.push_back(&o);
+      resolveDeferred();
+      return o;
+    } catch (const LoadError& e) {
+      throw FileError(files_.back() + ":" + std::to_string(e.line) + ": " + e.what());
+    }
+  }
+
+  /// Adds the built objects to the running scene and runs their creation moments.
+  void spawn() {
+    committed_ = true;
+    for (Object* r : roots_) w_.roots_.push_back(r);
+    w_.structureDirty_ = true;
+    for (Object* r : roots_)
+      if (r->activeInScene()) w_.runCreateActivate(*r);
+  }
+
+  /// Replaces the running scene with the built one and runs the creation moments. A gate
+  /// open over the old scene goes with it (its link is dropped).
   void commit() {
     committed_ = true;
+    w_.linkGate_->close();
     w_.unloadScene();
     w_.roots_ = roots_;
     w_.templates_ = templates_;
@@ -181,6 +202,22 @@ class SceneLoader : public LoadContext {
     Object* relRoot;
     std::string file;
   };
+
+  /// Runs the lookups that wait for every object of the file (references may point forward).
+  void resolveDeferred() {
+    for (std::size_t i = 0; i < deferred_.size(); ++i) {
+      Deferred d = deferred_[i];
+      relRoot_ = d.relRoot;
+      files_.push_back(d.file);
+      try {
+        d.fn();
+      } catch (...) {
+        files_.pop_back();
+        throw;
+      }
+      files_.pop_back();
+    }
+  }
 
   static Object* walk(Object* from, const std::string& rest) {
     Object* cur = from;
@@ -496,6 +533,9 @@ class SceneLoader : public LoadContext {
         else if (b == "all") c.blocking = HitTester::All;
         else throw LoadError(v->line, "blocking must be \"none\", \"flat\", \"solid\" or \"all\"");
       }
+    } else if (type == "OnTop") {
+      checkKeys(n, {}, "OnTop");
+      o.add<OnTop>();
     } else if (type == "Control") {
       checkKeys(n, {"target", "operation", "argument", "enabled"}, "Control");
       auto& c = o.add<Control>();
@@ -568,6 +608,13 @@ void World::loadParsedScene(const std::string& name, const std::string& file, co
   if (onSceneLoaded) onSceneLoaded(name);
 }
 
+Object& World::spawnPrefab(const std::string& path) {
+  SceneLoader loader(*this, sceneName_);
+  Object& root = loader.buildLone(path);
+  loader.spawn();
+  return root;
+}
+
 void World::loadSceneNow(const std::string& name) {
   std::string file = content_.sceneFile(name);
   auto text = content_.read("scenes/" + name + ".json");
@@ -586,8 +633,18 @@ void World::loadSceneText(const std::string& name, const std::string& text) {
   loadParsedScene(name, file, root);
 }
 
-std::string checkSceneFile(World& scratch, const std::string& sceneName,
-                           const std::function<void(const BuiltScene&)>& inspect) {
+std::string checkSceneFile(World& scratch, const std::string& sceneName) {
+  return inspectBuiltScene(scratch, sceneName, nullptr);
+}
+
+std::string inspectSceneFile(World& scratch, const std::string& sceneName,
+                             const std::function<void(const std::vector<Object*>& roots)>& inspect) {
+  if (!inspect) return inspectBuiltScene(scratch, sceneName, nullptr);
+  return inspectBuiltScene(scratch, sceneName, [&](const BuiltScene& b) { inspect(b.roots); });
+}
+
+std::string inspectBuiltScene(World& scratch, const std::string& sceneName,
+                              const std::function<void(const BuiltScene&)>& inspect) {
   std::string file = scratch.content().sceneFile(sceneName);
   auto text = scratch.content().read("scenes/" + sceneName + ".json");
   if (!text) return file + ": no scene \"" + sceneName + "\"";
@@ -599,6 +656,23 @@ std::string checkSceneFile(World& scratch, const std::string& sceneName,
     SceneLoader loader(scratch, sceneName);
     if (inspect) loader.record(&built);
     loader.build(file, root);
+    if (inspect) {
+      loader.describeBuilt(built);
+      inspect(built);
+    }
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::string checkPrefabFile(World& scratch, const std::string& prefabPath,
+                            const std::function<void(const BuiltScene&)>& inspect) {
+  BuiltScene built;
+  try {
+    SceneLoader loader(scratch, scratch.sceneName());
+    if (inspect) loader.record(&built);
+    loader.buildLone(prefabPath);
     if (inspect) {
       loader.describeBuilt(built);
       inspect(built);

@@ -39,9 +39,10 @@ TEST(Runner, PlaysACommittedReplayAndDumpsTheWorld) {
   ASSERT_EQ(r.code, 0) << r.output;
   // The door was opened by the first tap; the second tap aimed where the door used to be
   // and missed; the third, aimed at the moved contact area, closed it.
+  // The rules' lines go to the log file (the terminal shows warnings only).
+  std::ifstream log(dir.file("laundry-day.log"));
   std::string doorLines;
-  std::istringstream lines(r.output);
-  for (std::string line; std::getline(lines, line);)
+  for (std::string line; std::getline(log, line);)
     if (line.rfind("Door onClick:", 0) == 0) doorLines += line + "\n";
   EXPECT_EQ(doorLines, "Door onClick:   False\nDoor onClick:   True\n") << r.output;
   std::ifstream in(dir.file("dump.json"));
@@ -79,6 +80,69 @@ TEST(Runner, CheckContentPassesOnTheGamesContent) {
   EXPECT_EQ(r.code, 0) << r.output;
 }
 
+TEST(Runner, CheckContentRefusesTapTargetsUnderTheBannerOfScenesThatShowIt) {
+  testsupport::TempDir dir;
+  std::filesystem::copy(LD_CONTENT_DIR, dir.file("content"), std::filesystem::copy_options::recursive);
+  auto scene = [&](const std::string& name, bool banner) {
+    std::ofstream(dir.file("content/scenes/" + name + ".json"))
+        << R"({"objects": [
+      {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera", "halfHeight": 5},
+        {"type": "FullScreen", "EnableBanner": )"
+        << (banner ? "true" : "false") << R"(}]},
+      {"name": "Button", "position": [2, 4.3], "components": [{"type": "Sprite", "image": "art/common/close-x.svg"},
+        {"type": "Control", "operation": "Ping"}]},
+      {"name": "Corner", "active": false, "children": [
+        {"name": "Piece", "position": [-2, 3.5], "components": [{"type": "Collider", "size": [1, 1]}, {"type": "SplitCircle"}]}]},
+      {"name": "Low", "position": [0, 3.2], "components": [{"type": "Collider", "size": [1, 1]}, {"type": "SplitCircle"}]},
+      {"name": "Backdrop", "components": [{"type": "Collider", "size": [17, 10]}, {"type": "Control", "operation": "Ping"}]},
+      {"name": "Bunting", "position": [0, 4.5], "components": [{"type": "Collider", "size": [16, 1]}]}]})";
+  };
+  scene("WithBanner", true);
+  scene("WithoutBanner", false);
+  RunResult r = run("--check-content --content " + dir.file("content"));
+  EXPECT_NE(r.code, 0);
+  // The banner takes at most 50 of 401 pixels: from y 3.75 up in a view 10 units tall.
+  EXPECT_NE(r.output.find("scenes/WithBanner.json: \"Button\" reaches y 4.80 under the banner (from y 3.75 up)"),
+            std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("scenes/WithBanner.json: \"Corner/Piece\" reaches y 4.00 under the banner"), std::string::npos)
+      << r.output;
+  for (const char* fine : {"WithoutBanner.json", "\"Low\"", "\"Backdrop\"", "\"Bunting\""})
+    EXPECT_EQ(r.output.find(fine), std::string::npos) << fine << " is no tap target under a banner\n" << r.output;
+}
+
+TEST(Runner, TheTerminalShowsWarningsOnlyUnlessVerboseWhileTheLogFileKeepsEveryLine) {
+  testsupport::TempDir dir;
+  auto slurp = [](const std::string& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  /// The game's terminal output (stderr alone) for these arguments.
+  auto terminal = [&](const std::string& args) {
+    const std::string err = dir.file("stderr.txt");
+    const int status = std::system((std::string(LD_BIN_DIR) + "/laundry-day " + args + " >/dev/null 2>" + err).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args;
+    return slurp(err);
+  };
+  // Hanging: the rules' own lines ("#################", "sdasdas" every frame an ironed piece
+  // waits) go to the log file only, unless --verbose.
+  const std::string hanging = "--headless --scene Hanging --replay " + std::string(LD_CONTENT_DIR) +
+                              "/replays/Hanging.txt --data-dir " + dir.path() + " --log " + dir.file("run.log");
+  // The terminal keeps only warnings (here: the maker's server is out of reach).
+  std::istringstream quiet(terminal(hanging));
+  for (std::string line; std::getline(quiet, line);) EXPECT_EQ(line.rfind("engine: ", 0), 0u) << line;
+  const std::string logged = slurp(dir.file("run.log"));
+  EXPECT_NE(logged.find("\n#################\n"), std::string::npos);
+  EXPECT_NE(logged.find("\nsdasdas\n"), std::string::npos);
+  const std::string verbose = terminal(hanging + " --verbose");
+  EXPECT_NE(verbose.find("\nsdasdas\n"), std::string::npos);
+  EXPECT_NE(verbose.find("\n#################\n"), std::string::npos);
+  // Warnings always reach the terminal: a replay that aims at an object the scene lacks.
+  std::ofstream(dir.file("aim.txt")) << "wait 2\ntap @Nowhere\n";
+  EXPECT_NE(terminal("--headless --scene EngineDemo --replay " + dir.file("aim.txt") + " --data-dir " + dir.path())
+                .find("engine: replay line 2: no object \"Nowhere\"; command skipped\n"),
+            std::string::npos);
+}
+
 TEST(Runner, MalformedReplayIsRefusedWithItsLine) {
   testsupport::TempDir dir;
   std::ofstream(dir.file("bad.txt")) << "wait 3\ntap 1\n";
@@ -86,4 +150,18 @@ TEST(Runner, MalformedReplayIsRefusedWithItsLine) {
                     " --settings " + offlineSettings(dir));
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.output.find("line 2: tap takes X Y or @Path"), std::string::npos) << r.output;
+}
+
+// A replay that closes the note about adverts and taps a link: the bot passes the grown-ups' gate through its keys, the link
+// reaches the device, and the replay goes on to the next scene.
+TEST(Runner, TheBotPassesTheGateWhereAReplayTapsALink) {
+  testsupport::TempDir dir;
+  std::filesystem::copy(LD_CONTENT_DIR, dir.file("content"), std::filesystem::copy_options::recursive);
+  std::ofstream(dir.file("content/replays/Terms.txt")) << "wait 45\ntap @TermsPopups/TermOfUse2/Close\nwait 10\ntap @PrivacyLink\nwait 10\ntap @Accept\nwait 20\n";
+  RunResult r = run("--headless --autoplay --scene Terms --frames 300 --seed 7 --content " + dir.file("content") +
+                    " --data-dir " + dir.file("data"));
+  EXPECT_NE(r.output.find("\nIntro\n", r.output.find("Terms\n")), std::string::npos) << r.output;  // the day goes on
+  std::ifstream in(dir.file("data/laundry-day.log"));
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("would open https://games.kitestudio.example/privacy.html"), std::string::npos) << log;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "day_run.h"
+#include "platform/json_lite.h"
 #include "support/headless_world.h"
 
 namespace fs = std::filesystem;
@@ -94,28 +95,62 @@ json field(const json& dump, const std::string& path, const std::string& type, c
 
 std::string market(const std::string& id) { return "market://details?id=" + id; }
 
-/// The links the headless device would have opened, in order.
-std::vector<std::string> openedLinks(const std::vector<std::string>& log) {
+/// The links the headless device would have opened, in order, from the run's log file.
+std::vector<std::string> openedLinks(const std::string& logFile) {
   const std::string mark = "would open ";
   std::vector<std::string> links;
-  for (const std::string& line : log)
+  std::istringstream log(readFile(logFile));
+  for (std::string line; std::getline(log, line);)
     if (auto at = line.find(mark); at != std::string::npos) links.push_back(line.substr(at + mark.size()));
   return links;
 }
 
-/// The steps the bot takes at Home and End before the committed replays: look, then tap
-/// each promotion once (the full-screen one first: it covers the scene).
-std::string homeSteps(const std::string& dir) {
-  return "wait 30\ndump " + dir + "/home.json\ntap @PromoPopup/Picture\nwait 2\ntap @Tile1\ntap @Tile2\n"
-         "back\nwait 2\ndump " + dir + "/quit.json\ntap @DialogQuit/Tile1\ntap @DialogQuit/Tile2\nback\nwait 10\n";
+/// The path of the object under `root` in a scene file whose Control calls `operation`: the
+/// popup's store button, wherever the layout puts it.
+std::string controlPath(const std::string& sceneFile, const std::string& root, const std::string& operation) {
+  engine::JNode scene;
+  engine::JsonError err;
+  if (!engine::parseJson(readFile(sceneFile), scene, err)) {
+    ADD_FAILURE() << sceneFile << ":" << err.line << ": " << err.message;
+    return root;
+  }
+  std::string found;
+  auto walk = [&](auto& self, const engine::JNode& o, const std::string& path) -> void {
+    if (const engine::JNode* comps = o.get("components"))
+      for (const engine::JNode& c : comps->items)
+        if (const engine::JNode* op = c.get("operation"); op && op->isString() && op->text == operation && found.empty())
+          found = path;
+    if (const engine::JNode* kids = o.get("children"))
+      for (const engine::JNode& k : kids->items)
+        if (const engine::JNode* n = k.get("name")) self(self, k, path + "/" + n->text);
+  };
+  for (const engine::JNode& o : scene.get("objects")->items)
+    if (const engine::JNode* n = o.get("name"); n && n->text == root) walk(walk, o, root);
+  if (found.empty()) ADD_FAILURE() << "no control of " << root << " calls " << operation << " in " << sceneFile;
+  return found.empty() ? root : found;
 }
-std::string endSteps(const std::string& dir) { return "wait 30\ndump " + dir + "/end.json\ntap @PromoPopup/Picture\nwait 2\n"; }
+
+/// The steps the bot takes at Home and End before the committed replays: look, then tap
+/// each promotion once (the full-screen one first: it covers the scene). Each tap opens the
+/// grown-ups' gate, which the bot passes before it goes on.
+std::string homeSteps(const std::string& dir, const std::string& popupButton) {
+  return "wait 30\ndump " + dir + "/home.json\ntap @" + popupButton + "\nwait 2\ntap @Tile1\nwait 2\ntap @Tile2\n"
+         "wait 2\nback\nwait 2\ndump " + dir + "/quit.json\ntap @DialogQuit/Tile1\nwait 2\ntap @DialogQuit/Tile2\n"
+         "wait 2\nback\nwait 10\n";
+}
+std::string endSteps(const std::string& dir, const std::string& popupButton) {
+  return "wait 30\ndump " + dir + "/end.json\ntap @" + popupButton + "\nwait 2\n";
+}
 
 /// A copy of the game's content whose Home and End replays take the steps above first.
 std::string contentWithPromotionTaps(const testsupport::TempDir& dir) {
   std::string content = dir.file("content");
   fs::copy(LD_CONTENT_DIR, content, fs::copy_options::recursive);
-  for (auto [scene, steps] : {std::pair{"Home", homeSteps(dir.path())}, std::pair{"End", endSteps(dir.path())}}) {
+  const std::string scenes = std::string(LD_CONTENT_DIR) + "/scenes/";
+  const std::string homeButton = controlPath(scenes + "Home.json", "PromoPopup", "gotoLink");
+  const std::string endButton = controlPath(scenes + "End.json", "PromoPopup", "gotoLink");
+  for (auto [scene, steps] :
+       {std::pair{"Home", homeSteps(dir.path(), homeButton)}, std::pair{"End", endSteps(dir.path(), endButton)}}) {
     std::string file = content + "/replays/" + scene + ".txt";
     std::string committed = readFile(file);
     std::ofstream(file) << steps << committed;
@@ -194,10 +229,11 @@ TEST(HeadlessDay, TheBotPlaysTheDayAndEveryPromotionShowsAndOpensItsOwnGame) {
   EXPECT_TRUE(object(end, "PromoPopup").value("activeInScene", false));
   EXPECT_EQ(field(end, "PromoPopup/Picture", "Sprite", "sprite"), secondPicture);
 
-  // Each tap opened the store page of the game it showed, in the order tapped.
+  // Each tap opened the store page of the game it showed, in the order tapped (the bot passes
+  // the grown-ups' gate that each tap opens).
   const std::vector<std::string> expected = {market(first),        market(ac[2]),        market(acEnd[2]),
                                              market(quitGames[0]), market(quitGames[1]), market(second)};
-  EXPECT_EQ(openedLinks(day.log), expected);
+  EXPECT_EQ(openedLinks(dir.file("data/laundry-day.log")), expected);
 
   // Every scene's goal state shows the scene: not blank, and not its first frame.
   for (const char* scene : {"Terms", "Intro", "HomeLoading", "Home", "Washing", "Hanging", "Sorting", "LineUp",

@@ -39,7 +39,7 @@ bool Window::open(const WindowOptions& options, std::string* error) {
   vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   hidden_ = options.hidden;
   const char* video = SDL_GetCurrentVideoDriver();
-  logEngine(std::string("window on ") + (video ? video : "?") + ", renderer " + (info.name ? info.name : "?") +
+  logEngineNote(std::string("window on ") + (video ? video : "?") + ", renderer " + (info.name ? info.name : "?") +
             (vsync_ ? " with vsync" : " without vsync"));
 
   painter_ = std::make_unique<FramePainter>(renderer_, options.contentDir, options.fontPath);
