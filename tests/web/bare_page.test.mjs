@@ -5,7 +5,8 @@
 // (speed is for benchmarks), only that each was measured.
 //
 // Environment (set by CTest): LD_NODE_MODULES, LD_PROMO_SERVER, LD_BARE_SITE, LD_WEB_OUT,
-// LD_CHROMIUM; LD_BARE_LOADS (default 3) and LD_BARE_SAMPLES (default 5) for more runs.
+// LD_CHROMIUM; LD_BARE_LOADS (default 3), LD_BARE_SAMPLES (default 5) and LD_BARE_PLANS
+// (names joined by ",", or "all") for fuller figures.
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -56,12 +57,11 @@ function median(values) {
 }
 
 test("bare SDL page in headless Chromium", async (t) => {
+  // Each is stopped however the test ends (a server left running would keep Node waiting).
   const server = await serveFolder(required("LD_PROMO_SERVER"), site);
+  t.after(() => server.stop());
   const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    await server.stop();
-  });
+  t.after(() => browser.close());
   const figures = { loadToFirstFrameMs: [], cost: null };
 
   await t.test("draws Start's first frame with a clean console", async () => {
@@ -92,21 +92,25 @@ test("bare SDL page in headless Chromium", async (t) => {
       figures.loadToFirstFrameMs.push(report["first-frame"].firstFrameMs);
       await page.close();
     }
+    // "all": every frame the desktop render benchmark draws (the page's plans/index.txt).
     const plans = process.env.LD_BARE_PLANS || "Start,Washing,DressUp,Synthetic200";
+    const query = plans === "all" ? "" : `&plans=${plans}`;
     const { page, seen, report } = await openBare(
       browser,
       server.base,
-      `/bare_page.html?cost=1&samples=${samples}&plans=${plans}`,
-      240_000,
+      `/bare_page.html?cost=1&samples=${samples}${query}`,
+      plans === "all" ? 1_200_000 : 240_000,
     );
     assert.deepEqual(problems(seen), []);
     assert.equal(report.failure, undefined);
     figures.cost = report.cost;
     await page.close();
-    assert.deepEqual(
-      report.cost.plans.map((p) => p.name),
-      plans.split(","),
-    );
+    if (plans === "all") assert.ok(report.cost.plans.length > 0);
+    else
+      assert.deepEqual(
+        report.cost.plans.map((p) => p.name),
+        plans.split(","),
+      );
     for (const p of report.cost.plans) {
       assert.ok(p.floorUs > 0 && Number.isFinite(p.floorUs), JSON.stringify(p));
       assert.equal(p.samples, samples);

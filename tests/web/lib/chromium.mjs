@@ -2,13 +2,13 @@
 // The browser is LD_CHROMIUM when set, else the first of chromium / chromium-browser on PATH.
 import { accessSync, constants } from "node:fs";
 import { createRequire } from "node:module";
-import { delimiter, join } from "node:path";
+import { delimiter, join, resolve } from "node:path";
 
 /// puppeteer-core from the folder the build installed it into (LD_NODE_MODULES).
 export function puppeteer() {
   const modules = process.env.LD_NODE_MODULES;
   if (!modules) throw new Error("LD_NODE_MODULES is not set: run the browser tests through CTest (LD_WEB_TESTS=ON)");
-  return createRequire(join(modules, "noop.js"))("puppeteer-core");
+  return createRequire(join(resolve(modules), "noop.js"))("puppeteer-core");
 }
 
 export function chromiumPath() {
