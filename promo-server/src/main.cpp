@@ -1,11 +1,13 @@
 // promo-server: the maker's sample server for the game's remote configuration, promotion
-// pictures, connectivity probe and desktop test-ad creatives. Serves the files under --root;
-// text documents get "{{BASE}}" replaced by the server's own base address.
+// pictures, connectivity probe, desktop test-ad creatives and privacy policy, and a stand-in
+// for the store's web pages. Serves the files under --root; text documents get "{{BASE}}"
+// replaced by the server's own base address.
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "address.h"
 #include "files.h"
 #include "self_signed.h"
+#include "store_pages.h"
 
 namespace fs = std::filesystem;
 
@@ -92,8 +95,47 @@ bool writeFileAtomically(const fs::path& file, const std::string& text) {
   return !ec;
 }
 
+/// Answers with the sample store's page, or a 404/500 page saying why not.
+void storePage(const fs::path& root, const httplib::Request& req, httplib::Response& res, bool details) {
+  std::string error;
+  const auto catalogue = promo::StoreCatalogue::read(root / "store" / "catalogue.txt", error);
+  res.set_header("Cache-Control", "no-cache");
+  if (!catalogue) {
+    fail(error);
+    res.status = 500;
+    res.set_content(promo::notFoundPage("The store's catalogue cannot be read."), "text/html; charset=utf-8");
+    return;
+  }
+  const std::string id = req.get_param_value("id");
+  if (details) {
+    if (const promo::StoreGame* game = catalogue->find(id)) {
+      res.set_content(promo::detailsPage(*catalogue, *game), "text/html; charset=utf-8");
+      return;
+    }
+    res.status = 404;
+    res.set_content(promo::notFoundPage("No game with the identifier \"" + id + "\"."), "text/html; charset=utf-8");
+    return;
+  }
+  // The maker's page; "id" is the publisher name as the store's links write it ("Kite+Studio",
+  // a "+" for each blank, which some clients send as %2B).
+  std::string maker = id;
+  std::replace(maker.begin(), maker.end(), '+', ' ');
+  if (!req.has_param("id") || maker == catalogue->maker) {
+    res.set_content(promo::makerPage(*catalogue), "text/html; charset=utf-8");
+    return;
+  }
+  res.status = 404;
+  res.set_content(promo::notFoundPage("No maker called \"" + id + "\"."), "text/html; charset=utf-8");
+}
+
 void registerRoutes(httplib::Server& server, const fs::path& root, const std::string& base) {
   server.Get("/probe", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+  server.Get("/store/details", [root](const httplib::Request& req, httplib::Response& res) {
+    storePage(root, req, res, /*details=*/true);
+  });
+  server.Get("/store/developer", [root](const httplib::Request& req, httplib::Response& res) {
+    storePage(root, req, res, /*details=*/false);
+  });
 
   server.Get(R"(.*)", [root, base](const httplib::Request& req, httplib::Response& res) {
     const promo::Resolved found = promo::resolveUnderRoot(root, req.path);

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <set>
 
+#include "app/banner_area_check.h"
+#include "app/exit_codes.h"
 #include "app/runs.h"
 #include "app/runtime.h"
 #include "backend/headless/recording_audio.h"
@@ -21,19 +23,23 @@ int checkContent(const Options& o) {
     rt = std::make_unique<Runtime>(quiet, &audio, false);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    return kExitUsage;
   }
   auto scenes = rt->content->sceneNames();
   if (scenes.empty()) {
     std::fprintf(stderr, "%s: no scenes\n", (rt->contentDir + "/scenes").c_str());
-    return 1;
+    return kExitUsage;
   }
   for (const std::string& s : scenes) {
     std::string problem = engine::checkSceneFile(*rt->world, s);
     if (!problem.empty()) {
       std::fprintf(stderr, "%s\n", problem.c_str());
-      return 1;
+      return kExitUsage;
     }
+  }
+  if (auto under = interactiveUnderBanner(*rt->world, scenes); !under.empty()) {
+    for (auto& p : under) std::fprintf(stderr, "%s\n", p.c_str());
+    return kExitUsage;
   }
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -45,7 +51,7 @@ int checkContent(const Options& o) {
     std::string err;
     if (!engine::parseReplay(text, cmds, err)) {
       std::fprintf(stderr, "%s: %s\n", e.path().c_str(), err.c_str());
-      return 1;
+      return kExitUsage;
     }
   }
   // Every behaviour the game registers must have a place in some scene or prefab.
@@ -79,10 +85,10 @@ int checkContent(const Options& o) {
     std::string list;
     for (auto& u : unused) list += (list.empty() ? "" : ", ") + u;
     std::fprintf(stderr, "behaviours no scene uses: %s\n", list.c_str());
-    if (o.strictContent) return 1;
+    if (o.strictContent) return kExitUsage;
   }
   std::printf("content ok: %zu scenes\n", scenes.size());
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace app

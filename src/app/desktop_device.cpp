@@ -106,10 +106,10 @@ bool DesktopDevice::openLink(const std::string& url) {
   }
   opened.push_back(target);
   if (!reallyOpen_) {
-    engine::logEngine("would open " + target);
+    engine::logEngineNote("would open " + target);
     return true;
   }
-  engine::logEngine("opening " + target);
+  engine::logEngineNote("opening " + target);
   return spawnOpener(target);
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/output_files.h"
 #include "app/runtime.h"
 #include "platform/dump.h"
 #include "platform/log.h"
@@ -109,13 +110,59 @@ class FrameDriver {
     return player_ && player_->beforeFrame();
   }
 
-  void writeDump(const std::string& file) {
-    std::ofstream out(file);
-    if (!out) {
-      engine::logEngine("cannot write the dump " + file);
-      return;
+  /// Writes the dump (its folders are made first). A dump that cannot be written is a
+  /// failure of the run (see failure()).
+  bool writeDump(const std::string& file) {
+    std::string error;
+    if (!makeFolderFor(file, error)) {
+      fail(error);
+      return false;
     }
-    out << engine::dumpWorld(*rt_.world).dump(1) << "\n";
+    std::ofstream out(file);
+    if (out) out << engine::dumpWorld(*rt_.world).dump(1) << "\n";
+    out.flush();
+    if (!out) {
+      fail("cannot write the dump " + file);
+      return false;
+    }
+    return true;
+  }
+
+  /// Makes the folders of every file and folder the options name, before the first frame.
+  /// False (with failure() set) when one cannot be made.
+  bool prepareOutputs(const Options& o) {
+    std::string error;
+    bool ok = makeFolder(o.shotsDir, error) && (o.dump.empty() || makeFolderFor(o.dump, error));
+    for (const auto& shot : o.screenshots) ok = ok && makeFolderFor(shot.second, error);
+    if (!ok) fail(error);
+    return ok;
+  }
+
+  /// Writes a screenshot through `save` (which writes the frame just drawn). One that cannot
+  /// be written is a failure of the run.
+  template <typename Save>
+  void writeScreenshot(const std::string& file, Save&& save) {
+    std::string error;
+    if (!makeFolderFor(file, error)) {
+      fail(error);
+    } else if (!save(file)) {
+      fail("cannot write the screenshot " + file);
+    }
+  }
+  /// Counts the --screenshot frames that will never come: the run ended at `lastFrame`.
+  void checkScreenshotsTaken(const Options& o, long long lastFrame) {
+    for (const auto& [frame, file] : o.screenshots)
+      if (frame > lastFrame) {
+        fail("the run ended at frame " + std::to_string(lastFrame) + ", before the screenshot of frame " +
+             std::to_string(frame) + " (" + file + ")");
+        return;
+      }
+  }
+
+  /// The first failure of the run ("" while none): it ends the run, with exit code 1.
+  const std::string& failure() const { return failure_; }
+  void fail(const std::string& message) {
+    if (failure_.empty()) failure_ = message;
   }
 
  private:
@@ -129,7 +176,7 @@ class FrameDriver {
   }
   bool autoplay_ = false, loop_ = false, sawEnd_ = false, finished_ = false, tappedNext_ = false;
   int daysPlayed_ = 0;
-  std::string shotsDir_, pendingShot_, currentScene_;
+  std::string shotsDir_, pendingShot_, currentScene_, failure_;
   std::function<void(const std::string&)> shootNow_;
   std::map<std::string, int> visits_;
   std::map<std::string, bool> goalShotTaken_;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "app/ad_overlay.h"
+#include "app/exit_codes.h"
 #include "app/frame_driver.h"
 #include "app/runs.h"
 #include "backend/headless/recording_audio.h"
@@ -18,10 +19,14 @@ int runHeadless(const Options& o) {
     rt = std::make_unique<Runtime>(o, &audio, /*reallyOpenLinks=*/false);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "laundry-day: %s\n", e.what());
-    return 2;
+    return kExitUsage;
   }
   FrameDriver driver(*rt);
-  if (!o.replay.empty() && !driver.loadReplay(o.replay)) return 2;
+  if (!o.replay.empty() && !driver.loadReplay(o.replay)) return kExitUsage;
+  if (!driver.prepareOutputs(o)) {
+    std::fprintf(stderr, "laundry-day: %s\n", driver.failure().c_str());
+    return kExitFailed;
+  }
   if (o.autoplay) driver.startAutoplay(o.autoplayLoop);
 
   std::unique_ptr<engine::sdl::OffscreenRenderer> painter;
@@ -32,29 +37,34 @@ int runHeadless(const Options& o) {
     rt->world->drawList(list);
     appendAdOverlay(list, rt->ads->view(), o.width, o.height, *rt->content);
     painter->draw(list, lookup);
-    if (!painter->savePng(file)) engine::logEngine("cannot write the screenshot " + file);
+    driver.writeScreenshot(file, [&](const std::string& f) { return painter->savePng(f); });
   };
   if (!o.shotsDir.empty()) driver.setShotsDir(o.shotsDir, shoot);
   try {
     rt->start();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "laundry-day: %s\n", e.what());
-    return 2;
+    return kExitUsage;
   }
   long long limit = o.frames;
   // A bot's whole day stays well under an hour of game time; a stuck run ends there.
   if (limit < 0 && o.autoplay) limit = 60LL * 60 * 60;
   if (limit < 0 && !driver.hasReplay()) limit = 1;
   auto next = std::chrono::steady_clock::now();
+  long long lastFrame = 0;
   for (long long frame = 1;; ++frame) {
     if (limit >= 0 && frame > limit) break;
+    lastFrame = frame;
     // As on a phone, no game frame runs while an interstitial covers the screen (and the
     // replay waits with it).
     rt->ads->advance(1.0 / 60.0);
     bool covered = rt->ads->view().interstitialVisible;
     if (!covered) {
       bool replaying = driver.feed();
-      if (!replaying && driver.hasReplay() && o.frames < 0 && !o.autoplay) break;
+      if (!replaying && driver.hasReplay() && o.frames < 0 && !o.autoplay) {
+        lastFrame = frame - 1;
+        break;
+      }
       // Keep headless runs deterministic on any machine: give the network a bounded chance
       // to answer before each frame while transfers are in flight.
       if (rt->downloads->inFlight() > 0 && o.netWaitMs > 0) rt->downloads->poll(o.netWaitMs);
@@ -66,6 +76,7 @@ int runHeadless(const Options& o) {
     if (!covered)
       if (std::string s = driver.takePendingShot(); !s.empty()) shots.push_back(s);
     for (auto& file : shots) shoot(file);
+    if (!driver.failure().empty()) break;
     if (rt->world->quitRequested() || rt->device->quitRequested) break;
     if (driver.autoplayFinished()) break;
     if (o.realtime) {
@@ -73,16 +84,21 @@ int runHeadless(const Options& o) {
       std::this_thread::sleep_until(next);
     }
   }
-  if (!o.dump.empty()) driver.writeDump(o.dump);
+  if (!o.dump.empty() && driver.failure().empty()) driver.writeDump(o.dump);
+  driver.checkScreenshotsTaken(o, lastFrame);
+  if (!driver.failure().empty()) {
+    std::fprintf(stderr, "laundry-day: %s\n", driver.failure().c_str());
+    return kExitFailed;
+  }
   if (o.autoplay && o.autoplayLoop) {
     std::fprintf(stderr, "laundry-day: the bot played %d whole days\n", driver.daysPlayed());
-    return driver.daysPlayed() > 0 ? 0 : 1;
+    return driver.daysPlayed() > 0 ? kExitOk : kExitFailed;
   }
   if (o.autoplay && !driver.autoplayFinished()) {
     std::fprintf(stderr, "laundry-day: the bot did not get back Home from the end screen\n");
-    return 1;
+    return kExitFailed;
   }
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 // The game's command line.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,13 +16,14 @@ struct Options {
   bool autoplayLoop = false;  ///< the bot plays day after day until --frames (soak runs)
   bool realtime = false;
   std::string scene;        ///< empty: the game's first scene
-  long long frames = -1;    ///< -1: until the replay (or the game) ends
+  long long frames = -1;    ///< -1 (not given): until the replay (or the game) ends
   std::string replay;
   std::string dump;
   std::string content;
   std::string dataDir;
   std::string settings;     ///< deployment settings overriding content/settings.json
   std::string logFile;
+  bool verbose = false;     ///< every log line on the terminal, not only the warnings
   int netWaitMs = 50;
   int width = 1280, height = 768;
   std::uint64_t seed = 0;   ///< 0: from the clock
@@ -29,8 +31,9 @@ struct Options {
   std::string shotsDir;     ///< with --autoplay: first-frame and goal screenshots of every scene
 };
 
-/// Parses argv; on --help or an error prints and returns the exit code in `exitCode`
-/// (and false).
+/// Parses argv. Returns false when the run should not start, with `exitCode` set: 0 after
+/// --help or --version (printed to stdout), kExitUsage after a usage error (one message and a
+/// hint to stderr).
 bool parseOptions(int argc, char** argv, Options& out, int& exitCode);
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "game/behaviours.h"
 #include "platform/download_settings.h"
@@ -40,7 +41,7 @@ Runtime::Runtime(const Options& o, engine::AudioOut* audio, bool reallyOpenLinks
     fs::create_directories(dataDir, ec);
     logFile = dataDir + "/laundry-day.log";
   }
-  engine::configureLog({true, o.checkContent ? "" : logFile});
+  engine::configureLog({true, o.checkContent ? "" : logFile, o.verbose});
   content = std::make_unique<engine::Content>(contentDir);
   std::string deployFile = contentDir + "/settings.json";
   if (fs::exists(deployFile)) deployment.loadFile(deployFile);
@@ -79,7 +80,15 @@ Runtime::~Runtime() {
 }
 
 void Runtime::start() {
-  std::string first = options.scene.empty() ? content->firstScene() : options.scene;
+  const std::string first = content->firstScene();
+  if (!options.scene.empty() && options.scene != first) {
+    // Not announced (no trail line, no bot replay): no frame of it runs.
+    auto announce = std::exchange(world->onSceneLoaded, nullptr);
+    world->loadSceneNow(first);
+    world->onSceneLoaded = std::move(announce);
+    world->loadSceneNow(options.scene);
+    return;
+  }
   world->loadSceneNow(first);
 }
 

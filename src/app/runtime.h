@@ -35,7 +35,10 @@ struct Runtime {
   std::unique_ptr<engine::headless::TestAds> ads;
   std::unique_ptr<engine::World> world;
 
-  /// Loads the starting scene (--scene or the first scene). Throws on a content error.
+  /// Loads the starting scene: the game's first scene, or --scene. A run started at another
+  /// scene first loads the first scene and leaves it before any frame, so the objects it
+  /// keeps for the whole run (the service object, the first ads manager, the music) exist
+  /// as they do in the chained game. Throws on a content error.
   void start();
   /// The scene trail printed as scenes load (autoplay).
   bool printTrail = false;

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "app/ad_overlay.h"
+#include "app/exit_codes.h"
 #include "app/frame_driver.h"
 #include "app/runs.h"
 #include "backend/sdl/mixer_audio.h"
@@ -35,12 +36,21 @@ int runWindow(const Options& o) {
   wo.fullscreen = o.fullscreen;
   wo.contentDir = contentDir;
   std::string error;
+  const char* hint = "  Run it on a desktop, under xvfb-run -a, or headless: laundry-day --headless --help\n";
+  if (!engine::sdl::Window::displayNamed()) {
+    std::fprintf(stderr, "laundry-day: no display found (DISPLAY and WAYLAND_DISPLAY are not set).\n%s", hint);
+    return kExitFailed;
+  }
   if (!window.open(wo, &error)) {
-    std::fprintf(stderr,
-                 "laundry-day: cannot open a window (%s).\n"
-                 "  Is there a display? Run under xvfb-run, or play headless: laundry-day --headless --help\n",
-                 error.c_str());
-    return 3;
+    std::fprintf(stderr, "laundry-day: cannot open a window (%s).\n%s", error.c_str(), hint);
+    return kExitFailed;
+  }
+  if (!window.onDisplay()) {
+    // SDL falls back to drawing off screen when there is no display: the game would run
+    // where nobody can see it. A driver asked for by name (SDL_VIDEODRIVER) is the caller's
+    // choice and is kept.
+    std::fprintf(stderr, "laundry-day: the display cannot be used (only drawing off screen works).\n%s", hint);
+    return kExitFailed;
   }
   // The sound device opens after the first frame is on screen (see openSound); voices the
   // first frame asks for wait in the mixer until then.
@@ -50,10 +60,14 @@ int runWindow(const Options& o) {
     rt = std::make_unique<Runtime>(o, &mixer, /*reallyOpenLinks=*/true);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "laundry-day: %s\n", e.what());
-    return 2;
+    return kExitUsage;
   }
   FrameDriver driver(*rt);
-  if (!o.replay.empty() && !driver.loadReplay(o.replay)) return 2;
+  if (!o.replay.empty() && !driver.loadReplay(o.replay)) return kExitUsage;
+  if (!driver.prepareOutputs(o)) {
+    std::fprintf(stderr, "laundry-day: %s\n", driver.failure().c_str());
+    return kExitFailed;
+  }
   if (o.autoplay) driver.startAutoplay(o.autoplayLoop);
 
   engine::DrawList list;
@@ -63,17 +77,19 @@ int runWindow(const Options& o) {
       rt->world->drawList(list);
       appendAdOverlay(list, rt->ads->view(), window.width(), window.height(), *rt->content);
       window.draw(list, lookup);
-      if (!window.saveScreenshot(file)) engine::logEngine("cannot write the screenshot " + file);
+      driver.writeScreenshot(file, [&](const std::string& f) { return window.saveScreenshot(f); });
     });
   try {
     rt->start();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "laundry-day: %s\n", e.what());
-    return 2;
+    return kExitUsage;
   }
   bool wasMinimised = false, wasCovered = false;
+  long long lastFrame = 0;
   for (long long frame = 1;; ++frame) {
     if (o.frames >= 0 && frame > o.frames) break;
+    lastFrame = frame;
     if (frame == 2) openSound(mixer);
     rt->ads->advance(1.0 / 60.0);
     bool covered = rt->ads->view().interstitialVisible;
@@ -96,24 +112,36 @@ int runWindow(const Options& o) {
     rt->world->setScreenSize(window.width(), window.height());
     if (!covered) {
       bool replaying = driver.feed();
-      if (!replaying && driver.hasReplay() && o.frames < 0 && !o.autoplay) break;
+      if (!replaying && driver.hasReplay() && o.frames < 0 && !o.autoplay) {
+        lastFrame = frame - 1;
+        break;
+      }
       rt->world->step(1.0f / 60.0f);
     }
     rt->world->drawList(list);
     appendAdOverlay(list, rt->ads->view(), window.width(), window.height(), *rt->content);
     window.draw(list, lookup);
+    auto save = [&](const std::string& f) { return window.saveScreenshot(f); };
     for (auto& [f, file] : o.screenshots)
-      if (f == frame && !window.saveScreenshot(file)) engine::logEngine("cannot write the screenshot " + file);
+      if (f == frame) driver.writeScreenshot(file, save);
     if (!covered)
-      if (std::string s = driver.takePendingShot(); !s.empty() && !window.saveScreenshot(s))
-        engine::logEngine("cannot write the screenshot " + s);
+      if (std::string s = driver.takePendingShot(); !s.empty()) driver.writeScreenshot(s, save);
     window.present();
+    if (!driver.failure().empty()) break;
     if (rt->world->quitRequested() || rt->device->quitRequested) break;
     if (driver.autoplayFinished()) break;
   }
-  if (!o.dump.empty()) driver.writeDump(o.dump);
-  if (o.autoplay && !driver.autoplayFinished()) return 1;
-  return 0;
+  if (!o.dump.empty() && driver.failure().empty()) driver.writeDump(o.dump);
+  driver.checkScreenshotsTaken(o, lastFrame);
+  if (!driver.failure().empty()) {
+    std::fprintf(stderr, "laundry-day: %s\n", driver.failure().c_str());
+    return kExitFailed;
+  }
+  if (o.autoplay && !driver.autoplayFinished()) {
+    std::fprintf(stderr, "laundry-day: the bot did not get back Home from the end screen\n");
+    return kExitFailed;
+  }
+  return kExitOk;
 }
 
 }  // namespace app

@@ -253,6 +253,10 @@ Vec2 Camera::worldToScreen(Vec3 p, int w, int h) const {
   return {fx * float(w), fy * float(h)};
 }
 
+// ---- OnTop ----
+
+void OnTop::onActivated() { raisedAt_ = world().nextId(); }
+
 // ---- Control ----
 
 void Control::onClicked() {

@@ -1,6 +1,7 @@
 #pragma once
 // Built-in components. They are data that the world advances (animation, particles, sound
 // delays) and draws; behaviours set their public members and call their operations.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <random>
@@ -286,6 +287,28 @@ class HitTester : public Component {
   }
   enum Blocking : int { None = 0, Flat = 1, Solid = 2, All = 3 };
   int blocking = None;
+};
+
+/// Lifts its object's whole hierarchy over everything else of the scene while it is active:
+/// its drawings (whatever their layers, orders and depths) and its screen texts are drawn
+/// after the rest of the frame, screen texts included, and the pointer reaches its contact
+/// areas and controls before any other. Of several, the one activated last lies uppermost.
+/// Dialogs and popups carry it, so nothing of the scene shows through them or takes their taps.
+class OnTop : public Component {
+ public:
+  static constexpr const char* kTypeName = "OnTop";
+  const char* typeName() const override { return kTypeName; }
+  std::unique_ptr<Component> clone() const override {
+    auto c = std::make_unique<OnTop>(*this);
+    c->raisedAt_ = 0;
+    return c;
+  }
+  void onActivated() override;
+  /// Increases with each activation; 0 until the first. Larger lies above.
+  std::uint64_t raisedAt() const { return raisedAt_; }
+
+ private:
+  std::uint64_t raisedAt_ = 0;
 };
 
 /// An interface control: hit above world objects; a click calls `operation` on the behaviours

@@ -13,7 +13,10 @@ namespace {
 struct LogState {
   std::mutex mutex;
   bool toStderr = true;
+  bool verbose = false;
+  std::string filePath;
   std::ofstream file;
+  std::uintmax_t fileBytes = 0;  ///< the open file's size, counted as lines are written
   bool capturing = false;
   std::vector<std::string> captured;
 };
@@ -23,41 +26,65 @@ LogState& state() {
   return s;
 }
 
-}  // namespace
+/// Opens the log file for appending, first moving a file past the limit aside. Mutex held.
+void openFile(LogState& s) {
+  std::error_code ec;
+  std::uintmax_t size = std::filesystem::file_size(s.filePath, ec);
+  if (ec) size = 0;
+  if (size > static_cast<std::uintmax_t>(kLogFileKeepBytes)) {
+    std::filesystem::rename(s.filePath, s.filePath + ".1", ec);  // on failure: keep appending
+    if (!ec) size = 0;
+  }
+  s.file.open(s.filePath, std::ios::app);
+  s.fileBytes = size;
+  if (!s.file) std::fprintf(stderr, "engine: cannot open log file %s\n", s.filePath.c_str());
+}
 
-void logLine(std::string_view line) {
+enum class Kind { Game, Warning, Note };
+
+void write(std::string_view line, Kind kind) {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
-  if (s.toStderr) {
+  if (s.toStderr && (s.verbose || kind == Kind::Warning)) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
   }
   if (s.file.is_open()) {
     s.file << line << '\n';
     s.file.flush();
+    s.fileBytes += line.size() + 1;
+    if (s.fileBytes > static_cast<std::uintmax_t>(kLogFileKeepBytes)) {
+      s.file.close();
+      openFile(s);
+    }
   }
   if (s.capturing) s.captured.emplace_back(line);
 }
 
+}  // namespace
+
+void logLine(std::string_view line) { write(line, Kind::Game); }
+
 void logEngine(std::string_view text) {
   std::string line = "engine: ";
   line += text;
-  logLine(line);
+  write(line, Kind::Warning);
+}
+
+void logEngineNote(std::string_view text) {
+  std::string line = "engine: ";
+  line += text;
+  write(line, Kind::Note);
 }
 
 void configureLog(const LogOptions& options) {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
   s.toStderr = options.toStderr;
+  s.verbose = options.verbose;
   if (s.file.is_open()) s.file.close();
-  if (!options.filePath.empty()) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(options.filePath, ec);
-    if (!ec && size > static_cast<std::uintmax_t>(kLogFileKeepBytes))
-      std::filesystem::rename(options.filePath, options.filePath + ".1", ec);  // on failure: keep appending
-    s.file.open(options.filePath, std::ios::app);
-    if (!s.file) std::fprintf(stderr, "engine: cannot open log file %s\n", options.filePath.c_str());
-  }
+  s.filePath = options.filePath;
+  if (!s.filePath.empty()) openFile(s);
 }
 
 void startLogCapture() {

@@ -1,8 +1,10 @@
 #pragma once
 // The diagnostic log: plain text lines. The game's own lines are written exactly as the
 // behaviours give them; the engine's diagnostics start with "engine: ".
-// Lines go to stderr (unless silenced), to an optional log file, and to an optional capture
-// that tests read back. Thread-safe: the ad provider may log from its own thread.
+// Every line goes to the log file (when there is one) and to the capture that tests read
+// back. The terminal (stderr) gets the warnings (logEngine) only, unless it is verbose: the
+// game's own lines and the engine's notes are many (one a frame while a piece waits) and
+// tell a player nothing. Thread-safe: the ad provider may log from its own thread.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,19 +12,26 @@
 
 namespace engine {
 
-/// Writes one line (without its line end) to every sink.
+/// Writes one line (without its line end): the game's own lines, exactly as given. The
+/// terminal shows it only when verbose.
 void logLine(std::string_view line);
 
-/// Writes "engine: " + text.
+/// Writes "engine: " + text, a warning or an error: the terminal shows it too.
 void logEngine(std::string_view text);
 
+/// Writes "engine: " + text, a note of what happens (the window opened, a link opened): the
+/// terminal shows it only when verbose.
+void logEngineNote(std::string_view text);
+
 struct LogOptions {
-  bool toStderr = true;
-  std::string filePath;  ///< empty: no log file
+  bool toStderr = true;   ///< warnings go to the terminal
+  std::string filePath;   ///< empty: no log file
+  bool verbose = false;   ///< with toStderr: every line goes to the terminal
 };
 
-/// A log file that has grown past this many bytes is renamed to "<file>.1" (replacing the
-/// one before) when the log is configured: the log keeps about the last 2 MB of lines.
+/// A log file that grows past this many bytes is renamed to "<file>.1" (replacing the one
+/// before) and started afresh, when the log is configured and while lines are written: the
+/// log keeps about the last 2 MB of lines.
 inline constexpr long long kLogFileKeepBytes = 1 << 20;
 
 /// Reconfigures the sinks; the capture is kept. The file is appended to.

@@ -64,6 +64,9 @@ class SceneLoader : public LoadContext {
     }
   }
 
+  /// The built scene's top-level objects (detached until commit).
+  const std::vector<Object*>& roots() const { return roots_; }
+
   /// Replaces the running scene with the built one and runs the creation moments.
   void commit() {
     committed_ = true;
@@ -485,6 +488,9 @@ class SceneLoader : public LoadContext {
         else if (b == "all") c.blocking = HitTester::All;
         else throw LoadError(v->line, "blocking must be \"none\", \"flat\", \"solid\" or \"all\"");
       }
+    } else if (type == "OnTop") {
+      checkKeys(n, {}, "OnTop");
+      o.add<OnTop>();
     } else if (type == "Control") {
       checkKeys(n, {"target", "operation", "argument", "enabled"}, "Control");
       auto& c = o.add<Control>();
@@ -563,6 +569,11 @@ void World::loadSceneText(const std::string& name, const std::string& text) {
 }
 
 std::string checkSceneFile(World& scratch, const std::string& sceneName) {
+  return inspectSceneFile(scratch, sceneName, nullptr);
+}
+
+std::string inspectSceneFile(World& scratch, const std::string& sceneName,
+                             const std::function<void(const std::vector<Object*>& roots)>& inspect) {
   std::string file = scratch.content().sceneFile(sceneName);
   auto text = scratch.content().read("scenes/" + sceneName + ".json");
   if (!text) return file + ": no scene \"" + sceneName + "\"";
@@ -572,6 +583,7 @@ std::string checkSceneFile(World& scratch, const std::string& sceneName) {
   try {
     SceneLoader loader(scratch, sceneName);
     loader.build(file, root);
+    if (inspect) inspect(loader.roots());
   } catch (const std::exception& e) {
     return e.what();
   }

@@ -133,11 +133,12 @@ void World::keepAcrossScenes(Object& object) {
 
 void World::rebuildLists() {
   activeList_.clear();
+  activeGroups_.clear();
   componentList_.clear();
   behaviourList_.clear();
   colliderList_.clear();
   advancingList_.clear();
-  auto walk = [&](auto& self, Object* o) -> void {
+  auto walk = [&](auto& self, Object* o, std::uint64_t group) -> void {
     if (!o->activeSelf_) return;
     activeList_.push_back(o);
     for (auto& c : o->components_) {
@@ -149,11 +150,14 @@ void World::rebuildLists() {
         colliderList_.push_back(col);
       else if (dynamic_cast<Animator*>(k) || dynamic_cast<Particles*>(k) || dynamic_cast<SoundSource*>(k))
         advancingList_.push_back(k);
+      else if (auto* top = dynamic_cast<OnTop*>(k))
+        group = top->raisedAt();
     }
-    for (Object* k : o->children_) self(self, k);
+    activeGroups_.push_back(group);
+    for (Object* k : o->children_) self(self, k, group);
   };
-  for (Object* r : roots_) walk(walk, r);
-  for (Object* r : survivors_) walk(walk, r);
+  for (Object* r : roots_) walk(walk, r, 0);
+  for (Object* r : survivors_) walk(walk, r, 0);
   structureDirty_ = false;
 }
 
@@ -330,6 +334,11 @@ void World::resumeGame() {
   setSoundPaused(false);
 }
 
+void World::restoreGameStop(const GameStop& s) {
+  setTimeScale(s.timeScale);
+  setSoundPaused(s.soundPaused);
+}
+
 void World::playClipAt(const Clip& clip, Vec3 /*position*/, float volume) {
   if (clip.empty()) return;
   if (services_.audio) services_.audio->playOnce(clip.path, volume);
@@ -452,10 +461,23 @@ Object* World::hitTest(Vec2 screen) {
   Object* bestWorld = nullptr;
   FrontKey worldKey{};
   int blocking = HitTester::None;
-  for (Object* o : activeObjects()) {
+  // Only the uppermost on-top group under the pointer takes part: a hit in a higher group
+  // drops what was found below it.
+  std::uint64_t bestGroup = 0;
+  auto inGroup = [&](std::uint64_t g) {
+    if (g < bestGroup) return false;
+    if (g > bestGroup) {
+      bestGroup = g;
+      bestControl = bestWorld = nullptr;
+    }
+    return true;
+  };
+  const std::vector<Object*>& objects = activeObjects();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    Object* o = objects[i];
     if (HitTester* h = o->find<HitTester>()) blocking |= h->blocking;
     if (Control* c = o->find<Control>(); c && c->enabled) {
-      if (c->containsPoint(p)) {
+      if (c->containsPoint(p) && inGroup(activeGroups_[i])) {
         FrontKey k = keyOf(o);
         if (!bestControl || inFront(k, controlKey) || (!inFront(controlKey, k))) {
           bestControl = o;
@@ -467,6 +489,7 @@ Object* World::hitTest(Vec2 screen) {
     for (auto& comp : o->components_) {
       auto* col = dynamic_cast<Collider*>(comp.get());
       if (!col || !col->enabled || !col->containsPoint(p)) continue;
+      if (!inGroup(activeGroups_[i])) break;
       FrontKey k = keyOf(o);
       if (!bestWorld || inFront(k, worldKey) || !inFront(worldKey, k)) {
         bestWorld = o;
@@ -870,11 +893,12 @@ void World::drawList(DrawList& out) {
     out.camera.aspect = cam->aspect;
     out.camera.background = cam->background;
   }
-  std::size_t count = 0, screenCount = 0;
+  std::size_t count = 0;
+  std::uint64_t group = 0;  // the on-top group of the object being listed
   drawKeys_.clear();
-  auto next = [&](DrawItem::Kind kind, int layer, int order, float z) -> DrawItem& {
+  auto next = [&](DrawItem::Kind kind, int layer, int order, float z, bool screen = false) -> DrawItem& {
     if (count == drawItems_.size()) drawItems_.emplace_back();
-    drawKeys_.push_back({layer, order, z, count});
+    drawKeys_.push_back({group, screen, layer, order, z, count});
     DrawItem& d = drawItems_[count++];
     resetItem(d, kind);
     return d;
@@ -896,7 +920,10 @@ void World::drawList(DrawList& out) {
     sp.rotationDeg = rot;
     sp.tint = tint;
   };
-  for (Object* o : activeObjects()) {
+  const std::vector<Object*>& objects = activeObjects();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    Object* o = objects[i];
+    group = activeGroups_[i];
     Animator* anim = o->find<Animator>();
     Vec2 vOff{};
     float vRot = 0, vScale = 1, vAlpha = 1;
@@ -946,9 +973,7 @@ void World::drawList(DrawList& out) {
         }
       } else if (auto* st = dynamic_cast<ScreenText*>(c.get())) {
         if (!st->enabled || st->text.empty()) continue;
-        if (screenCount == screenItems_.size()) screenItems_.emplace_back();
-        DrawItem& di = screenItems_[screenCount++];
-        resetItem(di, DrawItem::Kind::Text);
+        DrawItem& di = next(DrawItem::Kind::Text, 0, 0, 0, true);
         di.text.text = st->text;
         di.text.screenSpace = true;
         di.text.position = st->position;
@@ -959,17 +984,20 @@ void World::drawList(DrawList& out) {
       }
     }
   }
-  // Layer, then order, then depth (far first), then hierarchy order; the last key is unique,
-  // so the unstable sort gives the one order there is.
+  // On-top group (the scene's own first, then each on-top hierarchy, the last activated
+  // uppermost); within a group the world's drawings, then its screen texts; then layer, order,
+  // depth (far first) and hierarchy order. The last key is unique, so the unstable sort gives
+  // the one order there is.
   std::sort(drawKeys_.begin(), drawKeys_.end(), [](const DrawKey& a, const DrawKey& b) {
+    if (a.group != b.group) return a.group < b.group;
+    if (a.screen != b.screen) return b.screen;
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.order != b.order) return a.order < b.order;
     if (a.z != b.z) return a.z > b.z;
     return a.seq < b.seq;
   });
-  out.items.resize(count + screenCount);
+  out.items.resize(count);
   for (std::size_t k = 0; k < count; ++k) out.items[k] = drawItems_[drawKeys_[k].seq];
-  for (std::size_t k = 0; k < screenCount; ++k) out.items[count + k] = screenItems_[k];
   // Runtime images no longer drawn are let go.
   for (auto it = frameImages_.begin(); it != frameImages_.end();) {
     if (std::find(frameImageIds_.begin(), frameImageIds_.end(), it->first) == frameImageIds_.end())

@@ -151,6 +151,13 @@ class World {
   /// The game stop: time scale 0 and the global sound pause on. resumeGame undoes both.
   void stopGame();
   void resumeGame();
+  /// The stop state as it stands, for a dialog to give back when it closes.
+  struct GameStop {
+    float timeScale = 1;
+    bool soundPaused = false;
+  };
+  GameStop gameStop() const { return {timeScale_, soundPaused_}; }
+  void restoreGameStop(const GameStop& s);
 
   // ---- Sound ----
   void playClipAt(const Clip& clip, Vec3 position, float volume = 1);
@@ -257,6 +264,9 @@ class World {
   std::vector<Object*> survivors_;
   std::vector<Object*> templates_;
   std::vector<Object*> activeList_;
+  /// Per active object (same index): the raisedAt() of its nearest OnTop ancestor-or-self,
+  /// 0 for none. Drawing and the pointer take larger groups as nearer.
+  std::vector<std::uint64_t> activeGroups_;
   std::vector<Component*> componentList_;
   // Per-kind lists of the active objects' components, rebuilt with the lists above.
   std::vector<Component*> behaviourList_;
@@ -275,13 +285,14 @@ class World {
   std::vector<std::pair<double, std::uint64_t>> dueScratch_;
   // drawList()'s: items in hierarchy order, their sort keys, screen texts, runtime images seen.
   struct DrawKey {
+    std::uint64_t group;  ///< on-top group, 0 for the scene's own drawings
+    bool screen;          ///< a screen text: over its group's world drawings
     int layer, order;
     float z;
     std::size_t seq;
   };
   std::vector<DrawItem> drawItems_;
   std::vector<DrawKey> drawKeys_;
-  std::vector<DrawItem> screenItems_;
   std::vector<std::uint64_t> frameImageIds_;
   std::vector<Object*> removals_;
 

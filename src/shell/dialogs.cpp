@@ -49,12 +49,18 @@ void FullScreen::onFrame() {
 }
 
 void FullScreen::showQuitDialog() {
+  game::DialogQuit* dialog = DialogQuit->find<game::DialogQuit>();
   if (DialogQuit->activeInScene()) {
-    world().resumeGame();
+    if (dialog)
+      dialog->giveBackGame();
+    else
+      world().resumeGame();
     if (EnableBanner) MyAdsManager::ShowBanner(world());
     DialogQuit->setActive(false);
   } else {
+    const engine::World::GameStop found = world().gameStop();
     world().stopGame();
+    if (dialog) dialog->openedOver(found);
     if (EnableBanner) MyAdsManager::HideBanner(world());
     DialogQuit->setActive(true);
   }

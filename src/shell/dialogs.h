@@ -28,7 +28,8 @@ class FullScreen : public engine::Behaviour {
   void onFirstFrame() override;
   void onFrame() override;
   /// Open: stop the game, hide the banner (scenes with EnableBanner), activate the dialog.
-  /// Closed: the reverse.
+  /// Closed: the reverse; the game goes back to the stopped or running state the opening
+  /// found (a start dialog's stop outlives the quit dialog opened over it).
   void showQuitDialog();
 
  private:

@@ -105,8 +105,16 @@ void DialogQuit::QuitGame() {
   world().device().quit();
 }
 
+void DialogQuit::giveBackGame() {
+  if (found_)
+    world().restoreGameStop(*found_);
+  else
+    world().resumeGame();
+  found_.reset();
+}
+
 void DialogQuit::ContinueGame() {
-  world().resumeGame();
+  giveBackGame();
   if (world().find("Main Camera", "Main Camera")->get<FullScreen>("Main Camera's FullScreen")->EnableBanner)
     MyAdsManager::ShowBanner(world());
   self().setActive(false);

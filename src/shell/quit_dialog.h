@@ -34,7 +34,8 @@ class DialogQuit : public engine::Behaviour {
   void onActivated() override;
   /// Resumes the game and quits the app.
   void QuitGame();
-  /// Resumes the game, shows the banner where the scene's FullScreen enables it, closes.
+  /// Gives back the game as the dialog found it (see openedOver), shows the banner where
+  /// the scene's FullScreen enables it, closes.
   void ContinueGame();
   /// Opens the game's own store details page.
   void MoreGame();
@@ -44,7 +45,15 @@ class DialogQuit : public engine::Behaviour {
   /// myURL, read from the deployment the first time it is needed.
   static const std::string& storeId(engine::World& world);
 
+  /// The opener tells the dialog how the game stood before it stopped it, so that closing
+  /// gives that back: a scene already stopped by a start dialog stays stopped.
+  void openedOver(engine::World::GameStop found) { found_ = found; }
+  /// Closing: the game as found at the opening, or running when no opener told (a dialog
+  /// opened by content).
+  void giveBackGame();
+
  private:
+  std::optional<engine::World::GameStop> found_;
   void layoutWithPromotion();
   void layoutWithoutPromotion();
   Ref<TestConnect> Connect{"Connect"};

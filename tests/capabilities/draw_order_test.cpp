@@ -96,3 +96,42 @@ TEST(DrawList, SpritesSitWhereTheirObjectsAreAtTheirPictureSizeTimesScale) {
   EXPECT_FLOAT_EQ(s.size.x, 0.64f * 3);
   EXPECT_FLOAT_EQ(s.size.y, 0.64f * -2);
 }
+
+namespace {
+
+/// What the frame shows, back to front: sprites as "S<x>", texts by their text.
+std::vector<std::string> shown(HeadlessWorld& w) {
+  engine::DrawList list;
+  w->drawList(list);
+  std::vector<std::string> out;
+  for (auto& it : list.items)
+    out.push_back(it.kind == engine::DrawItem::Kind::Sprite ? "S" + std::to_string(int(it.sprite.centre.x)) : it.text.text);
+  return out;
+}
+
+/// An on-top object "Name" holding a star at x = `x` on the furthest layer and a screen text.
+std::string onTop(const std::string& name, int x, bool active = true) {
+  return R"({"name": ")" + name + R"(", "active": )" + (active ? "true" : "false") +
+         R"(, "position": [0, 0, 3], "components": [{"type": "OnTop"}], "children": [)" +
+         star(x, R"("layer": "Background", "order": -9)", 5) + R"(, {"name": "T", "components": [{"type": "ScreenText", "text": ")" +
+         name + R"("}]}]})";
+}
+
+}  // namespace
+
+TEST(DrawList, OnTopHierarchiesLieOverEverythingElseTheLastOpenedUppermost) {
+  HeadlessWorld w;
+  w.loadText(R"({"objects": [{"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},)" +
+             onTop("A", 1) + "," + star(9, R"("layer": "Overlay", "order": 99)", -9) +
+             R"(, {"name": "Hud", "components": [{"type": "ScreenText", "text": "hud"}]},)" + onTop("B", 2, false) + "]}");
+  w.step();
+  // Whatever its layer, order and depth, A's star and text lie over the scene's own.
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"S9", "hud", "S1", "A"}));
+  w.obj("B").setActive(true);
+  w.step();
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"S9", "hud", "S1", "A", "S2", "B"}));
+  w.obj("A").setActive(false);
+  w.obj("A").setActive(true);  // opened again: uppermost
+  w.step();
+  EXPECT_EQ(shown(w), (std::vector<std::string>{"S9", "hud", "S2", "B", "S1", "A"}));
+}

@@ -155,3 +155,22 @@ TEST(Pointer, InterfaceControlsComeFirstUnlessAHitTesterLetsAWorldAreaInFrontBlo
     EXPECT_EQ(moments(w), c.tap);
   }
 }
+
+TEST(Pointer, AnOnTopHierarchyTakesThePointerBeforeNearerAreasAndControls) {
+  HeadlessWorld w(enginetest::probeRegistry());
+  w.loadText(R"({"objects": [
+    {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+    {"name": "Popup", "position": [0, 0, 4], "components": [{"type": "OnTop"}], "children": [
+      {"name": "Card", "components": [{"type": "Probe", "tag": "p", "quiet": true}, {"type": "Collider", "size": [4, 4]}]}]},
+    {"name": "Near", "position": [0, 0, -5], "components": [{"type": "Probe", "tag": "p", "quiet": true}, {"type": "Collider", "size": [2, 2]}]},
+    {"name": "Button", "position": [0, 0, -5], "components": [{"type": "Probe", "tag": "p", "quiet": true}, {"type": "Collider", "size": [2, 2]},
+      {"type": "Control", "operation": "Ping"}]}]})");
+  w.step();
+  w.clearLog();
+  w.tap({0.5f, 0.5f});
+  EXPECT_EQ(moments(w), (Lines{"Card.p:pressed", "Card.p:enter", "Card.p:released", "Card.p:clicked"}));
+  w.obj("Popup").setActive(false);
+  w.tap({0.5f, 0.5f});
+  EXPECT_EQ(moments(w), (Lines{"Card.p:deactivated", "Button.p:pressed", "Button.p:enter", "Button.p:released",
+                               "Button.p:clicked", "Button.p:ping"}));
+}

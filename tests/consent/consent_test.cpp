@@ -96,6 +96,49 @@ TEST(TermsScreen, ButtonsActOnlyWhenClicked) {
   EXPECT_EQ(w.audio.countPlays("sounds/click.wav"), 3u);  // every press answers with a click
 }
 
+TEST(TermsScreen, TheGrownUpsPathPlaysTheTermsPopupsInTheBackKeysOrder) {
+  HeadlessWorld w;
+  w.loadScene("Start");  // the service object comes first, as in a run
+  for (int i = 0; i < 120 && w->sceneName() != "Terms"; ++i) w.step();
+  ASSERT_EQ(w->sceneName(), "Terms");
+  w.step(5);
+  auto open = [&](const char* p) { return w.obj(std::string("TermsPopups/") + p).activeInScene(); };
+  // The adverts note of the remote policy (on unless the start line says off) greets the
+  // grown-up; the back key closes it.
+  ASSERT_TRUE(open("TermOfUse2"));
+  w.back();
+  EXPECT_FALSE(open("TermOfUse2"));
+  // The rules in short, and from there all the terms, each over the one before.
+  w.tap(spot(w, "RulesLink"));
+  ASSERT_TRUE(open("xmlTems"));
+  w.tap(spot(w, "TermsPopups/xmlTems/AllTerms"));
+  ASSERT_TRUE(open("TermOfUse1"));
+  engine::DrawList list;
+  w->drawList(list);
+  std::vector<std::string> titles;
+  for (auto& item : list.items)
+    if (item.kind == engine::DrawItem::Kind::Text && (item.text.text == "Terms of use" || item.text.text == "The rules in short"))
+      titles.push_back(item.text.text);
+  EXPECT_EQ(titles, (std::vector<std::string>{"The rules in short", "Terms of use"}));
+  // Back: all the terms, then the rules, then the quit dialog.
+  w.back();
+  EXPECT_FALSE(open("TermOfUse1"));
+  EXPECT_TRUE(open("xmlTems"));
+  w.back();
+  EXPECT_FALSE(open("xmlTems"));
+  EXPECT_FALSE(w.obj("DialogQuit").activeSelf());
+  w.back();
+  EXPECT_TRUE(w.obj("DialogQuit").activeSelf());
+  w.back();
+  // The terms' own OK agrees and goes on to "Ready to play?".
+  w.tap(spot(w, "RulesLink"));
+  w.tap(spot(w, "TermsPopups/xmlTems/AllTerms"));
+  w.tap(spot(w, "TermsPopups/TermOfUse1/OK"));
+  w.step();
+  EXPECT_EQ(stored(w, "CheckTermsOfUse"), 1);
+  EXPECT_EQ(w->sceneName(), "HomeLoading");
+}
+
 // ---- The terms popups ----
 
 class TermsPopups : public ::testing::Test {
@@ -105,6 +148,7 @@ class TermsPopups : public ::testing::Test {
                         {"name": "Behind", "position": [0, 0, 0],
                          "components": [{"type": "Collider", "size": [20, 20]},
                                         {"type": "TermsOfUse", "ok": false, "url": "https://behind.example/"}]})"));
+    w.obj("TermsPopups/TermOfUse1").setActive(true);  // the popups start hidden
     w.step();
   }
   engine::Vec2 at(const std::string& path) { return spot(w, path); }
@@ -151,8 +195,7 @@ TEST(TermsPopupsBackKey, ClosesTheSecondThenTheFirstThenTheRules) {
     {"name": "Main Camera", "position": [0, 0, -10],
      "components": [{"type": "Camera"}, {"type": "FullScreen"}]},
     {"prefab": "prefabs/terms-popups.json", "position": [0, 0, -6]}]})");
-  w.obj("TermsPopups/TermOfUse2").setActive(true);
-  w.obj("TermsPopups/xmlTems").setActive(true);
+  for (const char* p : {"TermsPopups/xmlTems", "TermsPopups/TermOfUse1", "TermsPopups/TermOfUse2"}) w.obj(p).setActive(true);
   w.step();
   const char* order[] = {"TermsPopups/TermOfUse2", "TermsPopups/TermOfUse1", "TermsPopups/xmlTems"};
   for (int press = 0; press < 3; ++press) {

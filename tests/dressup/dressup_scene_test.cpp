@@ -104,3 +104,55 @@ TEST(DressUpScene, EveryIconHasAPictureForEveryNumberItCanGive) {
   }
   EXPECT_EQ(icons, 30);
 }
+
+TEST(DressUpScene, ClosedShelvesAnswerNoTap) {
+  const char* shelves[] = {"ShelfHair", "ShelfSkirt", "ShelfClothes", "ShelfBoots", "ShelfFace"};
+  const char* parts[] = {"Character/Hair", "Character/Skirt", "Character/Clothes", "Character/Boots", "Character/Face"};
+  struct Moment {
+    const char* name;
+    void (*reach)(HeadlessWorld&);
+  };
+  const Moment moments[] = {
+      {"the third frame, the first bar still sliding in", [](HeadlessWorld& w) { w.step(3); }},
+      {"halfway through a change of bars",
+       [](HeadlessWorld& w) {
+         w.step(100);
+         engine::Vec3 p = w.obj("BarDressUp/BarDown").position();
+         w.tap({p.x, p.y});
+         w.step(35);
+       }},
+  };
+  for (const Moment& m : moments) {
+    // Every icon and page button of a closed shelf that lies within the view.
+    std::vector<std::string> targets;
+    {
+      HeadlessWorld w;
+      w.loadScene("DressUp");
+      m.reach(w);
+      for (const char* shelf : shelves) {
+        ASSERT_FLOAT_EQ(w.obj(shelf).position().x, -7) << shelf << " is closed";
+        for (engine::Object* icon : w.obj(shelf).children()) {
+          auto* area = icon->find<engine::Collider>();
+          if (area && area->worldCentre().x + area->worldRadius() > -8.33f) targets.push_back(icon->path());
+        }
+      }
+    }
+    for (const std::string& target : targets) {
+      SCOPED_TRACE(std::string(m.name) + ": " + target);
+      HeadlessWorld w;
+      w.loadScene("DressUp");
+      m.reach(w);
+      std::vector<int> before;
+      for (const char* part : parts) before.push_back(w.get<ChangeSprite>(part).state);
+      // Its right edge, where it would peek out first.
+      auto& area = w.get<engine::Collider>(target);
+      w.tap({area.worldCentre().x + 0.8f * area.worldRadius(), area.worldCentre().y});
+      w.step(120);
+      std::vector<int> after;
+      for (const char* part : parts) after.push_back(w.get<ChangeSprite>(part).state);
+      EXPECT_EQ(after, before);
+      EXPECT_FALSE(w.get<game::ButtonDown>("ShelfHair/PageDown").check);
+      EXPECT_FALSE(w.get<game::ButtonDown>("ShelfSkirt/PageDown").check);
+    }
+  }
+}

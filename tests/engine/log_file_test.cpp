@@ -39,4 +39,27 @@ TEST(LogFile, APastRunsLinesAreKeptAndABigLogMovesAside) {
   EXPECT_EQ(readAll(old), "yesterday\ntoday\n" + big + "\n");
 }
 
+TEST(LogFile, ALogThatPassesTheLimitWhileTheGameRunsMovesAsideInWholeLines) {
+  testsupport::TempDir dir;
+  const std::string log = dir.file("laundry-day.log"), old = log + ".1";
+  engine::configureLog({.toStderr = false, .filePath = log});
+  // An ironed piece waiting on its board logs a line each frame of each piece: far past the
+  // limit in one long session.
+  const std::string line = "sdasdas";
+  const long long lines = 3 * engine::kLogFileKeepBytes / static_cast<long long>(line.size() + 1);
+  for (long long i = 0; i < lines; ++i) engine::logLine(line);
+  engine::configureLog({.toStderr = false});
+  const std::string now = readAll(log), before = readAll(old);
+  EXPECT_LE(static_cast<long long>(now.size()), engine::kLogFileKeepBytes);
+  EXPECT_LE(static_cast<long long>(before.size()), engine::kLogFileKeepBytes + static_cast<long long>(line.size()) + 1);
+  EXPECT_FALSE(before.empty());
+  // Whole lines only, in both files.
+  for (const std::string* f : {&now, &before}) {
+    ASSERT_FALSE(f->empty());
+    EXPECT_EQ(f->back(), '\n');
+    EXPECT_EQ(f->find("sdasdassdasdas"), std::string::npos);
+    EXPECT_EQ(f->find("\n\n"), std::string::npos);
+  }
+}
+
 }  // namespace

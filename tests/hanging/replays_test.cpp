@@ -126,3 +126,20 @@ TEST(ActivityScenes, InTheHangingYardTheFigureStartsWhereTheLastPieceToStartPuts
   EXPECT_FLOAT_EQ(helper.position().y, -0.5f);
   EXPECT_EQ(w.get<engine::Animator>("Helper/Figure").state, 2);
 }
+
+TEST(ActivityScenes, InTheHangingYardOneDragFromTheIronedPieceCarriesItToTheLine) {
+  for (const char* piece : {"Tshirt", "Bow"}) {
+    SCOPED_TRACE(piece);
+    HeadlessWorld w;
+    w.loadScene("Hanging");
+    w.step(10);
+    w.replay(std::string("drag @") + piece + " 0 -1.6 20\nwait 10\ndrag @Chay 0.3 -1.5 16\nwait 160\n");
+    ASSERT_EQ(w.obj("Holder").childCount(), 1) << "the piece lies ironed on the board";
+    // The child's finger goes down on the ironed piece itself and moves up to the line.
+    const engine::Vec3 p = w.obj("Holder").child(0)->position();
+    w.drag({p.x, p.y + 0.3f}, {p.x, p.y + 3.1f}, 24);
+    w.step(10);
+    EXPECT_EQ(w.obj("Line").childCount(), 1);
+    EXPECT_EQ(w.obj("Holder").childCount(), 0);
+  }
+}

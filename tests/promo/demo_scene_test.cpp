@@ -18,6 +18,8 @@ TEST(PromoDemo, PopupClosesAndTilesOpenTheirGames) {
   server.start();
   testsupport::NetWorld w;
   promotest::pointAt(w, server);
+  // As a run started at PromoDemo does: the first scene makes the service object.
+  w.loadScene("Start");
   w.loadScene("PromoDemo");
   ASSERT_TRUE(w.stepUntil([&] { return w->sceneName() == "PromoDemoHome"; }, 300));
   engine::Object* popup = w->findPath("PromoPopup");
@@ -34,7 +36,10 @@ TEST(PromoDemo, PopupClosesAndTilesOpenTheirGames) {
   ASSERT_TRUE(w.stepUntil([&] { return tile.linkConnect == "d.two"; }, 300));
   w.tap({-5.7f, -0.4f});
   EXPECT_EQ(w.device.links, std::vector<std::string>{"market://details?id=d.two"});
-  for (const auto& line : w.log()) EXPECT_EQ(line.find("engine:"), std::string::npos) << line;
+  for (const auto& line : w.log()) {
+    if (line.find("no ad provider in this run") != std::string::npos) continue;  // this world has none
+    EXPECT_EQ(line.find("engine:"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

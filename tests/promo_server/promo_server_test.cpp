@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -445,6 +446,76 @@ TEST_F(SampleServer, MissingFilesAndFoldersAreNotFound) {
   }
 }
 
+/// Every store identifier the game can open a page for: the promoted games of the sample
+/// documents, the house ad's offers and the game's own (the rate button).
+std::vector<std::string> gamesTheGameLinksTo(const std::string& start, const std::string& end, const std::string& zoneB) {
+  std::vector<std::string> ids;
+  static const std::regex id(R"(com\.kitestudio\.[a-z]+)");
+  const fs::path source(LD_SOURCE_DIR);
+  for (const std::string& text : {start, end, zoneB, readFile(source / "content/prefabs/house-ad.json"),
+                                  readFile(source / "content/settings.json")})
+    for (std::sregex_iterator m(text.begin(), text.end(), id), stop; m != stop; ++m)
+      if (std::find(ids.begin(), ids.end(), m->str()) == ids.end()) ids.push_back(m->str());
+  return ids;
+}
+
+std::string firstMatch(const std::string& text, const std::string& pattern) {
+  std::smatch m;
+  return std::regex_search(text, m, std::regex(pattern)) ? m[1].str() : std::string();
+}
+
+TEST_F(SampleServer, EveryGameTheGameLinksToHasAStorePageWithItsPictureNameAndLine) {
+  const auto ids = gamesTheGameLinksTo(fetchText("/config/start.txt"), fetchText("/config/end.txt"),
+                                       fetchText("/config/zone-b.xml"));
+  ASSERT_GE(ids.size(), 19u);  // 12 promoted, 6 house-ad offers, the game itself
+  auto maker = client_->Get("/store/developer?id=Kite+Studio");
+  ASSERT_TRUE(maker);
+  EXPECT_EQ(maker->status, 200);
+  for (const std::string& id : ids) {
+    SCOPED_TRACE(id);
+    auto page = client_->Get(("/store/details?id=" + id).c_str());
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    const std::string name = firstMatch(page->body, "<h1>([^<]+)</h1>");
+    EXPECT_FALSE(name.empty());
+    EXPECT_NE(page->body.find("<title>" + name), std::string::npos);
+    EXPECT_FALSE(firstMatch(page->body, "</p>\n<p>([^<]+)</p>").empty()) << "a line about the game";
+    const std::string picture = firstMatch(page->body, "<img src=\"([^\"]+)\"");
+    auto image = client_->Get(picture.c_str());
+    ASSERT_TRUE(image) << picture;
+    EXPECT_EQ(image->status, 200) << picture;
+    EXPECT_EQ(image->get_header_value("Content-Type"), "image/svg+xml") << picture;
+    // The maker's page leads to every one of them.
+    EXPECT_NE(maker->body.find("/store/details?id=" + id + "\""), std::string::npos);
+  }
+  auto own = client_->Get("/store/details?id=com.kitestudio.laundryday");
+  ASSERT_TRUE(own);
+  EXPECT_NE(own->body.find("<h1>Laundry Day</h1>"), std::string::npos);
+}
+
+TEST_F(SampleServer, StorePagesRefuseWhatTheyDoNotKnowAndEscapeWhatTheyEcho) {
+  for (const char* path : {"/store/details?id=%3Cb%3Enope", "/store/details", "/store/developer?id=%3Cb%3Enope"}) {
+    SCOPED_TRACE(path);
+    auto res = client_->Get(path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+    EXPECT_EQ(res->body.find("<b>"), std::string::npos);
+  }
+  auto res = client_->Get("/store/details?id=%3Cb%3Enope");
+  ASSERT_TRUE(res);
+  EXPECT_NE(res->body.find("&lt;b&gt;nope"), std::string::npos);
+}
+
+TEST_F(SampleServer, PrivacyPolicyIsWrittenForTheGame) {
+  auto res = client_->Get("/privacy.html");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  for (const char* part : {"<title>Laundry Day", "settings.json", "test advert", "What the game fetches"})
+    EXPECT_NE(res->body.find(part), std::string::npos) << part;
+}
+
 /// A root made for the test: a secret file beside it, symlinks pointing in and out.
 class CraftedRoot : public testing::Test {
  protected:
@@ -519,6 +590,18 @@ TEST_F(CraftedRoot, PathsThatLeaveTheRootAreRefused) {
     EXPECT_EQ(answer.status, c.status);
     EXPECT_EQ(answer.body.find("top secret"), std::string::npos);
   }
+}
+
+TEST_F(CraftedRoot, AStoreWithoutACatalogueAnswersAnErrorPageAndSaysWhy) {
+  auto res = client_->Get("/store/details?id=com.kitestudio.laundryday");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 500);
+  fs::create_directories(root_ / "store");
+  writeFile(root_ / "store" / "catalogue.txt", "maker|Kite Studio\ncom.kitestudio.x|only a name\n");
+  res = client_->Get("/store/details?id=com.kitestudio.x");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 500);
+  EXPECT_NE(server_->stderrText().find("catalogue.txt:2: expected"), std::string::npos) << server_->stderrText();
 }
 
 TEST_F(CraftedRoot, SymlinkInsideTheRootIsServed) {

@@ -103,3 +103,26 @@ TEST(WashingScene, EveryStateTheBehavioursSetHasAClip) {
   w.step(3);
   for (auto& line : w.log()) EXPECT_EQ(line.rfind("engine:", 0), std::string::npos) << line;
 }
+
+TEST(WashingScene, TheBabyComesBackWhereItStartedAfterEachZoomInAndOut) {
+  HeadlessWorld w;
+  w.loadScene("Washing");
+  w.step();
+  engine::Object& baby = w.obj("Baby");
+  const engine::Vec3 start = baby.position(), startScale = baby.localScale();
+  auto tapButton = [&](const char* path) {
+    engine::Vec3 p = w.obj(path).position();
+    w.tap({p.x, p.y});
+    w.step(70);  // a zoom takes about 50 frames
+  };
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    tapButton("ZoomButtons/ZoomIn");
+    EXPECT_FLOAT_EQ(baby.localScale().x, 2);
+    tapButton("ZoomButtons/ZoomOut");
+    EXPECT_FLOAT_EQ(baby.localScale().x, startScale.x);
+    EXPECT_FLOAT_EQ(baby.localScale().y, startScale.y);
+    EXPECT_NEAR(baby.position().x, start.x, 1e-4);
+    EXPECT_NEAR(baby.position().y, start.y, 1e-4);
+  }
+}

@@ -39,7 +39,7 @@ bool Window::open(const WindowOptions& options, std::string* error) {
   vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   hidden_ = options.hidden;
   const char* video = SDL_GetCurrentVideoDriver();
-  logEngine(std::string("window on ") + (video ? video : "?") + ", renderer " + (info.name ? info.name : "?") +
+  logEngineNote(std::string("window on ") + (video ? video : "?") + ", renderer " + (info.name ? info.name : "?") +
             (vsync_ ? " with vsync" : " without vsync"));
 
   painter_ = std::make_unique<FramePainter>(renderer_, options.contentDir, options.fontPath);
@@ -87,6 +87,20 @@ std::vector<InputEvent> Window::pollEvents() {
 
 void Window::draw(const DrawList& list, const ImageLookup& images) {
   if (painter_) painter_->draw(list, images, width(), height());
+}
+
+bool Window::displayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* value = SDL_getenv(name); value && *value) return true;
+  return false;
+}
+
+bool Window::onDisplay() const {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  const bool offScreen = SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  return !offScreen || (chosen && *chosen);
 }
 
 bool Window::saveScreenshot(const std::string& pngPath) {

@@ -39,6 +39,13 @@ class Window {
   bool open(const WindowOptions& options, std::string* error);
   void close();
   bool isOpen() const { return renderer_ != nullptr; }
+  /// False when SDL fell back on its off-screen driver because there is no display (nobody
+  /// would see the window). A driver named in SDL_VIDEODRIVER counts as chosen: true.
+  bool onDisplay() const;
+  /// Whether a display is named before anything starts: DISPLAY or WAYLAND_DISPLAY is set, or
+  /// a driver is chosen with SDL_VIDEODRIVER (a console without a display server needs
+  /// SDL_VIDEODRIVER=kmsdrm).
+  static bool displayNamed();
 
   /// Everything that happened since the last call, in order.
   std::vector<InputEvent> pollEvents();
