@@ -1,4 +1,4 @@
-# The browser build's groundwork, off by default (-DLD_WEB_TESTS=ON; scripts/setup-web installs
+# The browser build's groundwork, off by default (-DLD_WEB_TESTS=ON; `scripts/setup web` installs
 # what it needs): the libraries of scripts/web-deps, the bare SDL page of bench/web built with
 # emscripten (the yardstick of the browser budgets), the browser tests' own Node tools
 # (puppeteer-core, installed from tests/web/package-lock.json into build/web/node) and the
@@ -28,7 +28,7 @@ find_program(LD_NPM npm)
 find_program(LD_CHROMIUM NAMES chromium chromium-browser)
 foreach(tool LD_EM_CONFIG LD_NODE LD_NPM LD_CHROMIUM)
   if(NOT ${tool})
-    message(FATAL_ERROR "LD_WEB_TESTS: ${tool} not found; run scripts/setup-web (or set ${tool}).")
+    message(FATAL_ERROR "LD_WEB_TESTS: ${tool} not found; run scripts/setup web (or set ${tool}).")
   endif()
 endforeach()
 execute_process(COMMAND "${LD_EM_CONFIG}" EMSCRIPTEN_ROOT OUTPUT_VARIABLE emscripten_root

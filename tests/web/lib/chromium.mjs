@@ -22,7 +22,7 @@ export function chromiumPath() {
       } catch {}
     }
   }
-  throw new Error("no Chromium found: install Debian's chromium (scripts/setup-web) or set LD_CHROMIUM");
+  throw new Error("no Chromium found: install Debian's chromium (scripts/setup web) or set LD_CHROMIUM");
 }
 
 /// A headless Chromium drawing WebGL on its software GPU (SwiftShader). The sandbox is off only
