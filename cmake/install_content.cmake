@@ -3,7 +3,9 @@
 #   - every scene except the development scenes (LD_DEVELOPMENT_SCENES), and each one's bot
 #     replay (replays/<Scene>.txt, for --autoplay);
 #   - every picture, sound and prefab those scenes name, and what those prefabs name in turn;
-#   - the pictures the game binary draws by name itself (paths written in LD_CONTENT_CODE);
+#   - the pictures and prefabs the game binary names itself (paths written in LD_CONTENT_CODE:
+#     the ad overlay's pictures, the grown-ups' gate the engine places), with what those
+#     prefabs name;
 #   - project.json and settings.json.
 # Development scenes, what only they use, and the notes (INDEX.md) stay out.
 #
@@ -39,6 +41,18 @@ function(ld_named_paths file out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+foreach(source IN LISTS LD_CONTENT_CODE)
+  ld_named_paths("${source}" named)
+  foreach(path IN LISTS named)
+    if(NOT path IN_LIST wanted AND EXISTS "${LD_CONTENT_SOURCE}/${path}")
+      list(APPEND wanted "${path}")
+      if(path MATCHES "^prefabs/.*\\.json$")
+        list(APPEND queue "${path}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
 while(queue)
   list(POP_FRONT queue current)
   ld_named_paths("${LD_CONTENT_SOURCE}/${current}" named)
@@ -54,15 +68,6 @@ while(queue)
     endif()
   endforeach()
 endwhile()
-
-foreach(source IN LISTS LD_CONTENT_CODE)
-  ld_named_paths("${source}" named)
-  foreach(path IN LISTS named)
-    if(NOT path IN_LIST wanted AND EXISTS "${LD_CONTENT_SOURCE}/${path}")
-      list(APPEND wanted "${path}")
-    endif()
-  endforeach()
-endforeach()
 
 list(SORT wanted)
 foreach(path IN LISTS wanted)

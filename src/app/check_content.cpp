@@ -41,6 +41,11 @@ int checkContent(const Options& o) {
     for (auto& p : under) std::fprintf(stderr, "%s\n", p.c_str());
     return kExitUsage;
   }
+  // The grown-ups' gate is placed by the engine, never by a scene: it is checked on its own.
+  if (std::string problem = engine::checkPrefabFile(*rt->world, engine::LinkGate::kPrefab); !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return kExitUsage;
+  }
   namespace fs = std::filesystem;
   std::error_code ec;
   for (auto& e : fs::directory_iterator(rt->contentDir + "/replays", ec)) {

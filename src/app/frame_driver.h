@@ -53,6 +53,7 @@ class FrameDriver {
         if (!loop_) finished_ = true;
       }
       player_.reset();
+      gatePlayer_.reset();
       tappedNext_ = false;
       currentScene_ = scene;
       ++visits_[scene];
@@ -104,8 +105,26 @@ class FrameDriver {
   }
   bool autoplayFinished() const { return finished_; }
   int daysPlayed() const { return daysPlayed_; }
+  /// The bot's other rule: when a replay's tap has opened the grown-ups' gate, the bot passes
+  /// it as a grown-up would, tapping the keys of the code it asks for, and the replay goes on
+  /// after it. Returns whether this frame's input was the gate's.
+  bool passGate() {
+    if (!autoplay_) return false;
+    if (!gatePlayer_ && rt_.world->linkGate().isOpen()) {
+      std::vector<engine::ReplayCommand> cmds;
+      std::string err;
+      if (engine::parseReplay(rt_.world->linkGate().replayToPass(), cmds, err) && !cmds.empty())
+        gatePlayer_ = std::make_unique<engine::ReplayPlayer>(*rt_.world, std::move(cmds));
+    }
+    if (!gatePlayer_) return false;
+    if (gatePlayer_->beforeFrame()) return true;
+    gatePlayer_.reset();
+    return false;
+  }
+
   /// Queues this frame's replay input; false when the replay has ended (or there is none).
   bool feed() {
+    if (passGate()) return true;
     autoplayAfterReplay();
     return player_ && player_->beforeFrame();
   }
@@ -168,6 +187,7 @@ class FrameDriver {
  private:
   Runtime& rt_;
   std::unique_ptr<engine::ReplayPlayer> player_;
+  std::unique_ptr<engine::ReplayPlayer> gatePlayer_;  ///< the bot's taps through an open gate
   std::string shotName(const std::string& scene, const char* kind) {
     int n = visits_[scene];
     std::string name = shotsDir_ + "/" + scene + "-" + kind;

@@ -1,6 +1,7 @@
 #pragma once
 // The game's content folder: scenes, art, sounds, replays and the project's settings
-// (draw-layer stacking order, the first scene) from content/project.json.
+// (draw-layer stacking order, the layers that cover the screen texts, the first scene) from
+// content/project.json.
 #include <map>
 #include <memory>
 #include <optional>

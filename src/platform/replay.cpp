@@ -73,6 +73,9 @@ bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::
       if (!point(i, c.a) || !point(i, c.b) || i + 1 != tok.size() || !count(tok[i], c.frames) || c.frames < 1 ||
           c.frames > kMaxWait)
         return fail("drag takes two points (X Y or @Path) and a frame count of at least 1");
+    } else if (cmd == "gate") {
+      c.kind = ReplayCommand::Kind::Gate;
+      if (tok.size() != 1) return fail("gate takes nothing");
     } else if (cmd == "back") {
       c.kind = ReplayCommand::Kind::Back;
       if (tok.size() != 1) return fail("back takes nothing");
@@ -95,7 +98,8 @@ long long ReplayPlayer::frameCount(const std::vector<ReplayCommand>& commands) {
       case ReplayCommand::Kind::Wait: n += c.frames; break;
       case ReplayCommand::Kind::Tap: n += 2; break;
       case ReplayCommand::Kind::Drag: n += c.frames + 2; break;
-      case ReplayCommand::Kind::Dump: break;
+      case ReplayCommand::Kind::Dump:
+      case ReplayCommand::Kind::Gate: break;
       default: n += 1; break;
     }
   }
@@ -136,7 +140,8 @@ void ReplayPlayer::expand(const ReplayCommand& c) {
       break;
     }
     case ReplayCommand::Kind::Back: pending_.push_back({{{3, {}}}}); break;
-    case ReplayCommand::Kind::Dump: break;
+    case ReplayCommand::Kind::Dump:
+    case ReplayCommand::Kind::Gate: break;
   }
 }
 
@@ -166,12 +171,27 @@ bool ReplayPlayer::resolve(const ReplayPoint& point, int line, Vec2& screen) {
   return true;
 }
 
+void ReplayPlayer::passGate(int line) {
+  std::vector<ReplayCommand> taps;
+  std::string err;
+  if (!parseReplay(world_.linkGate().replayToPass(), taps, err) || taps.empty()) {
+    logEngine("replay line " + std::to_string(line) + ": no grown-ups' gate is open; command skipped");
+    return;
+  }
+  for (auto& t : taps) t.line = line;
+  commands_.insert(commands_.begin() + static_cast<std::ptrdiff_t>(index_), taps.begin(), taps.end());
+}
+
 bool ReplayPlayer::beforeFrame() {
   while (pendingAt_ >= pending_.size()) {
     if (index_ >= commands_.size()) return false;
     const ReplayCommand& c = commands_[index_++];
     if (c.kind == ReplayCommand::Kind::Dump) {
       if (onDump) onDump(c.file);
+      continue;
+    }
+    if (c.kind == ReplayCommand::Kind::Gate) {
+      passGate(c.line);
       continue;
     }
     expand(c);

@@ -10,6 +10,8 @@
 //   tap X Y                press, and release in the next frame
 //   drag X1 Y1 X2 Y2 N     press at 1, N frames of moves in equal steps, release at 2
 //   back                   the back key goes down (one frame)
+//   gate                   a grown-up passes the open grown-ups' gate: taps on the keys of
+//                          the code it asks for (nothing when no gate is open)
 //   dump FILE              writes the world's dump before the next frame
 // docs/replay-format.md has the details.
 #include <functional>
@@ -28,7 +30,7 @@ struct ReplayPoint {
 };
 
 struct ReplayCommand {
-  enum class Kind { Wait, Press, Move, Release, Tap, Drag, Back, Dump } kind = Kind::Wait;
+  enum class Kind { Wait, Press, Move, Release, Tap, Drag, Back, Dump, Gate } kind = Kind::Wait;
   int frames = 0;
   ReplayPoint a, b;
   std::string file;
@@ -48,7 +50,7 @@ class ReplayPlayer {
   bool done() const { return index_ >= commands_.size() && pendingAt_ >= pending_.size(); }
   /// Where "dump FILE" writes (relative files are taken from the caller's folder).
   std::function<void(const std::string& file)> onDump;
-  /// Frames the whole replay takes.
+  /// Frames the whole replay takes ("gate" counted as none: its taps depend on the code).
   static long long frameCount(const std::vector<ReplayCommand>& commands);
 
  private:
@@ -56,6 +58,8 @@ class ReplayPlayer {
     std::vector<std::pair<int, ReplayPoint>> events;  // kind: 0 move, 1 down, 2 up, 3 back
   };
   void expand(const ReplayCommand& c);
+  /// "gate": the open gate's taps go in next, in place of the command.
+  void passGate(int line);
   bool resolve(const ReplayPoint& p, int line, Vec2& screen);
   /// Turns an "@Path" point into the world point it stands for now.
   bool aim(ReplayPoint& p, int line);

@@ -47,18 +47,7 @@ class SceneLoader : public LoadContext {
         if (!objs->isArray()) throw LoadError(objs->line, "\"objects\" must be a list of objects");
         for (auto& n : objs->items) roots_.push_back(&buildObject(n, nullptr, false));
       }
-      for (std::size_t i = 0; i < deferred_.size(); ++i) {
-        Deferred d = deferred_[i];
-        relRoot_ = d.relRoot;
-        files_.push_back(d.file);
-        try {
-          d.fn();
-        } catch (...) {
-          files_.pop_back();
-          throw;
-        }
-        files_.pop_back();
-      }
+      resolveDeferred();
     } catch (const LoadError& e) {
       throw FileError(files_.back() + ":" + std::to_string(e.line) + ": " + e.what());
     }
@@ -67,9 +56,38 @@ class SceneLoader : public LoadContext {
   /// The built scene's top-level objects (detached until commit).
   const std::vector<Object*>& roots() const { return roots_; }
 
-  /// Replaces the running scene with the built one and runs the creation moments.
+  /// Builds one prefab file as a new top-level object for the running scene (see spawn()).
+  Object& buildLone(const std::string& prefabPath) {
+    files_.push_back("<" + prefabPath + ">");
+    JNode use, path;
+    use.type = JNode::Type::Object;
+    path.type = JNode::Type::String;
+    path.text = prefabPath;
+    use.members.emplace_back("prefab", path);
+    try {
+      Object& o = buildObject(use, nullptr, false);
+      roots_.push_back(&o);
+      resolveDeferred();
+      return o;
+    } catch (const LoadError& e) {
+      throw FileError(files_.back() + ":" + std::to_string(e.line) + ": " + e.what());
+    }
+  }
+
+  /// Adds the built objects to the running scene and runs their creation moments.
+  void spawn() {
+    committed_ = true;
+    for (Object* r : roots_) w_.roots_.push_back(r);
+    w_.structureDirty_ = true;
+    for (Object* r : roots_)
+      if (r->activeInScene()) w_.runCreateActivate(*r);
+  }
+
+  /// Replaces the running scene with the built one and runs the creation moments. A gate
+  /// open over the old scene goes with it (its link is dropped).
   void commit() {
     committed_ = true;
+    w_.linkGate_->close();
     w_.unloadScene();
     w_.roots_ = roots_;
     w_.templates_ = templates_;
@@ -174,6 +192,22 @@ class SceneLoader : public LoadContext {
     Object* relRoot;
     std::string file;
   };
+
+  /// Runs the lookups that wait for every object of the file (references may point forward).
+  void resolveDeferred() {
+    for (std::size_t i = 0; i < deferred_.size(); ++i) {
+      Deferred d = deferred_[i];
+      relRoot_ = d.relRoot;
+      files_.push_back(d.file);
+      try {
+        d.fn();
+      } catch (...) {
+        files_.pop_back();
+        throw;
+      }
+      files_.pop_back();
+    }
+  }
 
   static Object* walk(Object* from, const std::string& rest) {
     Object* cur = from;
@@ -550,6 +584,13 @@ void World::loadParsedScene(const std::string& name, const std::string& file, co
   if (onSceneLoaded) onSceneLoaded(name);
 }
 
+Object& World::spawnPrefab(const std::string& path) {
+  SceneLoader loader(*this, sceneName_);
+  Object& root = loader.buildLone(path);
+  loader.spawn();
+  return root;
+}
+
 void World::loadSceneNow(const std::string& name) {
   std::string file = content_.sceneFile(name);
   auto text = content_.read("scenes/" + name + ".json");
@@ -584,6 +625,16 @@ std::string inspectSceneFile(World& scratch, const std::string& sceneName,
     SceneLoader loader(scratch, sceneName);
     loader.build(file, root);
     if (inspect) inspect(loader.roots());
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::string checkPrefabFile(World& scratch, const std::string& prefabPath) {
+  try {
+    SceneLoader loader(scratch, scratch.sceneName());
+    loader.buildLone(prefabPath);
   } catch (const std::exception& e) {
     return e.what();
   }

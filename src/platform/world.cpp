@@ -29,7 +29,12 @@ const Deployment& emptyDeployment() {
 }  // namespace
 
 World::World(const Registry& registry, Content& content, Services services)
-    : registry_(registry), content_(content), services_(services) {}
+    : registry_(registry),
+      content_(content),
+      services_(services),
+      linkGate_(std::make_unique<LinkGate>(*this, services.device ? *services.device : fallbackDevice())) {
+  services_.device = linkGate_.get();  // nothing reaches the device's opener but the gate
+}
 
 World::~World() {
   for (Object* r : roots_) destroyTree(*r, false);
@@ -555,7 +560,12 @@ void World::stepInput() {
         }
         break;
       }
-      case InputEvent::Kind::BackKey: backKeyDown_ = true; break;
+      case InputEvent::Kind::BackKey:
+        if (linkGate_->isOpen())
+          linkGate_->close();
+        else
+          backKeyDown_ = true;
+        break;
       case InputEvent::Kind::Quit: quitRequested_ = true; break;
     }
   }

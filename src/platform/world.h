@@ -42,6 +42,7 @@
 #include "platform/draw_list.h"
 #include "platform/input_events.h"
 #include "platform/json_lite.h"
+#include "platform/link_gate.h"
 #include "platform/object.h"
 #include "platform/pointer.h"
 #include "platform/registry.h"
@@ -74,7 +75,9 @@ class World {
   Content& content() const { return content_; }
   const Services& services() const { return services_; }
   SettingsStore& settings() const;
+  /// The device as behaviours reach it: links go through the grown-ups' gate (link_gate.h).
   Device& device() const;
+  LinkGate& linkGate() const { return *linkGate_; }
   AudioOut* audio() const { return services_.audio; }
   AdProvider* ads() const { return services_.ads; }
   const Deployment& deployment() const;
@@ -109,6 +112,10 @@ class World {
   void keepAcrossScenes(Object& object);
   /// The first active object of that name (scene objects in hierarchy order, then survivors).
   Ref<Object> find(const std::string& name, const char* label = nullptr);
+  /// Builds the prefab file `path` ("prefabs/x.json") as a new top-level object of the running
+  /// scene and runs its creation moments. Throws std::runtime_error "file:line: problem" when
+  /// it does not load; nothing is added then.
+  Object& spawnPrefab(const std::string& path);
   /// The object at "A/B/C" from the top of the scene, active or not.
   Object* findPath(const std::string& path) const;
   template <class T>
@@ -173,7 +180,7 @@ class World {
   void setScreenSize(int w, int h);
   int screenWidth() const { return screenW_; }
   int screenHeight() const { return screenH_; }
-  /// The back key went down in this frame.
+  /// The back key went down in this frame (not when it closed the grown-ups' gate).
   bool backKeyDown() const { return backKeyDown_; }
   /// Pointer position in window pixels (origin upper left).
   Vec2 pointerScreen() const { return pointer_.screen(); }
@@ -254,6 +261,7 @@ class World {
   const Registry& registry_;
   Content& content_;
   Services services_;
+  std::unique_ptr<LinkGate> linkGate_;  ///< services_.device points here
   Random random_;
   std::string sceneName_;
   std::string pendingScene_;

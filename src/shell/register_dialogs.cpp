@@ -3,6 +3,7 @@
 #include "shell/change_screen.h"
 #include "shell/dialogs.h"
 #include "shell/loading.h"
+#include "shell/parental_gate.h"
 #include "shell/quit_dialog.h"
 
 namespace game {
@@ -21,6 +22,7 @@ void registerShellDialogs(engine::Registry& r) {
   r.add<AppInAppAdsZoneB>();
   r.add<MoreGame>();
   r.add<ChangeScreen>();
+  r.add<ParentalGate>();
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 // The behaviour types of this part of the folder, one line each.
 #include "game/behaviours.h"
+#include "shell/next_step_hint.h"
 #include "shell/playground_pieces.h"
 #include "shell/press_feedback.h"
 #include "shell/screen_fitting.h"
@@ -18,6 +19,7 @@ void registerShellScreen(engine::Registry& r) {
   r.add<SplitCircle>();
   r.add<DragHomePiece>();
   r.add<PlayOnMessage>();
+  r.add<NextStepHint>();
 }
 
 }  // namespace game

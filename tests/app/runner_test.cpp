@@ -151,3 +151,17 @@ TEST(Runner, MalformedReplayIsRefusedWithItsLine) {
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.output.find("line 2: tap takes X Y or @Path"), std::string::npos) << r.output;
 }
+
+// A replay that closes the note about adverts and taps a link: the bot passes the grown-ups' gate through its keys, the link
+// reaches the device, and the replay goes on to the next scene.
+TEST(Runner, TheBotPassesTheGateWhereAReplayTapsALink) {
+  testsupport::TempDir dir;
+  std::filesystem::copy(LD_CONTENT_DIR, dir.file("content"), std::filesystem::copy_options::recursive);
+  std::ofstream(dir.file("content/replays/Terms.txt")) << "wait 45\ntap @TermsPopups/TermOfUse2/Close\nwait 10\ntap @PrivacyLink\nwait 10\ntap @Accept\nwait 20\n";
+  RunResult r = run("--headless --autoplay --scene Terms --frames 300 --seed 7 --content " + dir.file("content") +
+                    " --data-dir " + dir.file("data"));
+  EXPECT_NE(r.output.find("\nIntro\n", r.output.find("Terms\n")), std::string::npos) << r.output;  // the day goes on
+  std::ifstream in(dir.file("data/laundry-day.log"));
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("would open https://games.kitestudio.example/privacy.html"), std::string::npos) << log;
+}

@@ -91,6 +91,8 @@ TEST(TermsScreen, ButtonsActOnlyWhenClicked) {
   EXPECT_FALSE(w.settings->has("CheckTermsOfUse"));
 
   w.tap(link);
+  EXPECT_TRUE(w.device.links.empty()) << "the grown-ups' gate comes first";
+  ASSERT_TRUE(w.passGate());
   EXPECT_EQ(w.device.links, std::vector<std::string>{w.deployment.text("privacyPolicyUrl")});
   EXPECT_FALSE(w.settings->has("CheckTermsOfUse"));  // reading the policy is not accepting
   EXPECT_EQ(w.audio.countPlays("sounds/click.wav"), 3u);  // every press answers with a click
@@ -144,6 +146,8 @@ TEST(TermsScreen, TheGrownUpsPathPlaysTheTermsPopupsInTheBackKeysOrder) {
 class TermsPopups : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The popups' own one tap: the grown-ups' gate before links has tests of its own.
+    w.deployment.set("parentalGate", false);
     w.loadText(scene(R"({"prefab": "prefabs/terms-popups.json", "position": [0, 0, -6]},
                         {"name": "Behind", "position": [0, 0, 0],
                          "components": [{"type": "Collider", "size": [20, 20]},
@@ -258,6 +262,7 @@ TEST(PrivacyPopup, OpenedFromTheFrameOrByMessageClosedByItsCross) {
   w.tap(spot(w, "PrivacyCorner/PrivacyFrame/Shield"));
   ASSERT_TRUE(w->find("Privacy"));
   w.tap(spot(w, "PrivacyCorner/Privacy/PolicyLink"));
+  ASSERT_TRUE(w.passGate());
   EXPECT_EQ(w.device.links, std::vector<std::string>{w.deployment.text("privacyPolicyUrl")});
   w.tap(spot(w, "PrivacyCorner/Privacy/Close"));
   EXPECT_FALSE(w->find("Privacy"));

@@ -66,11 +66,12 @@ TEST(Links, PrivacyButtonPromotionTileAndRateButtonOpenPagesTheSampleServerAnswe
               "printf '%s %s %s\\n' \"$1\" \"$code\" \"$page\" >> \"$LINKS_DIR/opened.txt\"\n");
   // Home, started directly: wait for the lines, pictures and probe; close the big promotion
   // if it shows; tap the first tile; open the privacy popup and its policy link; close it;
-  // open the quit dialog with the back key and tap its rate button.
-  std::ofstream(dir.file("home.txt")) << "wait 300\ntap @PromoPopup/Close\nwait 10\ntap @Tile1\nwait 20\n"
+  // open the quit dialog with the back key and tap its rate button. A grown-up passes the
+  // gate after each link ("gate").
+  std::ofstream(dir.file("home.txt")) << "wait 300\ntap @PromoPopup/Close\nwait 10\ntap @Tile1\ngate\nwait 20\n"
                                          "tap @PrivacyCorner/BtPrivacy\nwait 30\ntap @PrivacyCorner/Privacy/PolicyLink\n"
-                                         "wait 20\ntap @PrivacyCorner/Privacy/Close\nwait 30\nback\nwait 40\n"
-                                         "tap @DialogQuit/Rate\nwait 120\n";
+                                         "gate\nwait 20\ntap @PrivacyCorner/Privacy/Close\nwait 30\nback\nwait 40\n"
+                                         "tap @DialogQuit/Rate\ngate\nwait 120\n";
   std::string cmd = "LINKS_DIR=" + dir.path() + " PATH=" + dir.file("bin") + ":$PATH" +
                     " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + LD_SOURCE_DIR + "/scripts/with-server " +
                     LD_BIN_DIR + "/laundry-day --scene Home --replay " + dir.file("home.txt") +

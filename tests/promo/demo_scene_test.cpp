@@ -35,6 +35,8 @@ TEST(PromoDemo, PopupClosesAndTilesOpenTheirGames) {
   auto& tile = w.get<game::AppInAppAds>("TileAC");
   ASSERT_TRUE(w.stepUntil([&] { return tile.linkConnect == "d.two"; }, 300));
   w.tap({-5.7f, -0.4f});
+  EXPECT_TRUE(w.device.links.empty()) << "the grown-ups' gate comes first";
+  ASSERT_TRUE(w.passGate());
   EXPECT_EQ(w.device.links, std::vector<std::string>{"market://details?id=d.two"});
   for (const auto& line : w.log()) {
     if (line.find("no ad provider in this run") != std::string::npos) continue;  // this world has none

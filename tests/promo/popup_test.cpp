@@ -38,6 +38,8 @@ struct Popups {
     server.route("/notapicture.png", "plain words", "image/png");
     server.start();
     promotest::pointAt(w, server);
+    // The popup's own one step: the grown-ups' gate before links has tests of its own.
+    w.deployment.set("parentalGate", false);
     w.loadText(promotest::serviceScene(popups()));
   }
   engine::Object& popup(const char* name) { return *w->findPath(name); }

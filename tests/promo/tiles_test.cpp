@@ -46,6 +46,8 @@ struct Tiles {
   void begin() {
     server.start();
     promotest::pointAt(w, server);
+    // The tile's own one press: the grown-ups' gate before links has tests of its own.
+    w.deployment.set("parentalGate", false);
     w.loadText(promotest::serviceScene(tileObjects()));
   }
   AppInAppAds& tile(const char* name) { return w.get<AppInAppAds>(name); }
@@ -96,7 +98,7 @@ TEST(Tiles, APressOpensTheStorePageOfTheQuarterShown) {
   ASSERT_GT(t.nextShow("First", 300), 0);
   while (t.quarter("First") != 4) ASSERT_GT(t.nextShow("First"), 0);
   t.w.tap({-3, 0});
-  EXPECT_EQ(t.w.device.links, std::vector<std::string>{"market://details?id=t.one"});
+  ASSERT_EQ(t.w.device.links, std::vector<std::string>{"market://details?id=t.one"});  // back() below needs one
   t.nextShow("First");
   t.w.tap({-3, 0});
   EXPECT_EQ(t.w.device.links.back(), "market://details?id=t.two");

@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL_mixer.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,7 +65,9 @@ std::vector<std::int16_t> readRecording(const std::string& path) {
 class Recording : public ::testing::Test {
  protected:
   void open(const std::string& name) {
-    out = testing::TempDir() + name;
+    // The temporary folder is shared by every test run on the machine: the process id keeps
+    // two runs of this test from recording into one file.
+    out = testing::TempDir() + std::to_string(getpid()) + "-" + name;
     std::remove(out.c_str());
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
@@ -76,6 +79,9 @@ class Recording : public ::testing::Test {
     ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
     ASSERT_EQ(format, AUDIO_S16LSB);
     bytesPerSecond = long(rate) * channels * 2;
+  }
+  void TearDown() override {
+    if (!out.empty()) std::remove(out.c_str());  // the mixer may still hold it: unlinking is fine
   }
   long recorded() const { return fileSize(out); }
   /// Checks the recording: sound before `muteAt`, none from a quarter second after it (the

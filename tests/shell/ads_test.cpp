@@ -137,6 +137,7 @@ TEST(MyAdsManager, UnitsAndPublisherLinkComeFromTheDeployment) {
   EXPECT_EQ(MyAdsManager::INTERSTITITALID, "test-interstitial-unit");
   EXPECT_EQ(MyAdsManager::myURL, "market://search?q=pub:Kite+Studio");
   EXPECT_EQ(w.ads->view().bannerUnit, "test-banner-unit");
+  w.deployment.set("parentalGate", false);  // the Part's own link; the gate is tested on its own
   MyAdsManager::ShowMoreGame(w.world());
   EXPECT_EQ(w.device.links, (std::vector<std::string>{"market://search?q=pub:Kite+Studio"}));
 }
@@ -302,6 +303,7 @@ TEST(Ads, PressOpensTheOfferShownAndLogsIt) {
   w.loadText(kHouseAd);
   w.step();
   auto& ad = w.get<game::Ads>("HouseAd");
+  w.deployment.set("parentalGate", false);  // the Part's own one press; the gate is tested on its own
   w.press({0, -3});
   ASSERT_EQ(w.device.links.size(), 1u);
   EXPECT_EQ(w.device.links[0], ad.url[static_cast<std::size_t>(ad.next)]);

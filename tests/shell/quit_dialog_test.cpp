@@ -133,7 +133,11 @@ TEST(DialogQuit, TilesRateAndLeaveButtonsOpenTheirLinksOrQuit) {
   fillZoneB(4, 4);
   w.back();
   w.press({-1.8f, 0.55f});  // Tile1
-  w.press({0, -1.75f});      // Rate
+  EXPECT_TRUE(w.device.links.empty()) << "the grown-ups' gate comes first";
+  ASSERT_TRUE(w.passGate());
+  EXPECT_EQ(w->timeScale(), 0) << "the dialog still stops the game";
+  w.press({0, -1.75f});  // Rate
+  ASSERT_TRUE(w.passGate());
   ASSERT_EQ(w.device.links.size(), 2u);
   EXPECT_EQ(w.device.links[0], "market://details?id=" + w.tile(1).linkConnect);
   EXPECT_EQ(w.device.links[1], "market://details?id=com.kitestudio.laundryday");
@@ -218,6 +222,7 @@ TEST(MoreGame, OpensTheStorePageOfOurGamesOrItsOwnLinkUnchanged) {
     {"name": "Default", "position": [-3, 0], "components": [{"type": "Collider"}, {"type": "MoreGame"}]},
     {"name": "Own", "position": [3, 0], "components": [{"type": "Collider"}, {"type": "MoreGame", "myURL": "https://store.example/x?id=a b"}]}]})");
   w.step();
+  w.deployment.set("parentalGate", false);  // the Part's own presses; the gate is tested on its own
   w.press({-3, 0});
   w.press({3, 0});
   EXPECT_EQ(w.device.links,

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/log.h"
+#include "platform/replay.h"
 
 namespace testsupport {
 
@@ -65,6 +66,16 @@ void WorldDriver::drag(engine::Vec2 from, engine::Vec2 to, int frames) {
 void WorldDriver::back() {
   world_->queueInput({engine::InputEvent::Kind::BackKey, 0, 0});
   step();
+}
+
+bool WorldDriver::passGate() {
+  const std::string taps = world_->linkGate().replayToPass();
+  std::vector<engine::ReplayCommand> cmds;
+  std::string err;
+  if (taps.empty() || !engine::parseReplay(taps, cmds, err)) return false;
+  engine::ReplayPlayer player(*world_, std::move(cmds));
+  while (player.beforeFrame()) step();
+  return true;
 }
 
 std::vector<std::string> WorldDriver::log() const {

@@ -45,6 +45,9 @@ class WorldDriver {
   void tap(engine::Vec2 p);
   void drag(engine::Vec2 from, engine::Vec2 to, int frames);
   void back();
+  /// Passes the open grown-ups' gate as a grown-up would: taps on the keys of its code.
+  /// Returns false (and taps nothing) when no gate is open.
+  bool passGate();
   /// Queues a pointer event without stepping (a move to the point first, for presses).
   void queue(engine::InputEvent::Kind kind, engine::Vec2 worldPoint);
 
