@@ -13,12 +13,14 @@
 // and the texture memory the painter holds after drawing each scene.
 //
 // Options besides Google Benchmark's: --no-window (software renderer only);
-// --write-plan SCENE FRAMES FILE (writes a bare plan for bench_bare_start and exits).
+// --write-plan SCENE FRAMES FILE (writes a bare plan for bench_bare_start and exits);
+// --write-plans FRAMES DIR (a plan of every frame drawn here, for the bare web page).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 
@@ -138,20 +140,46 @@ void drawScene(benchmark::State& state, const Target* target, const Scene* scene
 }  // namespace
 
 /// --write-plan SCENE FRAMES FILE: the scene's frame after FRAMES steps as a bare plan (for
-/// bench_bare_start).
+/// bench_bare_start and the bare web page). SCENE "Synthetic200" is the synthetic frame
+/// (FRAMES is then ignored).
 int writePlan(const std::string& scene, int frames, const std::string& file) {
   bench::SceneWorld w;
-  if (!w.load(scene, frames)) {
+  engine::DrawList list;
+  if (scene == "Synthetic200") {
+    list = syntheticFrame(w.content());
+  } else if (w.load(scene, frames)) {
+    w.world().drawList(list);
+  } else {
     std::fprintf(stderr, "cannot load scene %s\n", scene.c_str());
     return 1;
   }
-  engine::DrawList list;
-  w.world().drawList(list);
   if (!bare::save(bench::planFrom(list, w.content(), kWidth, kHeight), file)) {
     std::fprintf(stderr, "cannot write %s\n", file.c_str());
     return 1;
   }
   return 0;
+}
+
+/// --write-plans FRAMES DIR: a plan of every frame this benchmark draws (each scene after
+/// FRAMES steps, then Synthetic200) as DIR/<name>.plan, and their names, one a line, in
+/// DIR/index.txt.
+int writePlans(int frames, const std::string& dir) {
+  std::vector<std::string> names;
+  {
+    bench::SceneWorld w;
+    names = bench::allScenes(w.content());
+  }
+  names.push_back("Synthetic200");
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::string index;
+  for (const std::string& name : names) {
+    if (writePlan(name, frames, dir + "/" + name + ".plan") != 0) continue;
+    index += name + "\n";
+  }
+  std::ofstream out(dir + "/index.txt", std::ios::binary);
+  out << index;
+  return out ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
@@ -163,6 +191,8 @@ int main(int argc, char** argv) {
   TTF_Init();
   for (int i = 1; i + 3 < argc; ++i)
     if (std::strcmp(argv[i], "--write-plan") == 0) return writePlan(argv[i + 1], std::atoi(argv[i + 2]), argv[i + 3]);
+  for (int i = 1; i + 2 < argc; ++i)
+    if (std::strcmp(argv[i], "--write-plans") == 0) return writePlans(std::atoi(argv[i + 1]), argv[i + 2]);
 
   // Targets: the software renderer always, the window's accelerated renderer when it opens.
   std::vector<std::unique_ptr<Target>> targets;

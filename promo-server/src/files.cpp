@@ -51,7 +51,9 @@ Resolved resolveUnderRoot(const fs::path& canonicalRoot, std::string_view reques
 }
 
 std::string contentTypeFor(const fs::path& file) {
-  static const std::array<std::pair<const char*, const char*>, 10> types{{
+  // .js and .wasm serve the browser build: a browser compiles WebAssembly as it arrives only
+  // when it comes as application/wasm.
+  static const std::array<std::pair<const char*, const char*>, 12> types{{
       {".txt", "text/plain; charset=utf-8"},
       {".xml", "application/xml; charset=utf-8"},
       {".json", "application/json"},
@@ -62,6 +64,8 @@ std::string contentTypeFor(const fs::path& file) {
       {".jpeg", "image/jpeg"},
       {".svg", "image/svg+xml"},
       {".webp", "image/webp"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".wasm", "application/wasm"},
   }};
   const std::string ext = lowerExtension(file);
   for (const auto& [extension, type] : types) {

@@ -267,13 +267,15 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The port file tells a waiting caller that the server is up: the lines it may read next
+  // are out (flushed) before it appears.
+  if (identity) std::cout << "promo-server: certificate " << identity->certificateFile().string() << '\n';
+  std::cout << "promo-server: serving " << root.string() << '\n';
+  std::cout << "promo-server: listening on " << promo::baseAddress(scheme, advertisedHost, port) << std::endl;
   if (!opt.portFile.empty() && !writeFileAtomically(opt.portFile, std::to_string(port) + "\n")) {
     fail("cannot write the port file " + opt.portFile);
     return 1;
   }
-  if (identity) std::cout << "promo-server: certificate " << identity->certificateFile().string() << '\n';
-  std::cout << "promo-server: serving " << root.string() << '\n';
-  std::cout << "promo-server: listening on " << promo::baseAddress(scheme, advertisedHost, port) << std::endl;
 
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> listenDone{false};

@@ -2,6 +2,7 @@
 
 #include "platform/deployment.h"
 #include "platform/log.h"
+#include "shell/scene_names.h"
 
 namespace game {
 
@@ -17,6 +18,7 @@ bool MyAdsManager::settingsRead = false;
 void MyAdsManager::describe(engine::Describe<MyAdsManager>& d) {
   using engine::json;
   d.op("NextScreen", &MyAdsManager::NextScreen);
+  d.switchesTo(scenes::kHome);
   d.classValue("BANNERID", [] { return json(BANNERID); }, [] { BANNERID.clear(); settingsRead = false; });
   d.classValue("INTERSTITITALID", [] { return json(INTERSTITITALID); }, [] { INTERSTITITALID.clear(); });
   d.classValue("myURL", [] { return json(myURL); }, [] { myURL.clear(); });
@@ -133,6 +135,6 @@ void MyAdsManager::createAds() {
   interstitial->load(engine::AdRequest{});
 }
 
-void MyAdsManager::NextScreen() { world().switchScene("Home"); }
+void MyAdsManager::NextScreen() { world().switchScene(scenes::kHome); }
 
 }  // namespace game

@@ -47,16 +47,16 @@ void label(engine::DrawList& list, const std::string& text, float fx, float fy, 
 void appendAdOverlay(engine::DrawList& list, const engine::headless::TestAdsView& view, int w, int h,
                      const engine::Content& content) {
   if (view.interstitialVisible) {
-    sprite(list, content, "art/common/bg-sky.svg", place(list.camera, 0, 0, 1, 1), {0.16f, 0.13f, 0.26f, 1});
-    sprite(list, content, "art/ads/test-interstitial.png", place(list.camera, 0.08f, 0.1f, 0.84f, 0.8f));
+    sprite(list, content, AdOverlayPictures::kBackdrop, place(list.camera, 0, 0, 1, 1), {0.16f, 0.13f, 0.26f, 1});
+    sprite(list, content, AdOverlayPictures::kInterstitial, place(list.camera, 0.08f, 0.1f, 0.84f, 0.8f));
     label(list, view.label + " - " + view.interstitialCreative, 0.5f, 0.05f, float(h) * 0.04f);
     const auto& c = view.closeButton;
-    sprite(list, content, "art/common/close-x.svg", place(list.camera, c.x, c.y, c.w, c.h));
+    sprite(list, content, AdOverlayPictures::kClose, place(list.camera, c.x, c.y, c.w, c.h));
     return;
   }
   if (view.bannerVisible) {
     float fh = float(engine::headless::TestAdsView::bannerHeight(h)) / float(h);
-    sprite(list, content, "art/ads/test-banner.png", place(list.camera, 0, 0, 1, fh));
+    sprite(list, content, AdOverlayPictures::kBanner, place(list.camera, 0, 0, 1, fh));
     label(list, view.label, 0.06f, fh / 2, float(h) * fh * 0.35f);
   }
   (void)w;

@@ -2,11 +2,22 @@
 // Draws the desktop test ads over the game: the banner strip across the top (full width)
 // and, while one is shown, the full-window interstitial labelled as a test ad with its close
 // button. Appended to the frame's draw list in the world camera's coordinates.
+#include <vector>
+
 #include "backend/headless/test_ads.h"
 #include "platform/content.h"
 #include "platform/draw_list.h"
 
 namespace app {
+
+/// The content pictures the overlay draws (the content check makes sure they exist).
+struct AdOverlayPictures {
+  static constexpr const char* kBackdrop = "art/common/bg-sky.svg";
+  static constexpr const char* kInterstitial = "art/ads/test-interstitial.png";
+  static constexpr const char* kClose = "art/common/close-x.svg";
+  static constexpr const char* kBanner = "art/ads/test-banner.png";
+  static std::vector<const char*> all() { return {kBackdrop, kInterstitial, kClose, kBanner}; }
+};
 
 void appendAdOverlay(engine::DrawList& list, const engine::headless::TestAdsView& view, int windowWidth,
                      int windowHeight, const engine::Content& content);

@@ -3,8 +3,11 @@
 #include <fstream>
 #include <set>
 
+#include "app/ad_overlay.h"
 #include "app/banner_area_check.h"
 #include "app/exit_codes.h"
+#include "app/file_check.h"
+#include "app/name_check.h"
 #include "app/runs.h"
 #include "app/runtime.h"
 #include "backend/headless/recording_audio.h"
@@ -30,8 +33,16 @@ int checkContent(const Options& o) {
     std::fprintf(stderr, "%s: no scenes\n", (rt->contentDir + "/scenes").c_str());
     return kExitUsage;
   }
+  NameCheck names(*rt->content, rt->world->registry());
+  std::vector<std::string> codeFiles;
+  for (const char* f : AdOverlayPictures::all()) codeFiles.emplace_back(f);
+  FileCheck files(*rt->content, std::move(codeFiles));
+  auto inspect = [&](const engine::BuiltScene& b) {
+    names.inspect(b);
+    files.inspect(b);
+  };
   for (const std::string& s : scenes) {
-    std::string problem = engine::checkSceneFile(*rt->world, s);
+    std::string problem = engine::inspectBuiltScene(*rt->world, s, inspect);
     if (!problem.empty()) {
       std::fprintf(stderr, "%s\n", problem.c_str());
       return kExitUsage;
@@ -42,7 +53,8 @@ int checkContent(const Options& o) {
     return kExitUsage;
   }
   // The grown-ups' gate is placed by the engine, never by a scene: it is checked on its own.
-  if (std::string problem = engine::checkPrefabFile(*rt->world, engine::LinkGate::kPrefab); !problem.empty()) {
+  if (std::string problem = engine::checkPrefabFile(*rt->world, engine::LinkGate::kPrefab, inspect);
+      !problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     return kExitUsage;
   }
@@ -83,6 +95,9 @@ int checkContent(const Options& o) {
   };
   collect("scenes");
   collect("prefabs");
+  // Names that do not resolve and missing files break the game: they always fail. Unused
+  // behaviours and prefabs fail only a strict check.
+  bool failed = false;
   std::vector<std::string> unused;
   for (auto& t : rt->world->registry().types())
     if (!used.count(t->name)) unused.push_back(t->name);
@@ -90,8 +105,18 @@ int checkContent(const Options& o) {
     std::string list;
     for (auto& u : unused) list += (list.empty() ? "" : ", ") + u;
     std::fprintf(stderr, "behaviours no scene uses: %s\n", list.c_str());
-    if (o.strictContent) return kExitUsage;
+    failed = o.strictContent;
   }
+  for (const auto& list : {names.problems(), files.problems()})
+    for (const std::string& p : list) {
+      std::fprintf(stderr, "%s\n", p.c_str());
+      failed = true;
+    }
+  for (const std::string& p : files.strictProblems()) {
+    std::fprintf(stderr, "%s\n", p.c_str());
+    failed = failed || o.strictContent;
+  }
+  if (failed) return kExitUsage;
   std::printf("content ok: %zu scenes\n", scenes.size());
   return kExitOk;
 }

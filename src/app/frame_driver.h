@@ -37,10 +37,12 @@ class FrameDriver {
   bool hasReplay() const { return player_ != nullptr; }
 
   /// The bot: each scene, as it loads, plays its committed replay (content/replays/<Scene>.txt);
-  /// a scene without one just runs. The run is over once "Home" loads again after "End".
-  void startAutoplay(bool loop = false) {
+  /// a scene without one just runs. The run is over once "Home" loads again after "End", or
+  /// once `until` has loaded when it is given.
+  void startAutoplay(bool loop = false, std::string until = "") {
     autoplay_ = true;
     loop_ = loop;
+    until_ = std::move(until);
     rt_.printTrail = true;
     auto previous = rt_.world->onSceneLoaded;
     rt_.world->onSceneLoaded = [this, previous](const std::string& scene) {
@@ -51,6 +53,7 @@ class FrameDriver {
         sawEnd_ = false;
         if (!loop_) finished_ = true;
       }
+      if (!until_.empty() && scene == until_) finished_ = true;
       player_.reset();
       gatePlayer_.reset();
       tappedNext_ = false;
@@ -195,7 +198,7 @@ class FrameDriver {
   }
   bool autoplay_ = false, loop_ = false, sawEnd_ = false, finished_ = false, tappedNext_ = false;
   int daysPlayed_ = 0;
-  std::string shotsDir_, pendingShot_, currentScene_, failure_;
+  std::string shotsDir_, pendingShot_, currentScene_, failure_, until_;
   std::function<void(const std::string&)> shootNow_;
   std::map<std::string, int> visits_;
   std::map<std::string, bool> goalShotTaken_;

@@ -74,8 +74,9 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
   const Options defaults;
   auto withDefault = [](std::string text, const auto& value) { return text + " (default: " + std::to_string(value) + ")"; };
   cli.add_flag("--headless", o.headless, "Run without a window (tests, bots, screenshots)");
-  auto* check = cli.add_flag("--check-content", o.checkContent, "Check every scene and replay of the content, then exit");
-  cli.add_flag("--strict", o.strictContent, "With --check-content: also fail when a behaviour is used by no scene")
+  auto* check = cli.add_flag("--check-content", o.checkContent,
+                             "Check every scene and replay of the content and every name they use, then exit");
+  cli.add_flag("--strict", o.strictContent, "With --check-content: also fail when a behaviour or a prefab is used by no scene")
       ->needs(check)
       ->option_text(" ");
   cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
@@ -84,6 +85,10 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
                "With --autoplay: play day after day until --frames have passed (soak runs)")
       ->needs(autoplay)
       ->option_text(" ");
+  cli.add_option("--autoplay-until", o.autoplayUntil,
+                 "With --autoplay: end the run once this scene has loaded (default: back Home after the end screen)")
+      ->needs(autoplay)
+      ->option_text("SCENE");
   cli.add_flag("--realtime", o.realtime, "Headless: pace frames at 60 per second");
   cli.add_option("--scene", o.scene, "Scene to start in (default: the game's first scene)")->option_text("NAME");
   cli.add_option("--frames", o.frames,

@@ -10,10 +10,11 @@ namespace app {
 struct Options {
   bool headless = false;
   bool checkContent = false;
-  bool strictContent = false;  ///< the content check also fails on unused behaviours
+  bool strictContent = false;  ///< the content check also fails on unused behaviours and prefabs
   bool fullscreen = false;
   bool autoplay = false;
   bool autoplayLoop = false;  ///< the bot plays day after day until --frames (soak runs)
+  std::string autoplayUntil;  ///< with --autoplay: the run ends once this scene has loaded
   bool realtime = false;
   std::string scene;        ///< empty: the game's first scene
   long long frames = -1;    ///< -1 (not given): until the replay (or the game) ends

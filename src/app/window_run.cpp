@@ -68,7 +68,7 @@ int runWindow(const Options& o) {
     std::fprintf(stderr, "laundry-day: %s\n", driver.failure().c_str());
     return kExitFailed;
   }
-  if (o.autoplay) driver.startAutoplay(o.autoplayLoop);
+  if (o.autoplay) driver.startAutoplay(o.autoplayLoop, o.autoplayUntil);
 
   engine::DrawList list;
   auto lookup = [&](std::uint64_t id) { return rt->world->runtimeImage(id); };

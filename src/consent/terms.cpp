@@ -2,6 +2,7 @@
 
 #include "platform/deployment.h"
 #include "platform/settings_store.h"
+#include "shell/scene_names.h"
 
 namespace game {
 
@@ -13,12 +14,13 @@ void TermsOfUse::describe(engine::Describe<TermsOfUse>& d) {
   d.field("ok", &TermsOfUse::ok);
   d.field("exitDialog", &TermsOfUse::exitDialog);
   d.field("url", &TermsOfUse::url);
+  d.switchesTo(scenes::kIntro);
 }
 
 void TermsOfUse::onClicked() {
   if (ok) {
     rememberTermsAccepted(world());
-    world().switchScene("Intro");
+    world().switchScene(scenes::kIntro);
   } else {
     world().device().openLink(url);
   }
@@ -32,6 +34,7 @@ void TermOfUse::describe(engine::Describe<TermOfUse>& d) {
   d.op("PressOK", &TermOfUse::PressOK);
   d.op("ClosePopup", &TermOfUse::ClosePopup);
   d.op("DestroyPopup", &TermOfUse::DestroyPopup);
+  d.switchesTo(scenes::kHomeLoading);
 }
 
 void TermOfUse::OpenLinkHome() {
@@ -41,7 +44,7 @@ void TermOfUse::OpenLinkHome() {
 
 void TermOfUse::PressOK() {
   rememberTermsAccepted(world());
-  world().switchScene("HomeLoading");
+  world().switchScene(scenes::kHomeLoading);
 }
 
 void TermOfUse::ClosePopup() { self().setActive(false); }

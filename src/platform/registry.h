@@ -9,6 +9,12 @@
 //     d.op("changeState0", &PowerOn::changeState0);
 //     d.classValue("nextLevelname", [] { return json(GameManager::nextLevelname); });
 //   }
+//
+// A text field that names something the content check must find says so with a kind:
+//     d.field("nameLever", &nextScene::nameLever, namesScene);            // a scene
+//     d.field("MessageCallback", &TweenPress2::MessageCallback,
+//             operationOn(&TweenPress2::OJCallback));                    // an operation there
+//     d.switchesTo("AdmobLoading");                                       // a scene named in code
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -66,8 +72,30 @@ struct OpArg {
   static OpArg fromText(const std::string& text);  ///< "3" -> Int, "0.5" -> Float, else Text
 };
 
+/// What an editor field's text names, so that the content check can resolve it: a scene of
+/// the content, or an operation sent as a message to the object another field holds.
+struct FieldNames {
+  enum class Kind { Nothing, Scene, Operation } kind = Kind::Nothing;
+  /// Operation: the receiving object (nullptr when the field holding it is empty).
+  std::function<const Object*(const Behaviour&)> receiver;
+};
+
+/// Field kind tags for Describe::field.
+struct NamesScene {};
+inline constexpr NamesScene namesScene{};
+template <class B>
+struct NamesOperationOn {
+  Ref<Object> B::*receiver;
+};
+/// The field names an operation that is sent to the object in `receiver` (a field of B).
+template <class B>
+NamesOperationOn<B> operationOn(Ref<Object> B::*receiver) {
+  return {receiver};
+}
+
 struct FieldSpec {
   std::string name;
+  FieldNames names;
   /// Editor fields take values from scene files and are copied with their object; internal
   /// fields (private state) are only shown in dumps and start at their defaults in copies.
   bool editable = true;
@@ -94,6 +122,8 @@ struct BehaviourType {
   std::function<std::unique_ptr<Behaviour>()> make;
   std::vector<FieldSpec> fields;
   std::vector<OperationSpec> ops;
+  /// Scenes the code of this type switches to by a fixed name (the content must have them).
+  std::vector<std::string> fixedScenes;
   const FieldSpec* field(const std::string& n) const;
   const OperationSpec* op(const std::string& n) const;
 };
@@ -287,6 +317,22 @@ class Describe {
     }
     type_.fields.push_back(std::move(f));
   }
+  /// An editor field whose text names a scene of the content.
+  template <class V>
+  void field(const char* name, V B::*member, NamesScene) {
+    field(name, member);
+    type_.fields.back().names.kind = FieldNames::Kind::Scene;
+  }
+  /// An editor field whose text names an operation sent to the object in another field.
+  template <class V>
+  void field(const char* name, V B::*member, NamesOperationOn<B> to) {
+    field(name, member);
+    FieldNames& n = type_.fields.back().names;
+    n.kind = FieldNames::Kind::Operation;
+    n.receiver = [r = to.receiver](const Behaviour& b) -> const Object* { return (static_cast<const B&>(b).*r).get(); };
+  }
+  /// A scene the type's code switches to by a fixed name.
+  void switchesTo(const char* scene) { type_.fixedScenes.emplace_back(scene); }
 
   void op(const char* name, void (B::*fn)()) {
     type_.ops.push_back({name, 0, [fn](Behaviour& b, const OpArg&) { (static_cast<B&>(b).*fn)(); }});

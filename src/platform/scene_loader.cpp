@@ -24,6 +24,9 @@ class SceneLoader : public LoadContext {
  public:
   SceneLoader(World& world, std::string sceneName) : w_(world), scene_(std::move(sceneName)) {}
 
+  /// Keeps what the content check needs (names with their lines, prefabs used) while building.
+  void record(BuiltScene* into) { record_ = into; }
+
   ~SceneLoader() override {
     if (!committed_) discard();
   }
@@ -52,6 +55,13 @@ class SceneLoader : public LoadContext {
     } catch (const LoadError& e) {
       throw FileError(files_.back() + ":" + std::to_string(e.line) + ": " + e.what());
     }
+  }
+
+  /// What was built, for the content check (before the loader discards it).
+  void describeBuilt(BuiltScene& b) const {
+    b.name = scene_;
+    b.roots = roots_;
+    b.templates = templates_;
   }
 
   /// The built scene's top-level objects (detached until commit).
@@ -276,6 +286,7 @@ class SceneLoader : public LoadContext {
       throw LoadError(pf.line, "prefab \"" + pf.text + "\" uses itself");
     auto text = w_.content().read(pf.text);
     if (!text) throw LoadError(pf.line, "no prefab \"" + pf.text + "\" in the content");
+    if (record_) record_->prefabs.push_back(pf.text);
     JNode root;
     JsonError err;
     std::string file = w_.content().pathOf(pf.text);
@@ -537,7 +548,11 @@ class SceneLoader : public LoadContext {
       checkKeys(n, {"target", "operation", "argument", "enabled"}, "Control");
       auto& c = o.add<Control>();
       if (auto* v = n.get("target")) FieldTraits<Ref<Object>>::load(c.target, *v, *this);
-      if (auto* v = n.get("operation")) c.operation = str(*v);
+      // "operation": null makes a tap catcher: the control takes the taps that reach it and
+      // calls nothing (a popup's backdrop). Leaving the key out is a slip.
+      const JNode* op = n.get("operation");
+      bool catcher = op && op->isNull();
+      if (op && !catcher) c.operation = str(*op);
       if (auto* v = n.get("argument")) {
         c.hasArgument = true;
         if (v->isNumber()) {
@@ -552,7 +567,9 @@ class SceneLoader : public LoadContext {
         }
       }
       if (auto* v = n.get("enabled")) c.enabled = flag(*v);
-      if (c.operation.empty()) throw LoadError(n.line, "a Control needs an \"operation\"");
+      if (c.operation.empty() && !catcher)
+        throw LoadError(n.line, "a Control needs an \"operation\" (null for one that only takes taps)");
+      if (record_ && !catcher) record_->names.push_back({files_.back(), op->line, nullptr, nullptr, &c});
     } else {
       const BehaviourType* bt = w_.registry().find(type);
       if (!bt) throw LoadError(t->line, "unknown component type \"" + type + "\"");
@@ -566,6 +583,12 @@ class SceneLoader : public LoadContext {
         if (!f->editable) throw LoadError(v.line, type + "." + k + " is not set in scene files (it is the behaviour's own state)");
         f->load(ref, v, *this);
       }
+      if (record_)
+        for (const FieldSpec& f : bt->fields)
+          if (f.names.kind != FieldNames::Kind::Nothing) {
+            const JNode* v = n.get(f.name);
+            record_->names.push_back({files_.back(), v ? v->line : t->line, &ref, &f, nullptr});
+          }
       o.attach(std::move(b));
     }
   }
@@ -583,6 +606,7 @@ class SceneLoader : public LoadContext {
   std::vector<Deferred> deferred_;
   Object* relRoot_ = nullptr;
   bool committed_ = false;
+  BuiltScene* record_ = nullptr;
 };
 
 void World::loadParsedScene(const std::string& name, const std::string& file, const JNode& root) {
@@ -626,11 +650,17 @@ void World::loadSceneText(const std::string& name, const std::string& text) {
 }
 
 std::string checkSceneFile(World& scratch, const std::string& sceneName) {
-  return inspectSceneFile(scratch, sceneName, nullptr);
+  return inspectBuiltScene(scratch, sceneName, nullptr);
 }
 
 std::string inspectSceneFile(World& scratch, const std::string& sceneName,
                              const std::function<void(const std::vector<Object*>& roots)>& inspect) {
+  if (!inspect) return inspectBuiltScene(scratch, sceneName, nullptr);
+  return inspectBuiltScene(scratch, sceneName, [&](const BuiltScene& b) { inspect(b.roots); });
+}
+
+std::string inspectBuiltScene(World& scratch, const std::string& sceneName,
+                              const std::function<void(const BuiltScene&)>& inspect) {
   std::string file = scratch.content().sceneFile(sceneName);
   if (Content::leavesFolder("scenes/" + sceneName + ".json")) return file + ": scene \"" + sceneName + "\" is outside the content folder";
   auto text = scratch.content().read("scenes/" + sceneName + ".json");
@@ -638,20 +668,32 @@ std::string inspectSceneFile(World& scratch, const std::string& sceneName,
   JNode root;
   JsonError err;
   if (!parseJson(*text, root, err)) return file + ":" + std::to_string(err.line) + ": " + err.message;
+  BuiltScene built;
   try {
     SceneLoader loader(scratch, sceneName);
+    if (inspect) loader.record(&built);
     loader.build(file, root);
-    if (inspect) inspect(loader.roots());
+    if (inspect) {
+      loader.describeBuilt(built);
+      inspect(built);
+    }
   } catch (const std::exception& e) {
     return e.what();
   }
   return "";
 }
 
-std::string checkPrefabFile(World& scratch, const std::string& prefabPath) {
+std::string checkPrefabFile(World& scratch, const std::string& prefabPath,
+                            const std::function<void(const BuiltScene&)>& inspect) {
+  BuiltScene built;
   try {
     SceneLoader loader(scratch, scratch.sceneName());
+    if (inspect) loader.record(&built);
     loader.buildLone(prefabPath);
+    if (inspect) {
+      loader.describeBuilt(built);
+      inspect(built);
+    }
   } catch (const std::exception& e) {
     return e.what();
   }

@@ -9,18 +9,48 @@ namespace engine {
 
 class World;
 class Object;
+class Behaviour;
+class Control;
+struct FieldSpec;
+
+/// Where a scene file names something outside its own objects: a behaviour's field whose
+/// kind names a scene or an operation (with the field's line, or the component's when the
+/// file leaves the field at its default), or a Control's operation.
+struct NameUse {
+  std::string file;
+  int line = 0;
+  const Behaviour* behaviour = nullptr;  ///< with `field`
+  const FieldSpec* field = nullptr;
+  const Control* control = nullptr;  ///< or this
+};
+
+/// A scene (or a lone prefab) as a check builds it: built but detached, no moment has run,
+/// nothing else sees it, and it goes when the inspection returns.
+struct BuiltScene {
+  std::string name;
+  std::vector<Object*> roots, templates;
+  std::vector<NameUse> names;
+  /// Content paths ("prefabs/x.json") of every prefab file it used, nested ones too.
+  std::vector<std::string> prefabs;
+};
 
 /// Loads and validates a scene without running any moment. Returns "" when it loads, else
 /// the problem as "file:line: what is wrong".
 std::string checkSceneFile(World& scratch, const std::string& sceneName);
 /// Loads and validates a prefab that the engine places by itself (World::spawnPrefab), without
-/// running any moment. Returns "" when it loads, else "file:line: what is wrong".
-std::string checkPrefabFile(World& scratch, const std::string& prefabPath);
+/// running any moment. Returns "" when it loads, else "file:line: what is wrong". When it
+/// loads, `inspect` (if given) sees it built.
+std::string checkPrefabFile(World& scratch, const std::string& prefabPath,
+                            const std::function<void(const BuiltScene&)>& inspect = {});
 
 /// Like checkSceneFile, and when the scene loads hands its top-level objects to `inspect`
 /// (built but detached from `scratch`: no moment has run, nothing else sees them; they go
 /// when `inspect` returns). Content rules read the scene as written this way.
 std::string inspectSceneFile(World& scratch, const std::string& sceneName,
                              const std::function<void(const std::vector<Object*>& roots)>& inspect);
+/// The same with everything the loader noted for the content check: the names the files use,
+/// with their lines, and the prefabs used.
+std::string inspectBuiltScene(World& scratch, const std::string& sceneName,
+                              const std::function<void(const BuiltScene&)>& inspect);
 
 }  // namespace engine

@@ -5,22 +5,24 @@
 #include "services/test_connect.h"
 #include "shell/dialogs.h"
 #include "shell/loading_target.h"
+#include "shell/scene_names.h"
 
 namespace game {
 
 void ChangeScreen::describe(engine::Describe<ChangeScreen>& d) {
-  d.field("screenName", &ChangeScreen::screenName);
+  d.field("screenName", &ChangeScreen::screenName, engine::namesScene);
   d.field("isEnd", &ChangeScreen::isEnd);
   d.field("showEndOnce", &ChangeScreen::showEndOnce);
   d.field("menu1", &ChangeScreen::menu1);
   d.field("menu2", &ChangeScreen::menu2);
   d.state("Connect", &ChangeScreen::Connect);
+  d.switchesTo(scenes::kLoadingScreen);
 }
 
 void ChangeScreen::onPressed() {
   if (!isEnd) {
     LoadingTarget::name = screenName;
-    world().switchScene("AdmobLoading");
+    world().switchScene(scenes::kLoadingScreen);
     return;
   }
   isEnd = false;

@@ -142,7 +142,7 @@ void CancelButton::onPressed() {
 // ---- PressButtonInDialogQuit ----
 
 void PressButtonInDialogQuit::describe(engine::Describe<PressButtonInDialogQuit>& d) {
-  d.field("mess", &PressButtonInDialogQuit::mess);
+  d.field("mess", &PressButtonInDialogQuit::mess, engine::operationOn(&PressButtonInDialogQuit::OJReceive));
   d.field("OJReceive", &PressButtonInDialogQuit::OJReceive);
 }
 

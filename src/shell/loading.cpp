@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "promo/load_remote_policy.h"
 #include "shell/loading_target.h"
+#include "shell/scene_names.h"
 
 namespace game {
 
@@ -44,6 +45,7 @@ void Loading::describe(engine::Describe<Loading>& d) {
   d.op("ShowInterStitial", &Loading::ShowInterStitial);
   d.op("doLoadingCount", &Loading::doLoadingCount);
   d.op("Next", &Loading::Next);
+  d.switchesTo(scenes::kHome);
   // The class-wide target is registered with the scene flow as "Loading.name".
 }
 
@@ -165,7 +167,7 @@ void Loading::docase3() {
 void Loading::Next() {
   if (!LoadingTarget::name) {
     engine::logLine("Loading: no target scene was stored; moving on to \"Home\"");
-    world().switchScene("Home");
+    world().switchScene(scenes::kHome);
     return;
   }
   world().switchScene(*LoadingTarget::name);
@@ -201,6 +203,7 @@ void ShowFullBanner::describe(engine::Describe<ShowFullBanner>& d) {
   d.field("gameObj", &ShowFullBanner::gameObj);
   d.op("showFull", &ShowFullBanner::showFull);
   d.op("nextScreen", &ShowFullBanner::nextScreen);
+  d.switchesTo(scenes::kHome);
   d.classValue("name", [] { return name ? engine::json(*name) : engine::json(nullptr); }, [] { name.reset(); });
 }
 
@@ -213,7 +216,7 @@ void ShowFullBanner::showFull() { gm.require(); }
 
 void ShowFullBanner::nextScreen() {
   gameObj->remove();
-  world().switchScene(name.value_or("Home"));
+  world().switchScene(name.value_or(scenes::kHome));
 }
 
 }  // namespace game

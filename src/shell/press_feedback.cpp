@@ -5,7 +5,7 @@ namespace game {
 void TweenPress2::describe(engine::Describe<TweenPress2>& d) {
   d.field("EnableCallback", &TweenPress2::EnableCallback);
   d.field("OJCallback", &TweenPress2::OJCallback);
-  d.field("MessageCallback", &TweenPress2::MessageCallback);
+  d.field("MessageCallback", &TweenPress2::MessageCallback, engine::operationOn(&TweenPress2::OJCallback));
   d.field("timeEff", &TweenPress2::timeEff);
   d.state("IsPress", &TweenPress2::IsPress);
   d.field("DisableAnimator", &TweenPress2::DisableAnimator);

@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/settings_store.h"
 #include "shell/loading_target.h"
+#include "shell/scene_names.h"
 
 namespace game {
 
@@ -41,6 +42,7 @@ void GameManager::describe(engine::Describe<GameManager>& d) {
   d.op("ShowBanner", &GameManager::ShowBanner);
   d.op("HideBanner", &GameManager::HideBanner);
   d.op("ShowInterStitial", &GameManager::ShowInterStitial);
+  d.switchesTo(scenes::kLoading);
   d.classValue(
       "nextLevelname", [] { return nextLevelname ? engine::json(*nextLevelname) : engine::json(nullptr); },
       [] { nextLevelname.reset(); });
@@ -50,14 +52,14 @@ void GameManager::onFirstFrame() { toySelected = world().settings().getText("toy
 
 void GameManager::loadScreen(engine::World& world, const std::string& Name) {
   nextLevelname = Name;
-  world.switchScene("Loading");
+  world.switchScene(scenes::kLoading);
 }
 
 // ---- WaitingControl ----
 
 void WaitingControl::describe(engine::Describe<WaitingControl>& d) {
   d.field("time", &WaitingControl::time);
-  d.field("nameScene", &WaitingControl::nameScene);
+  d.field("nameScene", &WaitingControl::nameScene, engine::namesScene);
   d.op("NextScene", &WaitingControl::NextScene);
 }
 
@@ -72,7 +74,7 @@ void WaitingControl::NextScene() { world().switchScene(nameScene); }
 
 // ---- next ----
 
-void next::describe(engine::Describe<next>& d) { d.field("screenName", &next::screenName); }
+void next::describe(engine::Describe<next>& d) { d.field("screenName", &next::screenName, engine::namesScene); }
 
 void next::onPressed() {
   engine::logLine("Next button:  " + screenName);
@@ -82,19 +84,20 @@ void next::onPressed() {
 // ---- nextScene ----
 
 void nextScene::describe(engine::Describe<nextScene>& d) {
-  d.field("nameLever", &nextScene::nameLever);
+  d.field("nameLever", &nextScene::nameLever, engine::namesScene);
   d.field("soundOnClick", &nextScene::soundOnClick);
   d.field("autoPlay", &nextScene::autoPlay);
   d.field("gameObj", &nextScene::gameObj);
   d.field("isSpecialNext", &nextScene::isSpecialNext);
   d.op("next", &nextScene::next);
+  d.switchesTo(scenes::kLoadingScreen);
   // The loading-screen target is declared with the scene flow; it is shown as Loading.name.
 }
 
 void nextScene::next() {
   if (isSpecialNext) {
     LoadingTarget::name = nameLever;
-    world().switchScene("AdmobLoading");
+    world().switchScene(scenes::kLoadingScreen);
     return;
   }
   if (!nameLever || !autoPlay) return;

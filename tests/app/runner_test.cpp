@@ -76,7 +76,7 @@ TEST(Runner, ContentErrorsGiveFileAndLineAndANonZeroExit) {
 }
 
 TEST(Runner, CheckContentPassesOnTheGamesContent) {
-  RunResult r = run("--check-content");
+  RunResult r = run("--check-content --strict");
   EXPECT_EQ(r.code, 0) << r.output;
 }
 

@@ -95,3 +95,22 @@ TEST(MoveClothes, CarriedOnLayer5AndGlidingHomeOnItsOwnLayer) {
   w.tap({-4, -1});  // every press plays the choice sound, also without a drag
   EXPECT_EQ(w.audio.countPlays("sounds/pop.wav"), 2u);
 }
+
+TEST(MoveClothes, ContactEndedBeforeTheReleaseSendsThePieceHome) {
+  // Carried onto the container and off it again: the contact's end clears the mark, so the
+  // release sorts nothing and the piece glides home.
+  HeadlessWorld w;
+  w.loadText(sortingScene(0));
+  w.step();
+  hangingtest::pressAndDrag(w, {-4, -1}, {3, -3}, 12);
+  ASSERT_TRUE(w.get<game::MoveClothes>("Nana/A").onCollider);
+  for (int k = 1; k <= 6; ++k) w.move({3, -3 + 0.75f * float(k)});  // the pointer stays down
+  EXPECT_FALSE(w.get<game::MoveClothes>("Nana/A").onCollider);
+  w.release({3, 1.5f});
+  w.step(30);
+  ASSERT_NE(w.tryObj("Nana/A"), nullptr);
+  EXPECT_TRUE(engine::samePosition(w.obj("Nana/A").position(), {-4, -1, 0}));
+  EXPECT_FALSE(w.get<game::MoveClothes>("Nana/A").checkMove);
+  EXPECT_EQ(w.obj("Basket").childCount(), 0);
+  EXPECT_EQ(w.audio.countPlays("sounds/drop.wav"), 0u);
+}

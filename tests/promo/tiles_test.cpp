@@ -17,6 +17,9 @@ const std::string kFour = "t.zero,t.one,t.two,t.three";
 std::string startLine(const std::string& ids, const std::string& picture = "{{BASE}}/ac.png") {
   return "p=off|q=on|c=2|l=5|s=2|ac=" + ids + "|acimg=" + picture + "|f=x|g={{BASE}}/none.png";
 }
+std::string endLine(const std::string& ids = "e0,e1,e2,e3", const std::string& picture = "{{BASE}}/ac.png") {
+  return "a=" + ids + "|b=" + picture + "|c=x|d=y";
+}
 
 /// Two tiles: "First" shows zone AC, "Second" zone AC-end; each with its own background.
 std::string tileObjects() {
@@ -32,13 +35,14 @@ std::string tileObjects() {
 }
 
 struct Tiles {
-  explicit Tiles(const std::string& start = startLine(kFour), const std::string& end = "a=e0,e1,e2,e3|b={{BASE}}/ac.png|c=x|d=y",
-                 bool startNow = true) {
+  explicit Tiles(const std::string& start = startLine(kFour), const std::string& end = endLine(), bool startNow = true) {
     server.route("/start", start);
     server.route("/end", end);
     server.route("/probe", "", "text/plain", 204);
     server.route("/zoneb", "", "text/plain", 404);
     server.picture("/ac.png", promotest::quarterPng(64, 32));
+    server.picture("/odd.png", promotest::quarterPng(257, 255));
+    server.picture("/other.png", promotest::quarterPng(20, 10));
     server.picture("/huge.png", netfixture::pngSignatureAndHeader(20000, 20000) + std::string(64, '\0'));
     server.route("/notapicture.png", "GIF89a not really", "image/png");
     if (startNow) begin();
@@ -90,6 +94,33 @@ TEST(Tiles, RotateThroughTheFourQuartersEverySecond) {
     EXPECT_EQ(t.tile("First").linkConnect, order[i].link) << i;
     EXPECT_TRUE(t.w.get<engine::Collider>("First").enabled);
     EXPECT_TRUE(t.drawing("FirstBG").enabled);
+  }
+}
+
+TEST(Tiles, QuartersOfAPictureWithOddSidesAreItsIntegerHalves) {
+  // 257 x 255: halves of 128 and 127 pixels. The lower quarters start at the bottom row, the
+  // upper ones at row 127 (from the bottom); the last column and the top row are never shown.
+  Tiles t(startLine(kFour, "{{BASE}}/odd.png"));
+  ASSERT_GT(t.nextShow("First", 300), 0);
+  struct Shown {
+    engine::PixelRect region;
+    Rgba colour;
+  } order[] = {{{0, 0, 128, 127}, promotest::kLowerLeft},
+               {{128, 0, 128, 127}, promotest::kLowerRight},
+               {{0, 127, 128, 127}, promotest::kUpperLeft},
+               {{128, 127, 128, 127}, promotest::kUpperRight}};
+  for (std::size_t i = 0; i < std::size(order); ++i) {
+    if (i > 0) {
+      ASSERT_GT(t.nextShow("First"), 0);
+    }
+    const engine::Sprite& s = t.drawing("First").sprite;
+    EXPECT_EQ(s.imageWidth, 257);
+    EXPECT_EQ(s.imageHeight, 255);
+    EXPECT_EQ(s.region.x, order[i].region.x) << "quarter " << i + 1;
+    EXPECT_EQ(s.region.y, order[i].region.y) << "quarter " << i + 1;
+    EXPECT_EQ(s.region.w, order[i].region.w) << "quarter " << i + 1;
+    EXPECT_EQ(s.region.h, order[i].region.h) << "quarter " << i + 1;
+    EXPECT_EQ(promotest::centreColour(s), order[i].colour) << "quarter " << i + 1;
   }
 }
 
@@ -178,17 +209,45 @@ TEST(Tiles, IdentifierListsOfOtherLengths) {
 }
 
 TEST(Tiles, ZonePicturesThatFailShowNothing) {
+  // Zone AC from the start line, zone AC-end from the end line three seconds later; the zone
+  // whose picture fails still fills its slot 0, with no identifiers and no picture, and only
+  // its own tile stays blank.
   const char* pictures[] = {"{{BASE}}/missing.png", "{{BASE}}/huge.png", "{{BASE}}/notapicture.png"};
-  for (const char* picture : pictures) {
-    Tiles t(startLine(kFour, picture));
-    t.w.step(150);
-    ASSERT_NE(game::AppInAppGetter::GetGame_ZoneAC(), nullptr) << picture;
-    EXPECT_EQ(game::AppInAppGetter::GetGame_ZoneAC()->link, "") << picture;
-    EXPECT_TRUE(game::AppInAppGetter::GetGame_ZoneAC()->imgShow.empty()) << picture;
-    EXPECT_EQ(t.quarter("First"), 0) << picture;
-    EXPECT_TRUE(t.drawing("First").sprite.empty()) << picture;
-    EXPECT_FALSE(t.drawing("FirstBG").enabled) << picture;
-    EXPECT_TRUE(t.w.get<game::TestConnect>("LoadAdsApp").Connected) << picture;
+  for (bool endZone : {false, true})
+    for (const char* picture : pictures) {
+      SCOPED_TRACE(std::string(endZone ? "zone AC-end, " : "zone AC, ") + picture);
+      Tiles t(endZone ? startLine(kFour) : startLine(kFour, picture), endZone ? endLine("e0,e1,e2,e3", picture) : endLine());
+      t.w.step(330);  // past the end line and its picture
+      game::GameSlot entry = endZone ? game::AppInAppGetter::GetGame_ZoneACEnd() : game::AppInAppGetter::GetGame_ZoneAC();
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->link, "");
+      EXPECT_TRUE(entry->imgShow.empty());
+      const char* failed = endZone ? "Second" : "First";
+      const char* shown = endZone ? "First" : "Second";
+      EXPECT_EQ(t.quarter(failed), 0);
+      EXPECT_TRUE(t.drawing(failed).sprite.empty());
+      EXPECT_FALSE(t.drawing(std::string(failed) + "BG").enabled);
+      EXPECT_FALSE(t.w.get<engine::Collider>(failed).enabled);
+      EXPECT_GT(t.quarter(shown), 0);
+      EXPECT_TRUE(t.w.get<game::TestConnect>("LoadAdsApp").Connected);
+    }
+}
+
+TEST(Tiles, HashesInsideTheIdentifierTextNameThePicture) {
+  // The identifier text and the picture address are joined with "###" and split again, so
+  // "###" inside the identifiers ends them there and the text after it is the picture taken.
+  for (bool endZone : {false, true}) {
+    SCOPED_TRACE(endZone ? "zone AC-end" : "zone AC");
+    const std::string ids = "t.zero###{{BASE}}/other.png###ignored";
+    Tiles t(endZone ? startLine(kFour) : startLine(ids), endZone ? endLine(ids) : endLine());
+    t.w.step(330);
+    game::GameSlot entry = endZone ? game::AppInAppGetter::GetGame_ZoneACEnd() : game::AppInAppGetter::GetGame_ZoneAC();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->link, "t.zero");
+    EXPECT_EQ(entry->imgShow.imageWidth, 20);  // other.png, not the line's own picture
+    EXPECT_EQ(t.server.hits("/other.png"), 1);
+    // The line's own picture is fetched once, for the other zone only.
+    EXPECT_EQ(t.server.hits("/ac.png"), 1);
   }
 }
 

@@ -53,30 +53,40 @@ std::vector<std::string> links() {
 }
 
 TEST(ZoneB, FourIdentifiersTakeTheQuartersInReadingOrder) {
-  PromoServer server;
-  serveBasics(server);
-  server.route("/zb", doc("b.zero,b.one,b.two,b.three"));
-  server.start();
-  auto w = runZoneB(server, "/zb");
-  ASSERT_EQ(links(), (std::vector<std::string>{"b.zero", "b.one", "b.two", "b.three"}));
-  const promotest::Rgba want[] = {promotest::kUpperLeft, promotest::kUpperRight, promotest::kLowerLeft,
-                                  promotest::kLowerRight};
-  const engine::PixelRect regions[] = {{0, 16, 32, 16}, {32, 16, 32, 16}, {0, 0, 32, 16}, {32, 0, 32, 16}};
-  for (int i = 0; i < 4; ++i) {
-    const engine::Sprite& s = AppInAppGetter::games_zoneB[i]->imgShow;
-    EXPECT_EQ(promotest::centreColour(s), want[i]) << i;
-    EXPECT_EQ(s.region.x, regions[i].x) << i;
-    EXPECT_EQ(s.region.y, regions[i].y) << i;
-    EXPECT_EQ(s.region.w, regions[i].w) << i;
-    EXPECT_EQ(s.region.h, regions[i].h) << i;
-    EXPECT_EQ(s.pixelsPerUnit, 100);
-    EXPECT_EQ(s.pivot.x, 0.5f);
+  // Regions in reading order (upper left, upper right, lower left, lower right); with odd
+  // sides the quarters are the integer halves: 257 x 255 leaves its last column and top row out.
+  struct Size {
+    int w, h;
+    engine::PixelRect regions[4];
+  } sizes[] = {{64, 32, {{0, 16, 32, 16}, {32, 16, 32, 16}, {0, 0, 32, 16}, {32, 0, 32, 16}}},
+               {257, 255, {{0, 127, 128, 127}, {128, 127, 128, 127}, {0, 0, 128, 127}, {128, 0, 128, 127}}}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    PromoServer server;
+    serveBasics(server);
+    server.picture("/sized.png", promotest::quarterPng(size.w, size.h));
+    server.route("/zb", doc("b.zero,b.one,b.two,b.three", "{{BASE}}/sized.png"));
+    server.start();
+    auto w = runZoneB(server, "/zb");
+    ASSERT_EQ(links(), (std::vector<std::string>{"b.zero", "b.one", "b.two", "b.three"}));
+    const promotest::Rgba want[] = {promotest::kUpperLeft, promotest::kUpperRight, promotest::kLowerLeft,
+                                    promotest::kLowerRight};
+    for (int i = 0; i < 4; ++i) {
+      const engine::Sprite& s = AppInAppGetter::games_zoneB[i]->imgShow;
+      EXPECT_EQ(promotest::centreColour(s), want[i]) << i;
+      EXPECT_EQ(s.region.x, size.regions[i].x) << i;
+      EXPECT_EQ(s.region.y, size.regions[i].y) << i;
+      EXPECT_EQ(s.region.w, size.regions[i].w) << i;
+      EXPECT_EQ(s.region.h, size.regions[i].h) << i;
+      EXPECT_EQ(s.pixelsPerUnit, 100);
+      EXPECT_EQ(s.pivot.x, 0.5f);
+    }
+    // One picture serves all four.
+    EXPECT_EQ(AppInAppGetter::games_zoneB[0]->imgShow.runtime, AppInAppGetter::games_zoneB[3]->imgShow.runtime);
+    EXPECT_EQ(server.hits("/sized.png"), 1);
+    w->step(300);
+    EXPECT_EQ(server.hits("/zb"), 1);
   }
-  // One picture serves all four.
-  EXPECT_EQ(AppInAppGetter::games_zoneB[0]->imgShow.runtime, AppInAppGetter::games_zoneB[3]->imgShow.runtime);
-  EXPECT_EQ(server.hits("/zb.png"), 1);
-  w->step(300);
-  EXPECT_EQ(server.hits("/zb"), 1);
 }
 
 TEST(ZoneB, DocumentTable) {

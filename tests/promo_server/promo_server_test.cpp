@@ -534,6 +534,8 @@ class CraftedRoot : public testing::Test {
     using namespace std::string_literals;
     pngBytes_ = "\x89PNG\r\n\x1a\n{{BASE}}\0tail"s;
     writeFile(root_ / "pic.png", pngBytes_);
+    writeFile(root_ / "app.js", "var u = '{{BASE}}';");
+    writeFile(root_ / "app.wasm", "\0asm{{BASE}}"s);
     fs::create_symlink(root_ / "config" / "doc.txt", root_ / "inside-link.txt");
     fs::create_symlink(top / "secret.txt", root_ / "outside-link.txt");
     fs::create_directory_symlink(top, root_ / "up");
@@ -551,7 +553,8 @@ class CraftedRoot : public testing::Test {
   std::unique_ptr<httplib::Client> client_;
 };
 
-TEST_F(CraftedRoot, TextDocumentsGetEveryPlaceholderFilledAndPicturesStayByteForByte) {
+TEST_F(CraftedRoot, TextDocumentsGetEveryPlaceholderFilledAndOtherFilesStayByteForByte) {
+  using namespace std::string_literals;
   const std::string base = server_->base();
   struct Case {
     const char* path;
@@ -560,7 +563,9 @@ TEST_F(CraftedRoot, TextDocumentsGetEveryPlaceholderFilledAndPicturesStayByteFor
   };
   for (const Case& c : {Case{"/config/doc.txt", "a=" + base + "/x.png|b=" + base + "|c={{BASE", "text/plain; charset=utf-8"},
                         Case{"/config/doc.xml", "<r><p>" + base + "/p.png</p></r>", "application/xml; charset=utf-8"},
-                        Case{"/pic.png", pngBytes_, "image/png"}}) {
+                        Case{"/pic.png", pngBytes_, "image/png"},
+                        Case{"/app.js", "var u = '{{BASE}}';", "text/javascript; charset=utf-8"},
+                        Case{"/app.wasm", "\0asm{{BASE}}"s, "application/wasm"}}) {
     SCOPED_TRACE(c.path);
     auto res = client_->Get(c.path);
     ASSERT_TRUE(res);

@@ -133,7 +133,10 @@ TEST_P(StretchTest, SpriteCoversTheMappedRectangle) {
 INSTANTIATE_TEST_SUITE_P(Outputs, StretchTest,
                          ::testing::Values(StretchCase{1280, 768, 716.8f, 230.4f, 870.4f, 384.0f},
                                            StretchCase{800, 800, 448.0f, 240.0f, 544.0f, 400.0f},
-                                           StretchCase{1920, 1080, 1075.2f, 324.0f, 1305.6f, 540.0f}));
+                                           StretchCase{1920, 1080, 1075.2f, 324.0f, 1305.6f, 540.0f}),
+                         [](const ::testing::TestParamInfo<StretchCase>& i) {
+                           return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
+                         });
 
 TEST_F(OffscreenTest, CameraCentreAndBackgroundFollowTheView) {
   OffscreenRenderer r(400, 240, content.path());
@@ -159,6 +162,7 @@ TEST_F(OffscreenTest, LaterItemsCoverEarlierOnes) {
 constexpr int kLeftX = 601, kRightX = 678, kUpperY = 345, kLowerY = 422;
 
 struct RegionCase {
+  const char* name;
   PixelRect region;  // origin at the image's lower left corner
   std::uint32_t upperLeft, lowerRight;
 };
@@ -174,14 +178,16 @@ TEST_P(RegionTest, ShowsTheChosenPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Regions, RegionTest,
-                         ::testing::Values(RegionCase{{0, 0, 16, 16}, kRed, kYellow},
-                                           RegionCase{{}, kRed, kYellow},  // empty: whole image
-                                           RegionCase{{8, 0, 8, 16}, kGreen, kYellow},
-                                           RegionCase{{0, 0, 8, 8}, kBlue, kBlue},
-                                           RegionCase{{0, 8, 8, 8}, kRed, kRed},
-                                           RegionCase{{8, 8, 8, 8}, kGreen, kGreen}));
+                         ::testing::Values(RegionCase{"whole", {0, 0, 16, 16}, kRed, kYellow},
+                                           RegionCase{"empty_is_whole", {}, kRed, kYellow},
+                                           RegionCase{"right_half", {8, 0, 8, 16}, kGreen, kYellow},
+                                           RegionCase{"lower_left", {0, 0, 8, 8}, kBlue, kBlue},
+                                           RegionCase{"upper_left", {0, 8, 8, 8}, kRed, kRed},
+                                           RegionCase{"upper_right", {8, 8, 8, 8}, kGreen, kGreen}),
+                         [](const ::testing::TestParamInfo<RegionCase>& i) { return std::string(i.param.name); });
 
 struct OrientationCase {
+  const char* name;
   Vec2 size;
   float rotationDeg;
   std::uint32_t upperLeft, upperRight, lowerLeft, lowerRight;
@@ -200,12 +206,13 @@ TEST_P(OrientationTest, MirrorsAndTurnsCounterClockwise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, OrientationTest,
-                         ::testing::Values(OrientationCase{{2, 2}, 0, kRed, kGreen, kBlue, kYellow},
-                                           OrientationCase{{-2, 2}, 0, kGreen, kRed, kYellow, kBlue},
-                                           OrientationCase{{2, -2}, 0, kBlue, kYellow, kRed, kGreen},
-                                           OrientationCase{{-2, -2}, 0, kYellow, kBlue, kGreen, kRed},
-                                           OrientationCase{{2, 2}, 90, kGreen, kYellow, kRed, kBlue},
-                                           OrientationCase{{2, 2}, -90, kBlue, kRed, kYellow, kGreen}));
+                         ::testing::Values(OrientationCase{"upright", {2, 2}, 0, kRed, kGreen, kBlue, kYellow},
+                                           OrientationCase{"mirrored_across", {-2, 2}, 0, kGreen, kRed, kYellow, kBlue},
+                                           OrientationCase{"mirrored_upside_down", {2, -2}, 0, kBlue, kYellow, kRed, kGreen},
+                                           OrientationCase{"mirrored_both_ways", {-2, -2}, 0, kYellow, kBlue, kGreen, kRed},
+                                           OrientationCase{"turned_90", {2, 2}, 90, kGreen, kYellow, kRed, kBlue},
+                                           OrientationCase{"turned_minus_90", {2, 2}, -90, kBlue, kRed, kYellow, kGreen}),
+                         [](const ::testing::TestParamInfo<OrientationCase>& i) { return std::string(i.param.name); });
 
 TEST_F(OffscreenTest, TintMultipliesAndAlphaBlends) {
   OffscreenRenderer r(1280, 768, content.path());
@@ -337,6 +344,7 @@ TEST_F(OffscreenTest, CameraWithoutExtentDrawsOnlyTheBackground) {
 }
 
 struct AnchorCase {
+  const char* name;
   Vec2 anchor;
   bool left, right, above, below;  // where ink is expected around the anchor point
 };
@@ -356,9 +364,10 @@ TEST_P(ScreenTextTest, InkSitsOnTheAnchoredSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Anchors, ScreenTextTest,
-                         ::testing::Values(AnchorCase{{0, 0}, false, true, true, false},
-                                           AnchorCase{{1, 1}, true, false, false, true},
-                                           AnchorCase{{0.5f, 0.5f}, true, true, true, true}));
+                         ::testing::Values(AnchorCase{"lower_left", {0, 0}, false, true, true, false},
+                                           AnchorCase{"upper_right", {1, 1}, true, false, false, true},
+                                           AnchorCase{"centre", {0.5f, 0.5f}, true, true, true, true}),
+                         [](const ::testing::TestParamInfo<AnchorCase>& i) { return std::string(i.param.name); });
 
 TEST_F(OffscreenTest, WorldTextSizeIsALineHeightAndStretchesWithTheWorld) {
   OffscreenRenderer wide(1280, 768, content.path());  // 76.8 px per unit both ways
