@@ -10,16 +10,18 @@
 namespace engine {
 
 WorkerPool::WorkerPool(std::size_t threads, std::function<void()> atThreadEnd)
-    : maxThreads_(std::max<std::size_t>(threads, 1)), atThreadEnd_(std::move(atThreadEnd)) {}
+    : maxThreads_(threads), atThreadEnd_(std::move(atThreadEnd)) {}
 
 WorkerPool::~WorkerPool() { stop(); }
 
 void WorkerPool::run(std::function<void()> job) {
-  std::function<void()> dropped;
+  std::function<void()> dropped, now;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) {
       dropped = std::move(job);
+    } else if (maxThreads_ == 0) {
+      now = std::move(job);
     } else {
       queue_.push_back(std::move(job));
       // A new thread only when every started one is busy.
@@ -27,10 +29,11 @@ void WorkerPool::run(std::function<void()> job) {
         try {
           threads_.emplace_back([this] { work(); });
         } catch (const std::system_error& e) {
-          logEngine(std::string("cannot start a worker thread: ") + e.what());
-          // The workers already started take the job; with none, nobody would.
+          // The workers already started take the job; with none, it runs here.
           if (threads_.empty()) {
-            dropped = std::move(queue_.back());
+            if (!reportedNoThread_) logEngine(std::string("cannot start a worker thread: ") + e.what() + "; jobs run at once");
+            reportedNoThread_ = true;
+            now = std::move(queue_.back());
             queue_.pop_back();
           }
         }
@@ -38,12 +41,40 @@ void WorkerPool::run(std::function<void()> job) {
       wake_.notify_one();
     }
   }
-  // Dropped outside the lock: the job's captures may do anything when they go.
+  // Outside the lock: the job, and the captures of a dropped one, may do anything.
   dropped = nullptr;
+  if (now) runHere(now);
+}
+
+namespace {
+/// Runs `job`, then lets it go (its captures go before the job counts as done).
+void runGuarded(std::function<void()>& job) {
+  try {
+    job();
+  } catch (const std::exception& e) {
+    logEngine(std::string("a worker's job failed: ") + e.what());
+  } catch (...) {
+    logEngine("a worker's job failed");
+  }
+  job = nullptr;
+}
+}  // namespace
+
+void WorkerPool::runHere(std::function<void()>& job) {
+  {
+    std::lock_guard lock(mutex_);
+    ++running_;
+  }
+  runGuarded(job);
+  std::lock_guard lock(mutex_);
+  --running_;
+  idle_.notify_all();
 }
 
 void WorkerPool::work() {
-  pthread_setname_np(pthread_self(), "ld-worker");
+#ifdef __linux__
+  pthread_setname_np(pthread_self(), "ld-worker");  // for debuggers and /proc
+#endif
   std::unique_lock lock(mutex_);
   while (true) {
     ++waiting_;
@@ -54,14 +85,7 @@ void WorkerPool::work() {
     queue_.pop_front();
     ++running_;
     lock.unlock();
-    try {
-      job();
-    } catch (const std::exception& e) {
-      logEngine(std::string("a worker's job failed: ") + e.what());
-    } catch (...) {
-      logEngine("a worker's job failed");
-    }
-    job = nullptr;  // its captures go before the job counts as done
+    runGuarded(job);
     lock.lock();
     --running_;
     idle_.notify_all();

@@ -6,7 +6,9 @@
 // keeps), so nothing a job touches needs to outlive the pool.
 //
 // Threads start on demand, up to the count given, so a run that never needs them makes none.
-// Jobs start in the order they were given. Every member may be called from any thread.
+// Jobs start in the order they were given. Every member may be called from any thread. A pool
+// of no threads (or one where no thread can be started, as on a platform without threads)
+// runs each job at once on the thread that gives it: slower for that thread, nothing lost.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -20,15 +22,16 @@ namespace engine {
 
 class WorkerPool {
  public:
-  /// `threads` workers at most (at least one). `atThreadEnd` runs on each worker just before
-  /// it ends (libraries that keep per-thread state, as SDL does, free it there).
+  /// `threads` workers at most; 0: jobs run at once in run(). `atThreadEnd` runs on each worker
+  /// just before it ends (libraries that keep per-thread state, as SDL does, free it there).
   explicit WorkerPool(std::size_t threads, std::function<void()> atThreadEnd = {});
   /// stop().
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  /// Queues `job`. After stop() the job is dropped at once (destroyed, never run).
+  /// Queues `job` (or runs it at once: see above). After stop() the job is dropped at once
+  /// (destroyed, never run).
   void run(std::function<void()> job);
 
   /// Blocks until no job is queued or running, or `timeout` has passed; true when idle.
@@ -46,6 +49,8 @@ class WorkerPool {
 
  private:
   void work();
+  /// Runs a job on the calling thread, counted as running.
+  void runHere(std::function<void()>& job);
 
   const std::size_t maxThreads_;
   std::function<void()> atThreadEnd_;
@@ -57,6 +62,7 @@ class WorkerPool {
   std::size_t running_ = 0;
   std::size_t waiting_ = 0;  // workers waiting for a job
   bool stopping_ = false;
+  bool reportedNoThread_ = false;
 };
 
 }  // namespace engine

@@ -91,4 +91,20 @@ TEST(WorkerPool, StopDropsQueuedJobsAndWaitsForTheRunningOne) {
   EXPECT_EQ(laterRan, 0);
 }
 
+// Where no thread may run (a pool of none, or a platform without threads), a job runs at once
+// on the thread that gives it: nothing waits for a worker that never comes.
+TEST(WorkerPool, APoolOfNoThreadsRunsEachJobAtOnce) {
+  engine::WorkerPool pool(0);
+  std::thread::id where;
+  bool ran = false;
+  pool.run([&] {
+    ran = true;
+    where = std::this_thread::get_id();
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(where, std::this_thread::get_id());
+  EXPECT_EQ(pool.threads(), 0u);
+  EXPECT_TRUE(pool.waitIdle(0ms));
+}
+
 }  // namespace

@@ -157,4 +157,15 @@ TEST_F(DecodeWorkers, AWaitingPollWaitsForEveryDecode) {
   EXPECT_LT(ids[0], ids[1]);  // ids in the order of the callbacks
 }
 
+TEST_F(DecodeWorkers, WithoutThreadsThePictureStillArrives) {
+  engine::WorkerPool none(0);
+  Downloads downloads({}, &none);
+  std::optional<DownloadResult> picture;
+  downloads.getImage(server.url("/picture.png"), 1, [&](const DownloadResult& r) { picture = r; });
+  for (int i = 0; i < 500 && !picture; ++i) downloads.poll(10);
+  ASSERT_TRUE(picture);
+  ASSERT_TRUE(picture->ok) << picture->error;
+  EXPECT_EQ(picture->image->rgba, netfixture::testPixels(3, 2));
+}
+
 }  // namespace
