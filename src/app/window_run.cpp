@@ -90,6 +90,7 @@ int runWindow(const Options& o) {
   for (long long frame = 1;; ++frame) {
     if (o.frames >= 0 && frame > o.frames) break;
     lastFrame = frame;
+    driver.frameTimes.begin();
     if (frame == 2) openSound(mixer);
     rt->ads->advance(1.0 / 60.0);
     bool covered = rt->ads->view().interstitialVisible;
@@ -121,6 +122,7 @@ int runWindow(const Options& o) {
     rt->world->drawList(list);
     appendAdOverlay(list, rt->ads->view(), window.width(), window.height(), *rt->content);
     window.draw(list, lookup);
+    driver.frameTimes.end(rt->world->sceneName(), frame);
     auto save = [&](const std::string& f) { return window.saveScreenshot(f); };
     for (auto& [f, file] : o.screenshots)
       if (f == frame) driver.writeScreenshot(file, save);
@@ -132,6 +134,7 @@ int runWindow(const Options& o) {
     if (driver.autoplayFinished()) break;
   }
   if (!o.dump.empty() && driver.failure().empty()) driver.writeDump(o.dump);
+  driver.closeFrameTimes();
   driver.checkScreenshotsTaken(o, lastFrame);
   if (!driver.failure().empty()) {
     std::fprintf(stderr, "laundry-day: %s\n", driver.failure().c_str());
