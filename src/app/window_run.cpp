@@ -6,6 +6,7 @@
 #include "app/frame_driver.h"
 #include "app/runs.h"
 #include "backend/sdl/mixer_audio.h"
+#include "backend/sdl/scene_preparation.h"
 #include "backend/sdl/window.h"
 
 namespace app {
@@ -85,6 +86,10 @@ int runWindow(const Options& o) {
     std::fprintf(stderr, "laundry-day: %s\n", e.what());
     return kExitUsage;
   }
+  // The next scenes' pictures are made on the workers while a scene runs (no effect on what
+  // any frame shows, only on how long the frame that switches takes).
+  engine::sdl::ScenePreparation preparation(*rt->world, *window.painter(), window.renderer(), rt->workers.get(),
+                                            contentDir);
   bool wasMinimised = false, wasCovered = false;
   long long lastFrame = 0;
   for (long long frame = 1;; ++frame) {
@@ -122,6 +127,7 @@ int runWindow(const Options& o) {
     rt->world->drawList(list);
     appendAdOverlay(list, rt->ads->view(), window.width(), window.height(), *rt->content);
     window.draw(list, lookup);
+    preparation.afterFrame(window.width(), window.height());
     driver.frameTimes.end(rt->world->sceneName(), frame);
     auto save = [&](const std::string& f) { return window.saveScreenshot(f); };
     for (auto& [f, file] : o.screenshots)

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "backend/sdl/prepared_rasters.h"
+#include "backend/sdl/svg_raster.h"
 #include "platform/log.h"
 
 namespace engine::sdl {
@@ -110,6 +112,14 @@ bool ViewTransform::make(const CameraView& camera, int outputWidth, int outputHe
   return true;
 }
 
+int svgEdgeFor(Vec2 size, PixelRect region, int imageWidth, int imageHeight, const ViewTransform& view) {
+  PixelRect r = region;
+  if (r.w <= 0 || r.h <= 0) r = {0, 0, imageWidth, imageHeight};
+  // On-screen pixels per image pixel; the raster must be at least that fine on both axes.
+  const float perPixel = std::max(std::abs(size.x) * view.scaleX / r.w, std::abs(size.y) * view.scaleY / r.h);
+  return svgRasterBucket(perPixel * std::max(imageWidth, imageHeight));
+}
+
 std::size_t FramePainter::TextKeyHash::operator()(const TextKey& k) const {
   return (*this)(TextKeyView{k.text, k.pixelSize, k.fill, k.outline, k.align});
 }
@@ -131,12 +141,17 @@ FramePainter::FramePainter(SDL_Renderer* renderer, std::string contentDir, std::
 }
 
 FramePainter::~FramePainter() {
-  dropTextures();
+  dropOwnTextures();
   if (font_) TTF_CloseFont(font_);
   if (libsAcquired_) releaseLibraries();
 }
 
 void FramePainter::dropTextures() {
+  dropOwnTextures();
+  if (prepared_) prepared_->dropTextures();
+}
+
+void FramePainter::dropOwnTextures() {
   for (auto& [path, t] : bitmaps_) destroy(t.texture);
   for (auto& [key, t] : svgRasters_) destroy(t.texture);
   for (auto& [id, t] : runtimeImages_) destroy(t.texture);
@@ -213,6 +228,26 @@ void FramePainter::evictStale() {
       ++it;
     }
   }
+}
+
+bool FramePainter::hasRaster(const std::string& path, int edge) const {
+  auto it = svgRasters_.lower_bound(SvgKeyLess::Probe{path, edge});
+  return it != svgRasters_.end() && it->first.first == path && it->first.second <= 2 * edge;
+}
+
+std::size_t FramePainter::dropRastersDrawnBefore(std::uint64_t since,
+                                                 const std::function<bool(const std::string&, int)>& keep) {
+  std::size_t freed = 0;
+  for (auto it = svgRasters_.begin(); it != svgRasters_.end();) {
+    if (it->second.lastUsed < since && !(keep && keep(it->first.first, it->first.second))) {
+      freed += static_cast<std::size_t>(std::max(it->second.width, 0)) * static_cast<std::size_t>(std::max(it->second.height, 0)) * 4;
+      destroy(it->second.texture);
+      it = svgRasters_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return freed;
 }
 
 SDL_Texture* FramePainter::makeTexture(SDL_Surface* surface) {
@@ -300,18 +335,8 @@ bool FramePainter::bitmap(const std::string& path, ImagePixels* out) {
 }
 
 SDL_Surface* FramePainter::rasteriseSvg(const std::string& path, int edge) {
-  SDL_RWops* file = SDL_RWFromFile(fullPath(path).c_str(), "rb");
-  if (!file) return nullptr;
-  // Loaded explicitly as SVG: IMG_Load's type sniffing misses SVG files whose <svg tag is
-  // not near the start.
-#if SDL_IMAGE_VERSION_ATLEAST(2, 6, 0)
-  SDL_Surface* surface = IMG_LoadSizedSVG_RW(file, edge, edge);
-#else
-  (void)edge;
-  SDL_Surface* surface = IMG_LoadTyped_RW(file, 0, "SVG");
-#endif
-  SDL_RWclose(file);
-  return surface;
+  ++rastersMade_;
+  return rasteriseSvgFile(fullPath(path), edge);
 }
 
 bool FramePainter::svgNaturalSize(const std::string& path, int* width, int* height) {
@@ -337,19 +362,21 @@ bool FramePainter::svg(const SpriteItem& sprite, const ViewTransform& view, Imag
       return false;
     }
   }
-  PixelRect r = sprite.region;
-  if (r.w <= 0 || r.h <= 0) r = {0, 0, imageWidth, imageHeight};
-  // On-screen pixels per image pixel; the raster must be at least that fine on both axes.
-  const float perPixel = std::max(std::abs(sprite.size.x) * view.scaleX / r.w,
-                                  std::abs(sprite.size.y) * view.scaleY / r.h);
-  const int edge = svgRasterBucket(perPixel * std::max(imageWidth, imageHeight));
+  const int edge = svgEdgeFor(sprite.size, sprite.region, imageWidth, imageHeight, view);
 
   // A cached raster up to twice as fine still looks right and spares a rasterisation
   // while a picture shrinks.
   auto it = svgRasters_.lower_bound(SvgKeyLess::Probe{path, edge});
   if (it == svgRasters_.end() || it->first.first != path || it->first.second > 2 * edge) {
     Texture t;
-    if (!adopt(path, rasteriseSvg(path, edge), t)) return false;
+    PreparedRasters::Taken ready;
+    if (prepared_ && prepared_->take(path, edge, &ready)) {
+      t.texture = ready.texture;
+      t.width = ready.width;
+      t.height = ready.height;
+    } else if (!adopt(path, rasteriseSvg(path, edge), t)) {
+      return false;
+    }
     it = svgRasters_.insert_or_assign({path, edge}, t).first;
   }
   it->second.lastUsed = frame_;
