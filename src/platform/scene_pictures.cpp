@@ -1,6 +1,7 @@
 #include "platform/scene_pictures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "platform/behaviour.h"
@@ -30,6 +31,23 @@ class Collector {
     for (const auto& c : o.components()) {
       if (const auto* d = dynamic_cast<const SpriteDrawing*>(c.get())) {
         add(d->sprite, scale, 1, active, active && d->enabled);
+      } else if (const auto* t = dynamic_cast<const TextLabel*>(c.get())) {
+        TextItem item;
+        item.text = t->text;
+        item.size = t->size * std::fabs(scale.y);
+        item.color = t->color;
+        item.outline = t->outline;
+        item.anchor = t->anchor;
+        addText(std::move(item), active, active && t->enabled);
+      } else if (const auto* st = dynamic_cast<const ScreenText*>(c.get())) {
+        TextItem item;
+        item.text = st->text;
+        item.screenSpace = true;
+        item.size = st->fontSize;
+        item.color = st->color;
+        item.outline = st->outline;
+        item.anchor = st->anchor;
+        addText(std::move(item), active, active && st->enabled);
       } else if (const auto* a = dynamic_cast<const Animator*>(c.get())) {
         for (const auto& [state, clip] : a->clips)
           for (const Sprite& frame : clip.frames) add(frame, scale, clip.scale, active, false);
@@ -54,6 +72,8 @@ class Collector {
     out.camera = camera_;
     std::stable_partition(uses_.begin(), uses_.end(), [](const PictureUse& u) { return u.atStart; });
     out.pictures = std::move(uses_);
+    std::stable_partition(texts_.begin(), texts_.end(), [](const TextUse& u) { return u.atStart; });
+    out.texts = std::move(texts_);
     return out;
   }
 
@@ -81,7 +101,13 @@ class Collector {
     }
   }
 
+  void addText(TextItem item, bool onActive, bool atStart) {
+    if (item.text.empty() || !(item.color.a > 0) || !(item.size > 0)) return;
+    texts_.push_back({std::move(item), atStart, onActive});
+  }
+
   std::vector<PictureUse> uses_;
+  std::vector<TextUse> texts_;
   CameraView camera_;
   bool cameraFound_ = false;
 };

@@ -29,17 +29,28 @@ struct PictureUse {
   bool operator==(const PictureUse&) const = default;
 };
 
+/// One text as a label or a screen text of the scene shows it (as it reads when the scene
+/// loads: a text that code changes later is another text).
+struct TextUse {
+  TextItem item;  ///< as the draw list gives it; its position is not used
+  bool atStart = false;   ///< as PictureUse
+  bool onActive = false;
+};
+
 struct ScenePictures {
   std::string scene;
   CameraView camera;  ///< the scene's main camera as it loads
   /// Those drawn at the start first, then the others; each (path, region, size) once.
   std::vector<PictureUse> pictures;
+  /// Those drawn at the start first, then the others.
+  std::vector<TextUse> texts;
 };
 
 /// Every content picture that the hierarchies of `roots` and `templates` may draw, active or
 /// not: sprite drawings (the pictures they hold, at their object's world scale), the frames of
 /// animation clips (with the clip's scale), particle pictures (at their starting size) and the
-/// pictures of behaviours' picture fields (at their own object's world scale). Downloaded
+/// pictures of behaviours' picture fields (at their own object's world scale); and the texts of
+/// labels (at their object's world scale) and screen texts. Downloaded
 /// pictures are not content and are left out. The camera is the first main camera of an
 /// object active in the scene (the default view when there is none).
 ScenePictures picturesOf(const std::vector<Object*>& roots, const std::vector<Object*>& templates);

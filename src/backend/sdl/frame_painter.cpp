@@ -513,34 +513,51 @@ const FramePainter::TextEntry* FramePainter::textTexture(const TextKeyView& view
   return &texts_.front();
 }
 
-void FramePainter::drawText(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight) {
-  if (text.text.empty() || !(text.color.a > 0)) return;
-  SDL_FPoint anchorAt;
+bool FramePainter::textKeyFor(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight,
+                              TextKeyView* key, SDL_FPoint* anchorAt, float* stretchX) {
+  if (text.text.empty() || !(text.color.a > 0)) return false;
   float fontPixels;
-  float stretchX = 1;  // world texts stretch with the world
+  *stretchX = 1;  // world texts stretch with the world
   if (text.screenSpace) {
-    anchorAt = {text.position.x * outputWidth, (1 - text.position.y) * outputHeight};
+    *anchorAt = {text.position.x * outputWidth, (1 - text.position.y) * outputHeight};
     fontPixels = text.size;
   } else {
     // The line height comes from the font: open it before the first world text is sized.
-    if (!ensureFont()) return;
-    anchorAt = view.toPixels(text.position);
+    if (!ensureFont()) return false;
+    *anchorAt = view.toPixels(text.position);
     fontPixels = text.size * view.scaleY / lineSkipPerPixel_;
-    stretchX = view.scaleX / view.scaleY;
+    *stretchX = view.scaleX / view.scaleY;
   }
-  if (!(fontPixels >= 1)) return;
+  if (!(fontPixels >= 1)) return false;
   const int pixelSize = std::min(kMaxFontPixels, static_cast<int>(std::lround(fontPixels)));
   const int align = text.anchor.x < 0.25f ? TTF_WRAPPED_ALIGN_LEFT
                     : text.anchor.x > 0.75f ? TTF_WRAPPED_ALIGN_RIGHT
                                             : TTF_WRAPPED_ALIGN_CENTER;
-  const TextKeyView key{text.text, pixelSize, packRgba(text.color) & 0xffffff00u,
-                        text.outline.a > 0 ? packRgba(text.outline) : 0u, align};
+  *key = TextKeyView{text.text, pixelSize, packRgba(text.color) & 0xffffff00u,
+                     text.outline.a > 0 ? packRgba(text.outline) : 0u, align};
+  return true;
+}
+
+void FramePainter::drawText(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight) {
+  TextKeyView key{};
+  SDL_FPoint anchorAt;
+  float stretchX;
+  if (!textKeyFor(text, view, outputWidth, outputHeight, &key, &anchorAt, &stretchX)) return;
   const TextEntry* entry = textTexture(key);
   if (!entry) return;
   const float w = entry->width * stretchX, h = static_cast<float>(entry->height);
   SDL_FRect to{anchorAt.x - text.anchor.x * w, anchorAt.y - (1 - text.anchor.y) * h, w, h};
   SDL_SetTextureAlphaMod(entry->texture, toByte(text.color.a));
   SDL_RenderCopyF(renderer_, entry->texture, nullptr, &to);
+}
+
+bool FramePainter::makeTextAhead(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight) {
+  TextKeyView key{};
+  SDL_FPoint anchorAt;
+  float stretchX;
+  if (!textKeyFor(text, view, outputWidth, outputHeight, &key, &anchorAt, &stretchX)) return false;
+  if (textIndex_.find(key) != textIndex_.end()) return false;
+  return textTexture(key) != nullptr;
 }
 
 }  // namespace engine::sdl

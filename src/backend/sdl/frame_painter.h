@@ -81,6 +81,10 @@ class FramePainter {
   /// Whether drawing `path` at raster edge `edge` would use a cached raster (one of that
   /// edge up to twice as fine), so nothing needs preparing for it.
   bool hasRaster(const std::string& path, int edge) const;
+  /// Makes the texture of `text` as drawing it through `view` into an output of that size
+  /// would, before it is drawn (the text cache keeps it as the frame that draws it would).
+  /// True when a texture was made; false when it was cached already or draws nothing.
+  bool makeTextAhead(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight);
   /// SVG rasterisations the painter has made itself (in the frame that drew them).
   std::uint64_t rastersMade() const { return rastersMade_; }
   /// Frames drawn so far (the first is 1).
@@ -160,6 +164,10 @@ class FramePainter {
 
   void drawSprite(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view);
   void drawText(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight);
+  /// The cache key, anchor point and horizontal stretch `text` is drawn with; false when it
+  /// draws nothing.
+  bool textKeyFor(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight,
+                  TextKeyView* key, SDL_FPoint* anchorAt, float* stretchX);
   bool pixelsFor(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view,
                  ImagePixels* out);
   bool bitmap(const std::string& path, ImagePixels* out);

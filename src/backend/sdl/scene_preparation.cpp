@@ -1,6 +1,7 @@
 #include "backend/sdl/scene_preparation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -73,6 +74,19 @@ void ScenePreparation::afterFrame(int outputWidth, int outputHeight) {
   lastHeight_ = outputHeight;
   if (dirty_ && framesInScene_ >= 1) composeWants(outputWidth, outputHeight);
   rasters_.advance(kUploadBytesPerFrame);
+  makeTexts(outputWidth, outputHeight);
+}
+
+void ScenePreparation::makeTexts(int outputWidth, int outputHeight) {
+  // Texts are made on this thread (the font is the painter's): a few a frame, within a
+  // small time budget, and at least one when any is left.
+  const auto until = std::chrono::steady_clock::now() + kTextTimePerFrame;
+  bool madeOne = false;
+  while (textCursor_ < texts_.size()) {
+    if (madeOne && std::chrono::steady_clock::now() >= until) break;
+    const PendingText& t = texts_[textCursor_++];
+    madeOne = painter_.makeTextAhead(t.item, t.view, outputWidth, outputHeight) || madeOne;
+  }
 }
 
 void ScenePreparation::noticeScene() {
@@ -173,6 +187,22 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
   // Hidden objects of the next scene: its first moments may show them (a start popup).
   forNext([](const PictureUse& u) { return !u.onActive; });
   add(running_, [](const PictureUse& u) { return !u.onActive; });
+
+  // The texts, in the same order; those made already cost a lookup when their turn comes.
+  texts_.clear();
+  textCursor_ = 0;
+  auto addTexts = [&](const ScenePictures& pictures, auto&& pick) {
+    ViewTransform view;
+    if (!ViewTransform::make(pictures.camera, outputWidth, outputHeight, &view)) return;
+    for (const TextUse& t : pictures.texts)
+      if (pick(t)) texts_.push_back({t.item, view});
+  };
+  for (const std::string& s : next_)
+    if (const ScenePictures* p = plan(s)) addTexts(*p, [](const TextUse& t) { return t.atStart; });
+  addTexts(running_, [](const TextUse& t) { return t.onActive && !t.atStart; });
+  for (const std::string& s : next_)
+    if (const ScenePictures* p = plan(s)) addTexts(*p, [](const TextUse& t) { return !t.atStart; });
+  addTexts(running_, [](const TextUse& t) { return !t.onActive; });
 
   std::size_t cache = painter_.textureMemory().bytes;
   if (cache + need > bound_) {

@@ -16,10 +16,14 @@
 // at the edge the painter will ask for, while the painter's cache and what is prepared stay
 // within a memory bound; when that would be passed, the painter first frees the rasters that
 // the running scene has not drawn and that nothing wanted is (FramePainter::
-// dropRastersDrawnBefore). Nothing here changes the world or what a frame shows: the painter
-// takes only a raster of exactly the edge it would have made.
+// dropRastersDrawnBefore). The texts of the same scenes, in the same order, are made into the
+// painter's text cache on the frame thread (the font is not shared with the workers), a
+// couple of milliseconds a frame. Nothing here changes the world or what a frame shows: the
+// painter takes only a raster of exactly the edge it would have made, and a text made ahead
+// is the texture its first drawing would have made.
 //
 // Frame thread only. The registry and the deployment settings must outlive the pool's jobs.
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -40,9 +44,13 @@ namespace engine::sdl {
 
 /// What the painter's cache and the prepared rasters may hold together.
 inline constexpr std::size_t kPreparedMemoryBound = 64u << 20;
-/// Pixels made into textures ahead per frame: about a millisecond of uploading on a software
-/// GL driver, spread over the frames before the switch.
+/// Pixels made into textures ahead per frame, spread over the frames before the switch. On
+/// this machine's software GL driver a frame that starts a full-screen texture spends 4-7 ms
+/// on it (most of it making the texture's storage), the others 1-2 ms.
 inline constexpr std::size_t kUploadBytesPerFrame = 2u << 20;
+/// Time a frame may spend making texts ahead (one text takes 0.3-3 ms here); one text is
+/// made in any case.
+inline constexpr std::chrono::microseconds kTextTimePerFrame{1500};
 
 class ScenePreparation {
  public:
@@ -71,6 +79,7 @@ class ScenePreparation {
   void collectBuilds();
   void askForBuilds();
   void composeWants(int outputWidth, int outputHeight);
+  void makeTexts(int outputWidth, int outputHeight);
 
   World& world_;
   FramePainter& painter_;
@@ -91,6 +100,12 @@ class ScenePreparation {
   std::map<std::string, ScenePictures> plans_;  ///< scenes built detached, by name
   std::map<std::string, bool> asked_;           ///< builds asked for (true) or failed (false)
   std::size_t builds_ = 0;
+  struct PendingText {
+    TextItem item;
+    ViewTransform view;
+  };
+  std::vector<PendingText> texts_;  ///< to make ahead, most needed first
+  std::size_t textCursor_ = 0;      ///< texts_ before it are done
 };
 
 }  // namespace engine::sdl
