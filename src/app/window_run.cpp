@@ -90,6 +90,11 @@ int runWindow(const Options& o) {
   // any frame shows, only on how long the frame that switches takes).
   engine::sdl::ScenePreparation preparation(*rt->world, *window.painter(), window.renderer(), rt->workers.get(),
                                             contentDir);
+  {
+    std::vector<std::string> overlay;
+    for (const char* p : AdOverlayPictures::all()) overlay.emplace_back(p);
+    preparation.alsoOverScenes(std::move(overlay));
+  }
   bool wasMinimised = false, wasCovered = false;
   long long lastFrame = 0;
   for (long long frame = 1;; ++frame) {

@@ -230,6 +230,8 @@ void FramePainter::evictStale() {
   }
 }
 
+bool FramePainter::hasBitmap(const std::string& path) const { return bitmaps_.count(path) > 0; }
+
 bool FramePainter::hasRaster(const std::string& path, int edge) const {
   auto it = svgRasters_.lower_bound(SvgKeyLess::Probe{path, edge});
   return it != svgRasters_.end() && it->first.first == path && it->first.second <= 2 * edge;
@@ -324,7 +326,14 @@ bool FramePainter::bitmap(const std::string& path, ImagePixels* out) {
   auto it = bitmaps_.find(path);
   if (it == bitmaps_.end()) {
     Texture t;
-    if (!adopt(path, IMG_Load(fullPath(path).c_str()), t)) return false;
+    PreparedRasters::Taken ready;
+    if (prepared_ && prepared_->take(path, 0, &ready)) {
+      t.texture = ready.texture;
+      t.width = ready.width;
+      t.height = ready.height;
+    } else if (!adopt(path, loadBitmapFile(fullPath(path)), t)) {
+      return false;
+    }
     it = bitmaps_.emplace(path, t).first;
   }
   out->texture = it->second.texture;

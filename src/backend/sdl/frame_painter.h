@@ -74,13 +74,16 @@ class FramePainter {
   /// Forgets every texture (after the renderer lost them, SDL_RENDER_DEVICE_RESET).
   void dropTextures();
 
-  /// SVG rasters made ahead of need (may be null). On a cache miss the painter takes the
-  /// raster of exactly the edge it would make from there, so what is drawn is the same
-  /// whether or not it was prepared; otherwise it rasterises as before.
+  /// SVG rasters and bitmaps made ahead of need (may be null). On a cache miss the painter
+  /// takes the raster of exactly the edge it would make from there (a bitmap: edge 0), so
+  /// what is drawn is the same whether or not it was prepared; otherwise it makes it as
+  /// before.
   void setPrepared(PreparedRasters* prepared) { prepared_ = prepared; }
   /// Whether drawing `path` at raster edge `edge` would use a cached raster (one of that
   /// edge up to twice as fine), so nothing needs preparing for it.
   bool hasRaster(const std::string& path, int edge) const;
+  /// Whether the bitmap `path` (PNG, JPEG) is loaded.
+  bool hasBitmap(const std::string& path) const;
   /// Makes the texture of `text` as drawing it through `view` into an output of that size
   /// would, before it is drawn (the text cache keeps it as the frame that draws it would).
   /// True when a texture was made; false when it was cached already or draws nothing.

@@ -35,6 +35,7 @@ Uint32 textureFormatFor(const std::vector<std::uint32_t>& formats, const SDL_Pix
 }  // namespace
 
 std::size_t PreparedRasters::expectedBytes(const Want& w) {
+  if (w.edge == 0) return pixelBytes(w.imageWidth, w.imageHeight);
   const int longest = std::max({w.imageWidth, w.imageHeight, 1});
   const auto side = [&](int v) { return static_cast<int>((static_cast<long long>(w.edge) * std::max(v, 1)) / longest) + 1; };
   return pixelBytes(side(w.imageWidth), side(w.imageHeight));
@@ -111,7 +112,7 @@ void PreparedRasters::want(const std::vector<Want>& wants, std::size_t boundByte
   std::size_t total = 0;
   for (const Want& w : wants) {
     Key key{w.path, w.edge};
-    if (w.edge <= 0 || kept.count(key)) continue;
+    if (w.edge < 0 || kept.count(key)) continue;
     auto it = items_.find(key);
     const std::size_t cost = it != items_.end() ? held(it->second) : expectedBytes(w);
     if (total + cost > boundBytes) continue;
@@ -170,7 +171,7 @@ void PreparedRasters::startJobs() {
                        : contentDir_.back() == '/' ? contentDir_ + key.first
                                                    : contentDir_ + "/" + key.first;
     pool_->run([mailbox = mailbox_, key, serial = item.serial, file = std::move(file), formats = textureFormats_] {
-      SDL_Surface* pixels = rasteriseSvgFile(file, key.second);
+      SDL_Surface* pixels = key.second > 0 ? rasteriseSvgFile(file, key.second) : loadBitmapFile(file);
       if (pixels) {
         // Converted here as SDL_CreateTextureFromSurface would convert it in the frame.
         const Uint32 format = textureFormatFor(formats, *pixels->format, SDL_HasColorKey(pixels) == SDL_TRUE);

@@ -30,7 +30,8 @@ namespace engine::sdl {
 
 class PreparedRasters {
  public:
-  /// One raster wanted: the painter will draw `path` at raster edge `edge` (svgEdgeFor).
+  /// One raster wanted: the painter will draw `path` at raster edge `edge` (svgEdgeFor); edge
+  /// 0 is a bitmap (PNG, JPEG), decoded as it is.
   struct Want {
     std::string path;                     ///< content path of an SVG
     int edge = 0;
@@ -43,7 +44,7 @@ class PreparedRasters {
   };
 
   /// The bytes a raster wanted so will take (4 bytes a pixel of the picture fitted into edge
-  /// x edge).
+  /// x edge; a bitmap's at its size).
   static std::size_t expectedBytes(const Want& want);
 
   /// `contentDir` is prefixed to content paths. With no pool, nothing is prepared.

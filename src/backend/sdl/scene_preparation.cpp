@@ -161,17 +161,19 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
   std::vector<PreparedRasters::Want> wants;
   std::set<std::pair<std::string, int>> used;  // every raster wanted, made already or not
   std::size_t need = 0;
+  // An SVG at its raster edge, a bitmap at edge 0.
+  auto addPicture = [&](const std::string& path, int imageWidth, int imageHeight, int edge) {
+    if (imageWidth <= 0 || imageHeight <= 0 || !used.emplace(path, edge).second) return;
+    if (edge > 0 ? painter_.hasRaster(path, edge) : painter_.hasBitmap(path)) return;
+    PreparedRasters::Want w{path, edge, imageWidth, imageHeight};
+    need += PreparedRasters::expectedBytes(w);
+    wants.push_back(std::move(w));
+  };
   auto add = [&](const ScenePictures& pictures, auto&& pick) {
     ViewTransform view;
     if (!ViewTransform::make(pictures.camera, outputWidth, outputHeight, &view)) return;
-    for (const PictureUse& u : pictures.pictures) {
-      if (!pick(u) || !isSvg(u.path) || u.imageWidth <= 0 || u.imageHeight <= 0) continue;
-      const int edge = svgEdgeFor(u.size, u.region, u.imageWidth, u.imageHeight, view);
-      if (!used.emplace(u.path, edge).second || painter_.hasRaster(u.path, edge)) continue;
-      PreparedRasters::Want w{u.path, edge, u.imageWidth, u.imageHeight};
-      need += PreparedRasters::expectedBytes(w);
-      wants.push_back(std::move(w));
-    }
+    for (const PictureUse& u : pictures.pictures)
+      if (pick(u)) addPicture(u.path, u.imageWidth, u.imageHeight, isSvg(u.path) ? svgEdgeFor(u.size, u.region, u.imageWidth, u.imageHeight, view) : 0);
   };
   auto plan = [&](const std::string& scene) -> const ScenePictures* {
     auto it = plans_.find(scene);
@@ -187,6 +189,9 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
   // Hidden objects of the next scene: its first moments may show them (a start popup).
   forNext([](const PictureUse& u) { return !u.onActive; });
   add(running_, [](const PictureUse& u) { return !u.onActive; });
+  for (const std::string& path : overScenes_)
+    if (!isSvg(path))
+      if (auto size = world_.content().imageSize(path)) addPicture(path, size->first, size->second, 0);
 
   // The texts, in the same order; those made already cost a lookup when their turn comes.
   texts_.clear();

@@ -13,6 +13,7 @@
 //   4. the pictures of the next scenes' hidden objects and templates (a popup that its first
 //      moments show),
 //   5. the rest of the running scene's pictures (hidden objects, templates),
+//   6. the bitmaps that may show over any scene (alsoOverScenes),
 // at the edge the painter will ask for, while the painter's cache and what is prepared stay
 // within a memory bound; when that would be passed, the painter first frees the rasters that
 // the running scene has not drawn and that nothing wanted is (FramePainter::
@@ -63,6 +64,14 @@ class ScenePreparation {
   /// Once a frame, after drawing it into an output of that size.
   void afterFrame(int outputWidth, int outputHeight);
 
+  /// Content pictures that may be drawn over any scene (the ad overlay's). Their bitmaps are
+  /// prepared after everything else; SVGs among them are left to the painter (their size
+  /// depends on where they are drawn).
+  void alsoOverScenes(std::vector<std::string> paths) {
+    overScenes_ = std::move(paths);
+    dirty_ = true;
+  }
+
   /// The scenes the running scene leads to, as last read (for tests and measurements).
   const std::vector<std::string>& nextScenes() const { return next_; }
   /// The scenes whose pictures are listed (built detached so far).
@@ -97,6 +106,7 @@ class ScenePreparation {
   int lastWidth_ = 0, lastHeight_ = 0;
   ScenePictures running_;           ///< the running scene's pictures, read the frame after it loaded
   std::vector<std::string> next_;
+  std::vector<std::string> overScenes_;
   std::map<std::string, ScenePictures> plans_;  ///< scenes built detached, by name
   std::map<std::string, bool> asked_;           ///< builds asked for (true) or failed (false)
   std::size_t builds_ = 0;

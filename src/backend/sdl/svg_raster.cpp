@@ -19,4 +19,6 @@ SDL_Surface* rasteriseSvgFile(const std::string& file, int edge) {
   return surface;
 }
 
+SDL_Surface* loadBitmapFile(const std::string& file) { return IMG_Load(file.c_str()); }
+
 }  // namespace engine::sdl
