@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/world.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/world.h"
 
 namespace {
 

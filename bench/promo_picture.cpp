@@ -27,10 +27,10 @@
 #include <thread>
 
 #include "backend/sdl/frame_painter.h"
-#include "platform/assets.h"
-#include "platform/downloads.h"
-#include "platform/image_decode.h"
-#include "platform/log.h"
+#include "engine/assets.h"
+#include "engine/downloads.h"
+#include "engine/image_decode.h"
+#include "engine/log.h"
 #include "promo/runtime_picture.h"
 #include "promo_png.h"
 #include "summary.h"

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/replay.h"
+#include "engine/replay.h"
 
 #include "scene_world.h"
 #include "summary.h"

@@ -4,7 +4,7 @@
 // scans; a refusal always carries a reason; what the header check refuses is never decoded.
 #include <string>
 
-#include "platform/image_decode.h"
+#include "engine/image_decode.h"
 #include "support/fuzz_support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "platform/link_policy.h"
-#include "platform/log.h"
-#include "platform/reachability.h"
+#include "engine/link_policy.h"
+#include "engine/log.h"
+#include "engine/reachability.h"
 
 extern char** environ;
 

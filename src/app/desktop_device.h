@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
+#include "engine/device.h"
 
 namespace app {
 

@@ -11,9 +11,9 @@
 
 #include "app/output_files.h"
 #include "app/runtime.h"
-#include "platform/dump.h"
-#include "platform/log.h"
-#include "platform/replay.h"
+#include "engine/dump.h"
+#include "engine/log.h"
+#include "engine/replay.h"
 
 namespace app {
 

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "game/behaviours.h"
-#include "platform/download_settings.h"
-#include "platform/image_decode.h"
-#include "platform/log.h"
+#include "engine/download_settings.h"
+#include "engine/image_decode.h"
+#include "engine/log.h"
 
 namespace app {
 namespace fs = std::filesystem;

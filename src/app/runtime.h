@@ -7,13 +7,13 @@
 #include "app/desktop_device.h"
 #include "app/options.h"
 #include "backend/headless/test_ads.h"
-#include "platform/audio_out.h"
-#include "platform/content.h"
-#include "platform/deployment.h"
-#include "platform/downloads.h"
-#include "platform/settings_store.h"
-#include "platform/worker_pool.h"
-#include "platform/world.h"
+#include "engine/audio_out.h"
+#include "engine/content.h"
+#include "engine/deployment.h"
+#include "engine/downloads.h"
+#include "engine/settings_store.h"
+#include "engine/worker_pool.h"
+#include "engine/world.h"
 
 namespace app {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/log.h"
+#include "engine/log.h"
 #include "support/headless_world.h"
 
 namespace {

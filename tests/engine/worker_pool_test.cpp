@@ -1,6 +1,6 @@
 // The worker pool: jobs off the calling thread, in order, on at most the threads given, and a
 // stop that drops what waits and lets what runs finish.
-#include "platform/worker_pool.h"
+#include "engine/worker_pool.h"
 
 #include <gtest/gtest.h>
 

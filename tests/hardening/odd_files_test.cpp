@@ -14,9 +14,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/log.h"
-#include "platform/replay.h"
-#include "platform/settings_store.h"
+#include "engine/log.h"
+#include "engine/replay.h"
+#include "engine/settings_store.h"
 #include "support/headless_world.h"
 
 namespace {

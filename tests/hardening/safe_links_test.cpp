@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/desktop_device.h"
-#include "platform/log.h"
+#include "engine/log.h"
 #include "support/headless_world.h"
 
 namespace {

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "engine/log.h"
+#include "engine/settings_store.h"
 #include "support/headless_world.h"
 
 extern char** environ;

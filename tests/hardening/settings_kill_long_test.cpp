@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "engine/log.h"
+#include "engine/settings_store.h"
 #include "support/headless_world.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "net/jpeg_bytes.h"
 #include "net/png_bytes.h"
-#include "platform/downloads.h"
-#include "platform/image_decode.h"
-#include "platform/log.h"
-#include "platform/worker_pool.h"
+#include "engine/downloads.h"
+#include "engine/image_decode.h"
+#include "engine/log.h"
+#include "engine/worker_pool.h"
 #include "support/loopback_server.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/downloads.h"
+#include "engine/downloads.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "net/png_bytes.h"
-#include "platform/log.h"
+#include "engine/log.h"
 #include "support/loopback_server.h"
 
 namespace {

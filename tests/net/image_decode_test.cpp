@@ -1,4 +1,4 @@
-#include "platform/image_decode.h"
+#include "engine/image_decode.h"
 
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/reachability.h"
+#include "engine/reachability.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

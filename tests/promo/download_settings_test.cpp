@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/download_settings.h"
-#include "platform/log.h"
+#include "engine/download_settings.h"
+#include "engine/log.h"
 
 namespace {
 

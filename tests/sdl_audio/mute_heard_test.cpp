@@ -20,11 +20,11 @@
 
 #include "backend/sdl/mixer_audio.h"
 #include "game/behaviours.h"
-#include "platform/deployment.h"
-#include "platform/device.h"
-#include "platform/log.h"
-#include "platform/settings_store.h"
-#include "platform/world.h"
+#include "engine/deployment.h"
+#include "engine/device.h"
+#include "engine/log.h"
+#include "engine/settings_store.h"
+#include "engine/world.h"
 
 namespace {
 

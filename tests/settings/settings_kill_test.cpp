@@ -12,8 +12,8 @@
 #include <random>
 #include <thread>
 
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "engine/log.h"
+#include "engine/settings_store.h"
 #include "temp_folder.h"
 
 namespace {

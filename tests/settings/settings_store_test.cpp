@@ -1,4 +1,4 @@
-#include "platform/settings_store.h"
+#include "engine/settings_store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "platform/log.h"
+#include "engine/log.h"
 #include "temp_folder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "game/behaviours.h"
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace shelltest {
 

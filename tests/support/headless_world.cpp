@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "game/behaviours.h"
-#include "platform/log.h"
-#include "platform/replay.h"
+#include "engine/log.h"
+#include "engine/replay.h"
 
 namespace testsupport {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "game/behaviours.h"
-#include "platform/download_settings.h"
-#include "platform/image_decode.h"
-#include "platform/log.h"
+#include "engine/download_settings.h"
+#include "engine/image_decode.h"
+#include "engine/log.h"
 
 namespace testsupport {
 

@@ -14,12 +14,12 @@
 #include <string>
 
 #include "backend/headless/recording_audio.h"
-#include "platform/deployment.h"
-#include "platform/device.h"
-#include "platform/downloads.h"
-#include "platform/settings_store.h"
-#include "platform/worker_pool.h"
-#include "platform/world.h"
+#include "engine/deployment.h"
+#include "engine/device.h"
+#include "engine/downloads.h"
+#include "engine/settings_store.h"
+#include "engine/worker_pool.h"
+#include "engine/world.h"
 #include "support/world_driver.h"
 
 namespace testsupport {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "engine/log.h"
+#include "engine/settings_store.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
