@@ -1,13 +1,14 @@
 #include "engine/content.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+
+#include "engine/number_text.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -98,15 +99,11 @@ namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 /// Reads a number made of digits and dots (and a leading '-' when `signedNumber`) at `at`,
-/// moving past it; locale-independent.
+/// moving past it; locale-independent, the same on every platform.
 std::optional<double> numberAt(std::string_view s, std::size_t& at, bool signedNumber) {
-  std::size_t end = at;
-  if (signedNumber && end < s.size() && s[end] == '-') ++end;
-  while (end < s.size() && ((s[end] >= '0' && s[end] <= '9') || s[end] == '.')) ++end;
-  double value = 0;
-  auto [ptr, ec] = std::from_chars(s.data() + at, s.data() + end, value);
-  if (ec != std::errc() || ptr == s.data() + at) return std::nullopt;
-  at = std::size_t(ptr - s.data());
+  std::size_t used = 0;
+  const std::optional<double> value = readDecimal(s.substr(at), signedNumber, &used);
+  if (value) at += used;
   return value;
 }
 

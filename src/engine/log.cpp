@@ -1,12 +1,12 @@
 #include "engine/log.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <mutex>
 
+#include "engine/number_text.h"
 #include "engine/regular_file.h"
 #include "engine/utf8.h"
 
@@ -120,10 +120,6 @@ std::vector<std::string> capturedLog() {
 
 std::string boolText(bool value) { return value ? "True" : "False"; }
 
-std::string floatText(float value) {
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, res.ptr);
-}
+std::string floatText(float value) { return shortestText(value); }
 
 }  // namespace engine
