@@ -1,9 +1,11 @@
 #pragma once
-// Web downloads for the world: text and images over http(s), all driven by one libcurl multi
-// handle that the world polls once per frame. Every member is called from the thread that owns
-// the object (the frame thread), and callbacks run on that thread inside poll(). Given a
-// WorkerPool, image bodies are decoded on its workers: the decoded picture waits in the
-// transfer's mailbox until a poll() on the owning thread picks it up and runs the callback.
+// Web downloads for the world: text and images over http(s), driven by the platform's
+// transport (http_transport.h), which the world polls once per frame. Every member is called
+// from the thread that owns the object (the frame thread), and callbacks run on that thread
+// inside poll(). Given Workers, image bodies are decoded there: the decoded picture waits in
+// the transfer's mailbox until a poll() on the owning thread picks it up and runs the
+// callback. The bounds, the failures, their diagnostics and the order of the callbacks are
+// the same on every platform.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,10 +15,13 @@
 #include <vector>
 
 #include "engine/draw_list.h"
+#include "engine/image_check.h"
 
 namespace engine {
 
-class WorkerPool;
+class HttpTransport;
+struct HttpOutcome;
+class Workers;
 
 /// Bounds applied to each transfer; a transfer that hits one fails with a short reason.
 struct DownloadLimits {
@@ -30,8 +35,8 @@ struct DownloadLimits {
   /// https is always allowed; http only when set; no other scheme, also not after a redirect.
   /// A transfer that starts on https follows redirects to https only.
   bool allowHttp = true;
-  /// A CA file trusted for certificate checks in addition to the system's certificate folder
-  /// (CURLOPT_CAINFO). Certificate and host name checks are always on.
+  /// A CA file trusted for certificate checks in addition to the system's certificates (the
+  /// desktop's; a browser keeps its own). Certificate and host name checks are always on.
   std::string caFile;
   /// Pixels, each of width and height. Promotion pictures are shown at most about 1000 pixels
   /// on a side; a picture of 2048x2048 decodes to 16 MB of RGBA.
@@ -59,11 +64,13 @@ using DownloadOwner = std::uint64_t;  ///< the id of the behaviour that asked
 
 class Downloads {
  public:
-  /// `decoders`: where image bodies are decoded; it must outlive this object. Without one
-  /// (tools, tests of the transfers themselves) they are decoded inside poll().
-  explicit Downloads(DownloadLimits limits = {}, WorkerPool* decoders = nullptr);
+  /// `transport`: the platform's HTTP client (not null). `decoder`: turns image bodies into pictures.
+  /// `decoders`: where they are decoded; it must outlive this object. Without one (tools,
+  /// tests of the transfers themselves) they are decoded inside poll().
+  Downloads(std::unique_ptr<HttpTransport> transport, ImageDecoder decoder, DownloadLimits limits = {},
+            Workers* decoders = nullptr);
   /// Cancels every transfer, decodes under way included; runs no callbacks.
-  ~Downloads();
+  virtual ~Downloads();
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
 
@@ -103,25 +110,23 @@ class Downloads {
   struct DecodeBoard;
   enum class Kind { Text, Image };
   std::uint64_t start(const std::string& url, DownloadOwner owner, Done done, Kind kind);
-  void finish(Transfer& transfer, int curlCode);
+  void ended(std::uint64_t id, HttpOutcome&& outcome);
   void fail(Transfer& transfer, const std::string& reason);
   void dropTransfer(std::uint64_t id);
-  void startDecode(Transfer& transfer);
+  void startDecode(Transfer& transfer, std::string body);
   /// Moves the transfers whose decode has finished to finished; true when one did.
   bool collectDecoded();
   bool anyFinished() const;
-  bool anyActive() const;
   /// Waits up to waitMs until every decode under way has finished (network activity is not
   /// watched).
   void waitForDecodes(int waitMs);
-  static std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* transfer);
 
   DownloadLimits limits_;
-  WorkerPool* decoders_ = nullptr;
+  std::unique_ptr<HttpTransport> transport_;
+  ImageDecoder decoder_;
+  Workers* decoders_ = nullptr;
   std::shared_ptr<DecodeBoard> board_;  // shared with the decode jobs
-  void* multi_ = nullptr;  // CURLM*
   std::uint64_t nextId_ = 1;
-  std::size_t receiveBudget_ = 0;  // body bytes the current poll() may still take in
   std::uint64_t finishCounter_ = 0;  // orders callbacks by completion
   std::map<std::string, std::string> lastFailure_;  // address -> reason last logged
   std::vector<std::unique_ptr<Transfer>> transfers_;  // started, callback not yet run

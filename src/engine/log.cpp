@@ -1,13 +1,9 @@
 #include "engine/log.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <mutex>
 
 #include "engine/number_text.h"
-#include "engine/regular_file.h"
 #include "engine/utf8.h"
 
 namespace engine {
@@ -17,9 +13,7 @@ struct LogState {
   std::mutex mutex;
   bool toStderr = true;
   bool verbose = false;
-  std::string filePath;
-  std::ofstream file;
-  std::uintmax_t fileBytes = 0;  ///< the open file's size, counted as lines are written
+  std::shared_ptr<LogSink> sink;
   bool capturing = false;
   std::vector<std::string> captured;
 };
@@ -27,25 +21,6 @@ struct LogState {
 LogState& state() {
   static LogState s;
   return s;
-}
-
-/// Opens the log file for appending, first moving a file past the limit aside. Mutex held.
-void openFile(LogState& s) {
-  std::error_code ec;
-  std::uintmax_t size = std::filesystem::file_size(s.filePath, ec);
-  if (ec) size = 0;
-  if (size > static_cast<std::uintmax_t>(kLogFileKeepBytes)) {
-    std::filesystem::rename(s.filePath, s.filePath + ".1", ec);  // on failure: keep appending
-    if (!ec) size = 0;
-  }
-  // A FIFO or a device there would block the start or swallow the lines: regular files only.
-  if (std::string why; !regularOrAbsent(s.filePath, &why)) {
-    std::fprintf(stderr, "engine: cannot open log file %s: %s\n", s.filePath.c_str(), why.c_str());
-    return;
-  }
-  s.file.open(s.filePath, std::ios::app);
-  s.fileBytes = size;
-  if (!s.file) std::fprintf(stderr, "engine: cannot open log file %s\n", s.filePath.c_str());
 }
 
 enum class Kind { Game, Warning, Note };
@@ -60,15 +35,7 @@ void write(std::string_view text, Kind kind) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
   }
-  if (s.file.is_open()) {
-    s.file << line << '\n';
-    s.file.flush();
-    s.fileBytes += line.size() + 1;
-    if (s.fileBytes > static_cast<std::uintmax_t>(kLogFileKeepBytes)) {
-      s.file.close();
-      openFile(s);
-    }
-  }
+  if (s.sink) s.sink->write(line);
   if (s.capturing) s.captured.emplace_back(line);
 }
 
@@ -93,9 +60,7 @@ void configureLog(const LogOptions& options) {
   std::lock_guard lock(s.mutex);
   s.toStderr = options.toStderr;
   s.verbose = options.verbose;
-  if (s.file.is_open()) s.file.close();
-  s.filePath = options.filePath;
-  if (!s.filePath.empty()) openFile(s);
+  s.sink = options.sink;
 }
 
 void startLogCapture() {

@@ -1,11 +1,12 @@
 #pragma once
 // The diagnostic log: plain text lines. The game's own lines are written exactly as the
 // behaviours give them; the engine's diagnostics start with "engine: ".
-// Every line goes to the log file (when there is one) and to the capture that tests read
-// back. The terminal (stderr) gets the warnings (logEngine) only, unless it is verbose: the
+// Every line goes to the platform's log sink (the desktop's log file, when there is one) and
+// to the capture that tests read back. The terminal (stderr) gets the warnings (logEngine) only, unless it is verbose: the
 // game's own lines and the engine's notes are many (one a frame while a piece waits) and
 // tell a player nothing. Thread-safe: the ad provider may log from its own thread.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,18 +24,22 @@ void logEngine(std::string_view text);
 /// terminal shows it only when verbose.
 void logEngineNote(std::string_view text);
 
-struct LogOptions {
-  bool toStderr = true;   ///< warnings go to the terminal
-  std::string filePath;   ///< empty: no log file
-  bool verbose = false;   ///< with toStderr: every line goes to the terminal
+/// Where every line goes besides the terminal and the capture (the desktop's log file).
+/// write() is called with the log's lock held, one line at a time, from any thread.
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  /// One line, valid UTF-8, without its line end.
+  virtual void write(std::string_view line) = 0;
 };
 
-/// A log file that grows past this many bytes is renamed to "<file>.1" (replacing the one
-/// before) and started afresh, when the log is configured and while lines are written: the
-/// log keeps about the last 2 MB of lines.
-inline constexpr long long kLogFileKeepBytes = 1 << 20;
+struct LogOptions {
+  bool toStderr = true;   ///< warnings go to the terminal
+  bool verbose = false;   ///< with toStderr: every line goes to the terminal
+  std::shared_ptr<LogSink> sink;  ///< null: none
+};
 
-/// Reconfigures the sinks; the capture is kept. The file is appended to.
+/// Reconfigures where lines go; the capture is kept.
 void configureLog(const LogOptions& options);
 
 /// Starts capturing lines in memory (tests). Clears earlier captured lines.

@@ -44,10 +44,6 @@ bool parseReplay(const std::string& text, std::vector<ReplayCommand>& out, std::
 /// The committed replays are one or two KiB; a file over this is not a replay.
 inline constexpr std::size_t kMaxReplayBytes = 1 << 20;
 
-/// Reads a replay file: a regular file (a FIFO is never waited for) of at most
-/// kMaxReplayBytes. On failure returns false and sets `error` to the reason.
-bool readReplayFile(const std::string& file, std::string& text, std::string& error);
-
 /// Feeds a replay into a world, one frame at a time: call beforeFrame() before each step.
 class ReplayPlayer {
  public:

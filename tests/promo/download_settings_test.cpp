@@ -28,7 +28,7 @@ TEST(DownloadSettings, TheGamesSettingsFileGivesItsBounds) {
 
 TEST(DownloadSettings, ValuesOverrideAndBadValuesKeepTheBuiltInBound) {
   engine::startLogCapture();
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   engine::Deployment d;
   d.set("downloads", {{"maxTextBytes", 1000},
                       {"maxImageBytes", -5},

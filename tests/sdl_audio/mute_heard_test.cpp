@@ -71,7 +71,7 @@ class Recording : public ::testing::Test {
     std::remove(out.c_str());
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-    engine::configureLog({false, ""});
+    engine::configureLog({.toStderr = false});
     std::string error;
     ASSERT_TRUE(mixer.open(&error)) << error;
     int rate = 0, channels = 0;

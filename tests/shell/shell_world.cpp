@@ -23,7 +23,7 @@ engine::headless::TestAdsOptions adsOptions(bool fill, double fillDelay, bool au
 }
 
 ShellWorld::ShellWorld(engine::headless::TestAdsOptions adsOpts, std::vector<std::string> stubScenes) {
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   engine::startLogCapture();
   game::behaviours().resetClassValues();
 

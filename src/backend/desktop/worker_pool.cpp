@@ -1,4 +1,4 @@
-#include "engine/worker_pool.h"
+#include "backend/desktop/worker_pool.h"
 
 #include <pthread.h>
 
@@ -7,7 +7,7 @@
 
 #include "engine/log.h"
 
-namespace engine {
+namespace engine::desktop {
 
 WorkerPool::WorkerPool(std::size_t threads, std::function<void()> atThreadEnd)
     : maxThreads_(threads), atThreadEnd_(std::move(atThreadEnd)) {}
@@ -124,4 +124,4 @@ void WorkerPool::stop() {
   dropped.clear();
 }
 
-}  // namespace engine
+}  // namespace engine::desktop

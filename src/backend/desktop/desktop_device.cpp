@@ -1,4 +1,4 @@
-#include "app/desktop_device.h"
+#include "backend/desktop/desktop_device.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -7,18 +7,18 @@
 
 #include <cstring>
 
+#include "backend/desktop/reachability.h"
 #include "engine/link_policy.h"
 #include "engine/log.h"
-#include "engine/reachability.h"
 
 extern char** environ;
 
-namespace app {
+namespace engine::desktop {
 
 DesktopDevice::DesktopDevice(bool reallyOpen, bool allowHttp, std::string storeWebDetailsUrl, std::string probeUrl)
     : reallyOpen_(reallyOpen), allowHttp_(allowHttp), storeWeb_(std::move(storeWebDetailsUrl)), probeUrl_(std::move(probeUrl)) {}
 
-bool DesktopDevice::networkReachable() { return engine::networkReachable(probeUrl_); }
+bool DesktopDevice::networkReachable() { return desktop::networkReachable(probeUrl_); }
 
 bool DesktopDevice::marketHandlerRegistered() {
   if (marketHandler_ >= 0) return marketHandler_ == 1;
@@ -68,7 +68,7 @@ bool DesktopDevice::spawnOpener(const std::string& url) {
     return waitpid(opener, &status, WNOHANG) != 0;
   });
   if (rc != 0) {
-    engine::logEngine(std::string("cannot start xdg-open: ") + std::strerror(rc));
+    logEngine(std::string("cannot start xdg-open: ") + std::strerror(rc));
     return false;
   }
   openers_.push_back(pid);
@@ -80,37 +80,37 @@ namespace {
 /// One diagnostic line for a refused link: without a "user:password@" part, cut to 120 bytes,
 /// control bytes shown as '?' so that it stays one line.
 void logRefused(const std::string& url, const std::string& reason) {
-  std::string shown = engine::withoutUserInfo(url).substr(0, 120);
+  std::string shown = withoutUserInfo(url).substr(0, 120);
   for (char& c : shown)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  engine::logEngine("refused to open \"" + shown + "\": " + reason);
+  logEngine("refused to open \"" + shown + "\": " + reason);
 }
 
 }  // namespace
 
 bool DesktopDevice::openLink(const std::string& url) {
-  engine::LinkCheck check = engine::checkLink(url, allowHttp_);
+  LinkCheck check = checkLink(url, allowHttp_);
   if (!check.allowed) {
     logRefused(url, check.reason);
     return false;
   }
   std::string target = url;
-  std::string id = engine::marketDetailsId(url);
+  std::string id = marketDetailsId(url);
   if (!id.empty() && reallyOpen_ && !marketHandlerRegistered()) {
     // The page link is built from a deployment setting: it is held to the same policy.
     target = storeWeb_ + id;
-    if (engine::LinkCheck page = engine::checkLink(target, allowHttp_); !page.allowed) {
+    if (LinkCheck page = checkLink(target, allowHttp_); !page.allowed) {
       logRefused(target, "store web page: " + page.reason);
       return false;
     }
   }
   opened.push_back(target);
   if (!reallyOpen_) {
-    engine::logEngineNote("would open " + target);
+    logEngineNote("would open " + target);
     return true;
   }
-  engine::logEngineNote("opening " + target);
+  logEngineNote("opening " + target);
   return spawnOpener(target);
 }
 
-}  // namespace app
+}  // namespace engine::desktop

@@ -9,9 +9,9 @@
 
 #include "engine/device.h"
 
-namespace app {
+namespace engine::desktop {
 
-class DesktopDevice : public engine::Device {
+class DesktopDevice : public Device {
  public:
   DesktopDevice(bool reallyOpen, bool allowHttp, std::string storeWebDetailsUrl, std::string probeUrl);
   bool openLink(const std::string& url) override;
@@ -32,4 +32,4 @@ class DesktopDevice : public engine::Device {
   std::vector<int> openers_;  ///< openers started and not yet collected (process ids)
 };
 
-}  // namespace app
+}  // namespace engine::desktop

@@ -1,9 +1,6 @@
 #pragma once
-// Worker threads for work that must not run on the frame thread (decoding downloaded
-// pictures; later, rasterising the next scene's pictures). A job is a plain function run on
-// one of the workers; it hands its result back to the frame thread itself, through a queue
-// the frame thread drains (World::post, or a mailbox of the part that asked, as Downloads
-// keeps), so nothing a job touches needs to outlive the pool.
+// The desktop's workers: threads for work that must not run on the frame thread (see
+// engine/workers.h).
 //
 // Threads start on demand, up to the count given, so a run that never needs them makes none.
 // Jobs start in the order they were given. Every member may be called from any thread. A pool
@@ -18,21 +15,23 @@
 #include <thread>
 #include <vector>
 
-namespace engine {
+#include "engine/workers.h"
 
-class WorkerPool {
+namespace engine::desktop {
+
+class WorkerPool final : public Workers {
  public:
   /// `threads` workers at most; 0: jobs run at once in run(). `atThreadEnd` runs on each worker
   /// just before it ends (libraries that keep per-thread state, as SDL does, free it there).
   explicit WorkerPool(std::size_t threads, std::function<void()> atThreadEnd = {});
   /// stop().
-  ~WorkerPool();
+  ~WorkerPool() override;
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   /// Queues `job` (or runs it at once: see above). After stop() the job is dropped at once
   /// (destroyed, never run).
-  void run(std::function<void()> job);
+  void run(std::function<void()> job) override;
 
   /// Blocks until no job is queued or running, or `timeout` has passed; true when idle.
   /// Tests use it to step frames only once the work is done.
@@ -65,4 +64,4 @@ class WorkerPool {
   bool reportedNoThread_ = false;
 };
 
-}  // namespace engine
+}  // namespace engine::desktop

@@ -4,7 +4,7 @@
 // keep settings or lines in. These checks never block.
 #include <string>
 
-namespace engine {
+namespace engine::desktop {
 
 /// Opens `path` for reading without blocking, whatever is there. Returns the descriptor of a
 /// regular file (close-on-exec), or -1 with *why set: the system's reason, or "not a regular
@@ -19,4 +19,4 @@ bool regularOrAbsent(const std::string& path, std::string* why);
 /// "a FIFO", "a folder", "a device", ... for a stat mode that is not a regular file.
 std::string fileKindOf(unsigned mode);
 
-}  // namespace engine
+}  // namespace engine::desktop

@@ -1,4 +1,4 @@
-#include "engine/reachability.h"
+#include "backend/desktop/reachability.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace engine {
+namespace engine::desktop {
 namespace {
 
 std::string lower(std::string text) {
@@ -76,4 +76,4 @@ bool networkReachable(const std::string& probeUrl) {
   return usable;
 }
 
-}  // namespace engine
+}  // namespace engine::desktop

@@ -1,11 +1,8 @@
-#include "engine/image_decode.h"
-
-#include <SDL.h>
-#include <SDL_image.h>
+#include "engine/image_check.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
-#include <mutex>
 
 namespace engine {
 namespace {
@@ -139,86 +136,35 @@ bool readImageHeader(std::string_view bytes, int* width, int* height, std::strin
   return true;
 }
 
-std::shared_ptr<Image> decodeImage(std::string_view bytes, int maxSide, std::string* error) {
+bool checkImage(std::string_view bytes, int maxSide, ImageHeader* header, std::string* error) {
   int width = 0, height = 0;
   std::string kind;
   if (!readImageHeader(bytes, &width, &height, &kind)) {
     setError(error, "not a PNG or JPEG image");
-    return nullptr;
+    return false;
   }
   if (width < 1 || height < 1 || width > maxSide || height > maxSide) {
     setError(error, "image size " + std::to_string(width) + "x" + std::to_string(height) +
                         " outside 1.." + std::to_string(maxSide));
-    return nullptr;
+    return false;
   }
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
     setError(error, "image file too large");
-    return nullptr;
+    return false;
   }
   if (kind == "png" && !pngChunksComplete(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
     setError(error, "truncated PNG (a chunk runs past the end, or no IEND)");
-    return nullptr;
+    return false;
   }
-
   if (kind == "jpeg") {
     const int scans = countJpegScans(bytes, kMaxJpegScans);
     if (scans > kMaxJpegScans) {
       setError(error, "JPEG with more than " + std::to_string(kMaxJpegScans) + " scans");
-      return nullptr;
+      return false;
     }
   }
-
-  // SDL_image sets its loaders up on first use, without a lock: do it once before decoders on
-  // several threads (and the painter on the frame thread) can meet there.
-  static std::once_flag loadersReady;
-  std::call_once(loadersReady, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
-
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) {
-    setError(error, std::string("cannot read image: ") + SDL_GetError());
-    return nullptr;
-  }
-  // The loader for the kind found, and no other: IMG_LoadTyped_RW sniffs the content and would
-  // hand a JPEG-looking file that holds "<svg" to the SVG rasteriser, at the size it declares.
-  SDL_Surface* loaded = kind == "png" ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
-  SDL_RWclose(rw);
-  if (!loaded) {
-    setError(error, std::string("cannot decode ") + kind + ": " + IMG_GetError());
-    return nullptr;
-  }
-  // The decoder reads its own idea of the size; hold it to the same bounds as the header.
-  if (loaded->w != width || loaded->h != height) {
-    setError(error, "decoded size differs from the header");
-    SDL_FreeSurface(loaded);
-    return nullptr;
-  }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) {
-    setError(error, std::string("cannot convert image: ") + SDL_GetError());
-    return nullptr;
-  }
-
-  auto image = std::make_shared<Image>();
-  image->width = width;
-  image->height = height;
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  image->rgba.resize(rowBytes * static_cast<std::size_t>(height));
-  const bool locked = SDL_MUSTLOCK(rgba) ? SDL_LockSurface(rgba) == 0 : true;
-  if (!locked) {
-    setError(error, std::string("cannot read image pixels: ") + SDL_GetError());
-    SDL_FreeSurface(rgba);
-    return nullptr;
-  }
-  const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
-  for (int y = 0; y < height; ++y)
-    std::memcpy(image->rgba.data() + rowBytes * static_cast<std::size_t>(y),
-                src + static_cast<std::size_t>(rgba->pitch) * static_cast<std::size_t>(y), rowBytes);
-  if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
-  return image;
+  if (header) *header = {width, height, std::move(kind)};
+  return true;
 }
-
-void releaseDecoderThreadState() { SDL_TLSCleanup(); }
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/regular_file.h"
+#include "backend/desktop/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace engine {
+namespace engine::desktop {
 
 std::string fileKindOf(unsigned mode) {
   if (S_ISDIR(mode)) return "a folder";
@@ -52,4 +52,4 @@ bool regularOrAbsent(const std::string& path, std::string* why) {
   return false;
 }
 
-}  // namespace engine
+}  // namespace engine::desktop

@@ -5,7 +5,7 @@
 
 struct ifaddrs;
 
-namespace engine {
+namespace engine::desktop {
 
 /// Whether the OS reports a network path: a non-loopback interface that is up and running and
 /// has an IPv4 address or a non-link-local IPv6 address (getifaddrs). When `probeUrl`'s host is
@@ -20,4 +20,4 @@ bool isLoopbackUrl(const std::string& url);
 /// The interface rule of networkReachable applied to a getifaddrs list (may be null).
 bool anyUsableInterface(const struct ifaddrs* list);
 
-}  // namespace engine
+}  // namespace engine::desktop
