@@ -36,8 +36,8 @@
 
 #include "backend/sdl/frame_painter.h"
 #include "backend/sdl/scene_preparation.h"
-#include "platform/image_decode.h"
-#include "platform/worker_pool.h"
+#include "backend/sdl/image_decode.h"
+#include "backend/desktop/worker_pool.h"
 #include "scene_world.h"
 #include "shell/loading_target.h"
 #include "summary.h"
@@ -112,10 +112,10 @@ Measured runSwitch(const Target& target, const Switch& sw, bool prepare) {
   }
   if (*sw.target) game::LoadingTarget::name = sw.target;
   engine::sdl::FramePainter painter(target.renderer, LD_CONTENT_DIR, "");
-  std::unique_ptr<engine::WorkerPool> pool;
+  std::unique_ptr<engine::desktop::WorkerPool> pool;
   std::unique_ptr<engine::sdl::ScenePreparation> preparation;
   if (prepare) {
-    pool = std::make_unique<engine::WorkerPool>(2, engine::releaseDecoderThreadState);
+    pool = std::make_unique<engine::desktop::WorkerPool>(2, engine::sdl::releaseDecoderThreadState);
     preparation = std::make_unique<engine::sdl::ScenePreparation>(w.world(), painter, target.renderer, pool.get(),
                                                                   LD_CONTENT_DIR);
   }
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--no-window") == 0) window = false;
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) gRuns = std::max(1, std::atoi(argv[i + 1]));
   }
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   TTF_Init();
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/ads.h"
+#include "engine/ads.h"
 
 namespace engine {
 class Deployment;

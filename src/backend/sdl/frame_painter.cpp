@@ -10,7 +10,7 @@
 
 #include "backend/sdl/prepared_rasters.h"
 #include "backend/sdl/svg_raster.h"
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace engine::sdl {
 namespace {

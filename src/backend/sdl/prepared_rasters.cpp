@@ -5,7 +5,7 @@
 #include <set>
 
 #include "backend/sdl/svg_raster.h"
-#include "platform/worker_pool.h"
+#include "engine/workers.h"
 
 namespace engine::sdl {
 namespace {
@@ -55,7 +55,7 @@ struct PreparedRasters::Mailbox {
   }
 };
 
-PreparedRasters::PreparedRasters(SDL_Renderer* renderer, std::string contentDir, WorkerPool* pool)
+PreparedRasters::PreparedRasters(SDL_Renderer* renderer, std::string contentDir, Workers* pool)
     : renderer_(renderer), contentDir_(std::move(contentDir)), pool_(pool), mailbox_(std::make_shared<Mailbox>()) {
   SDL_RendererInfo info{};
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)

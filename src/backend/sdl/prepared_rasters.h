@@ -23,7 +23,7 @@
 #include <vector>
 
 namespace engine {
-class WorkerPool;
+class Workers;
 }
 
 namespace engine::sdl {
@@ -48,7 +48,7 @@ class PreparedRasters {
   static std::size_t expectedBytes(const Want& want);
 
   /// `contentDir` is prefixed to content paths. With no pool, nothing is prepared.
-  PreparedRasters(SDL_Renderer* renderer, std::string contentDir, WorkerPool* pool);
+  PreparedRasters(SDL_Renderer* renderer, std::string contentDir, Workers* pool);
   ~PreparedRasters();
   PreparedRasters(const PreparedRasters&) = delete;
   PreparedRasters& operator=(const PreparedRasters&) = delete;
@@ -112,7 +112,7 @@ class PreparedRasters {
 
   SDL_Renderer* renderer_;
   std::string contentDir_;
-  WorkerPool* pool_;
+  Workers* pool_;
   std::vector<std::uint32_t> textureFormats_;  ///< the renderer's, in its order
   std::shared_ptr<Mailbox> mailbox_;
   std::map<Key, Item> items_;

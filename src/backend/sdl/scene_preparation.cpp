@@ -6,11 +6,11 @@
 #include <set>
 #include <utility>
 
-#include "platform/content.h"
-#include "platform/log.h"
-#include "platform/scene_exits.h"
-#include "platform/worker_pool.h"
-#include "platform/world.h"
+#include "engine/content.h"
+#include "engine/log.h"
+#include "engine/scene_exits.h"
+#include "engine/workers.h"
+#include "engine/world.h"
 
 namespace engine::sdl {
 namespace {
@@ -38,7 +38,7 @@ struct ScenePreparation::Mailbox {
   std::vector<Result> results;
 };
 
-ScenePreparation::ScenePreparation(World& world, FramePainter& painter, SDL_Renderer* renderer, WorkerPool* pool,
+ScenePreparation::ScenePreparation(World& world, FramePainter& painter, SDL_Renderer* renderer, Workers* pool,
                                    std::string contentDir, std::size_t memoryBound)
     : world_(world),
       painter_(painter),

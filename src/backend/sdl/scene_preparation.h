@@ -33,12 +33,12 @@
 
 #include "backend/sdl/frame_painter.h"
 #include "backend/sdl/prepared_rasters.h"
-#include "platform/deployment.h"
-#include "platform/scene_pictures.h"
+#include "engine/deployment.h"
+#include "engine/scene_pictures.h"
 
 namespace engine {
 class World;
-class WorkerPool;
+class Workers;
 }  // namespace engine
 
 namespace engine::sdl {
@@ -55,7 +55,7 @@ inline constexpr std::chrono::microseconds kTextTimePerFrame{1500};
 
 class ScenePreparation {
  public:
-  ScenePreparation(World& world, FramePainter& painter, SDL_Renderer* renderer, WorkerPool* pool,
+  ScenePreparation(World& world, FramePainter& painter, SDL_Renderer* renderer, Workers* pool,
                    std::string contentDir, std::size_t memoryBound = kPreparedMemoryBound);
   ~ScenePreparation();
   ScenePreparation(const ScenePreparation&) = delete;
@@ -93,7 +93,7 @@ class ScenePreparation {
   World& world_;
   FramePainter& painter_;
   PreparedRasters rasters_;
-  WorkerPool* pool_;
+  Workers* pool_;
   std::string contentDir_;
   std::size_t bound_;
   Deployment deployment_;  ///< a copy for the detached builds
