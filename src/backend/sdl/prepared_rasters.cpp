@@ -12,6 +12,10 @@ namespace {
 
 constexpr std::size_t kMostJobsUnderWay = 2;
 constexpr std::size_t kMostJobsStartedAFrame = 2;
+/// Pixels waiting to be made into textures (and expected of the jobs under way) before no
+/// further job starts: rasterising outruns the uploads, and every waiting raster is memory
+/// held twice over for a while.
+constexpr std::size_t kMostPixelsWaiting = 6u << 20;
 
 std::size_t pixelBytes(int width, int height) {
   return static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0)) * 4;
@@ -158,11 +162,17 @@ void PreparedRasters::collect() {
 }
 
 void PreparedRasters::startJobs() {
-  std::size_t started = 0;
+  std::size_t started = 0, waiting = 0;
+  for (const auto& [key, item] : items_) {
+    if (item.state == State::Running) waiting += item.expected;
+    if (item.state == State::Ready && item.pixels) waiting += pixelBytes(item.pixels->w, item.pixels->h);
+  }
   for (const Key& key : order_) {
     if (running_ >= kMostJobsUnderWay || started >= kMostJobsStartedAFrame) break;
     Item& item = items_.at(key);
     if (item.state != State::Queued) continue;
+    if (waiting > 0 && waiting + item.expected > kMostPixelsWaiting) break;
+    waiting += item.expected;
     item.state = State::Running;
     item.serial = nextSerial_++;
     ++running_;

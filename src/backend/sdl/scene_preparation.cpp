@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -162,10 +163,12 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
   std::set<std::pair<std::string, int>> used;  // every raster wanted, made already or not
   std::size_t need = 0;
   // An SVG at its raster edge, a bitmap at edge 0.
+  std::size_t upTo = SIZE_MAX;  // what `need` may grow to
   auto addPicture = [&](const std::string& path, int imageWidth, int imageHeight, int edge) {
-    if (imageWidth <= 0 || imageHeight <= 0 || !used.emplace(path, edge).second) return;
+    if (imageWidth <= 0 || imageHeight <= 0) return;
     if (edge > 0 ? painter_.hasRaster(path, edge) : painter_.hasBitmap(path)) return;
     PreparedRasters::Want w{path, edge, imageWidth, imageHeight};
+    if (need + PreparedRasters::expectedBytes(w) > upTo || !used.emplace(path, edge).second) return;
     need += PreparedRasters::expectedBytes(w);
     wants.push_back(std::move(w));
   };
@@ -184,11 +187,18 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
       if (const ScenePictures* p = plan(s)) add(*p, pick);
   };
   forNext([](const PictureUse& u) { return u.atStart; });
+  // What the running scene has not drawn yet shares one part of the bound (kUndrawnShare).
+  const std::size_t undrawnFrom = need;
+  upTo = undrawnFrom + kUndrawnShare;
   add(running_, [](const PictureUse& u) { return u.onActive; });
+  std::size_t undrawn = need - undrawnFrom;
+  upTo = SIZE_MAX;
   forNext([](const PictureUse& u) { return u.onActive && !u.atStart; });
   // Hidden objects of the next scene: its first moments may show them (a start popup).
   forNext([](const PictureUse& u) { return !u.onActive; });
+  upTo = need + (kUndrawnShare - std::min(undrawn, kUndrawnShare));
   add(running_, [](const PictureUse& u) { return !u.onActive; });
+  upTo = SIZE_MAX;
   for (const std::string& path : overScenes_)
     if (!isSvg(path))
       if (auto size = world_.content().imageSize(path)) addPicture(path, size->first, size->second, 0);
