@@ -165,10 +165,15 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
   // An SVG at its raster edge, a bitmap at edge 0.
   std::size_t upTo = SIZE_MAX;  // what `need` may grow to
   auto addPicture = [&](const std::string& path, int imageWidth, int imageHeight, int edge) {
-    if (imageWidth <= 0 || imageHeight <= 0) return;
-    if (edge > 0 ? painter_.hasRaster(path, edge) : painter_.hasBitmap(path)) return;
+    if (imageWidth <= 0 || imageHeight <= 0 || used.count({path, edge})) return;
+    // Made already: nothing to prepare, but the cached raster must stay (see below).
+    if (edge > 0 ? painter_.hasRaster(path, edge) : painter_.hasBitmap(path)) {
+      used.emplace(path, edge);
+      return;
+    }
     PreparedRasters::Want w{path, edge, imageWidth, imageHeight};
-    if (need + PreparedRasters::expectedBytes(w) > upTo || !used.emplace(path, edge).second) return;
+    if (need + PreparedRasters::expectedBytes(w) > upTo) return;
+    used.emplace(path, edge);
     need += PreparedRasters::expectedBytes(w);
     wants.push_back(std::move(w));
   };
