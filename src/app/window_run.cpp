@@ -6,6 +6,7 @@
 #include "app/frame_driver.h"
 #include "app/runs.h"
 #include "backend/sdl/mixer_audio.h"
+#include "backend/sdl/scene_preparation.h"
 #include "backend/sdl/window.h"
 
 namespace app {
@@ -85,11 +86,21 @@ int runWindow(const Options& o) {
     std::fprintf(stderr, "laundry-day: %s\n", e.what());
     return kExitUsage;
   }
+  // The next scenes' pictures are made on the workers while a scene runs (no effect on what
+  // any frame shows, only on how long the frame that switches takes).
+  engine::sdl::ScenePreparation preparation(*rt->world, *window.painter(), window.renderer(), rt->workers.get(),
+                                            contentDir);
+  {
+    std::vector<std::string> overlay;
+    for (const char* p : AdOverlayPictures::all()) overlay.emplace_back(p);
+    preparation.alsoOverScenes(std::move(overlay));
+  }
   bool wasMinimised = false, wasCovered = false;
   long long lastFrame = 0;
   for (long long frame = 1;; ++frame) {
     if (o.frames >= 0 && frame > o.frames) break;
     lastFrame = frame;
+    driver.frameTimes.begin();
     if (frame == 2) openSound(mixer);
     rt->ads->advance(1.0 / 60.0);
     bool covered = rt->ads->view().interstitialVisible;
@@ -121,6 +132,8 @@ int runWindow(const Options& o) {
     rt->world->drawList(list);
     appendAdOverlay(list, rt->ads->view(), window.width(), window.height(), *rt->content);
     window.draw(list, lookup);
+    preparation.afterFrame(window.width(), window.height());
+    driver.frameTimes.end(rt->world->sceneName(), frame);
     auto save = [&](const std::string& f) { return window.saveScreenshot(f); };
     for (auto& [f, file] : o.screenshots)
       if (f == frame) driver.writeScreenshot(file, save);
@@ -132,6 +145,7 @@ int runWindow(const Options& o) {
     if (driver.autoplayFinished()) break;
   }
   if (!o.dump.empty() && driver.failure().empty()) driver.writeDump(o.dump);
+  driver.closeFrameTimes();
   driver.checkScreenshotsTaken(o, lastFrame);
   if (!driver.failure().empty()) {
     std::fprintf(stderr, "laundry-day: %s\n", driver.failure().c_str());
