@@ -16,6 +16,7 @@
 #include "backend/desktop/worker_pool.h"
 #include "backend/sdl/frame_painter.h"
 #include "backend/sdl/prepared_rasters.h"
+#include "backend/sdl/svg_raster.h"
 #include "engine/scene_pictures.h"
 #include "support/headless_world.h"
 
@@ -161,4 +162,37 @@ TEST(PreparedRasters, APictureThatCannotBeReadIsLeftToThePainter) {
   EXPECT_FALSE(rasters.take("art/common/no-such-picture.svg", 64, &taken));
   EXPECT_FALSE(rasters.take("art/ads/no-such.png", 0, &taken));
   EXPECT_EQ(rasters.bytes(), 0u);
+}
+
+// A raster made into its texture a band at a time gives back each band's rows as it goes;
+// when the renderer loses the texture half made, the raster is made again, so the texture
+// handed over shows the picture and not the rows given back.
+TEST(PreparedRasters, ATextureLostHalfMadeIsMadeAgainWhole) {
+  Canvas canvas, reference;
+  engine::desktop::WorkerPool pool(0);
+  engine::sdl::PreparedRasters rasters(canvas.renderer, LD_CONTENT_DIR, &pool);
+  const engine::sdl::PreparedRasters::Want want{"art/common/bubble.svg", 256, 128, 128};
+  const std::size_t band = 256 * 4 * 16;  // 16 rows a frame
+  rasters.want({want}, 1 << 20);
+  for (int i = 0; i < 3; ++i) rasters.advance(band);
+  ASSERT_EQ(rasters.counts().ready, 1u);
+  ASSERT_EQ(rasters.counts().uploaded, 0u) << "the texture should be half made here";
+  rasters.dropTextures();
+  for (int i = 0; i < 40 && rasters.counts().uploaded == 0; ++i) rasters.advance(band);
+  engine::sdl::PreparedRasters::Taken taken;
+  ASSERT_TRUE(rasters.take(want.path, want.edge, &taken));
+
+  SDL_Surface* pixels = engine::sdl::rasteriseSvgFile(std::string(LD_CONTENT_DIR) + "/" + want.path, want.edge);
+  ASSERT_NE(pixels, nullptr);
+  SDL_Texture* plain = SDL_CreateTextureFromSurface(reference.renderer, pixels);
+  SDL_FreeSurface(pixels);
+  for (auto [renderer, texture] : {std::pair{canvas.renderer, taken.texture}, std::pair{reference.renderer, plain}}) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderClear(renderer);
+    const SDL_Rect at{0, 0, taken.width, taken.height};  // unscaled: the scale mode plays no part
+    SDL_RenderCopy(renderer, texture, nullptr, &at);
+    SDL_RenderFlush(renderer);
+    SDL_DestroyTexture(texture);
+  }
+  EXPECT_TRUE(canvas.samePixels(reference));
 }
