@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "backend/desktop/worker_pool.h"
@@ -89,18 +90,28 @@ TEST(ScenePictures, ListsWhatTheObjectsMayDrawWithTheirWorldSize) {
 // HomeLoading leads to Home; after a second and a half there, the frame that enters Home is
 // drawn by a painter with the preparation and, from the same draw list, by one without.
 TEST(ScenePreparation, TheFrameEnteringTheNextSceneFindsItsPicturesMadeAndShowsTheSame) {
-  for (std::size_t threads : {2u, 0u}) {
-    SCOPED_TRACE(threads ? "on worker threads" : "jobs run at once");
+  // Without any share for what only a later event shows, the next scene's first frame is
+  // prepared all the same, and fewer rasters are held.
+  struct Case {
+    std::size_t threads, laterShare;
+  };
+  std::size_t heldWithShare = 0, heldWithout = 0;
+  for (const Case c : {Case{2, 64u << 20}, Case{0, 64u << 20}, Case{2, 0}}) {
+    const std::size_t threads = c.threads;
+    SCOPED_TRACE(std::string(threads ? "on worker threads" : "jobs run at once") + ", later share " +
+                 std::to_string(c.laterShare >> 20) + " MB");
     HeadlessWorld w;
     w.loadScene("HomeLoading");
     Canvas prepared, plain;
     engine::desktop::WorkerPool pool(threads);
-    engine::sdl::ScenePreparation preparation(w.world(), *prepared.painter, prepared.renderer, &pool, LD_CONTENT_DIR);
+    engine::sdl::ScenePreparation preparation(w.world(), *prepared.painter, prepared.renderer, &pool, LD_CONTENT_DIR,
+                                              engine::sdl::kPreparedMemoryBound, c.laterShare);
     engine::DrawList list;
     std::uint64_t madeInSwitch = 0;
     bool same = false, ledToHome = false;
     for (int frame = 0; frame < 200 && w->sceneName() == "HomeLoading"; ++frame) {
       if (frame == 90) {
+        (threads && c.laterShare ? heldWithShare : heldWithout) = preparation.rasters().counts().held;
         ledToHome = std::find(preparation.nextScenes().begin(), preparation.nextScenes().end(), "Home") !=
                     preparation.nextScenes().end();
         w->switchScene("Home");
@@ -124,6 +135,7 @@ TEST(ScenePreparation, TheFrameEnteringTheNextSceneFindsItsPicturesMadeAndShowsT
     EXPECT_TRUE(same);
     EXPECT_GT(plain.painter->rastersMade(), 5u);  // the comparison did make them in that frame
   }
+  EXPECT_LT(heldWithout, heldWithShare);
 }
 
 TEST(PreparedRasters, HoldWhatFitsTheBoundMostNeededFirstAndHandOverOnlyTheExactEdge) {
