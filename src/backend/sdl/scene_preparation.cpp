@@ -194,6 +194,9 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
   };
   forNext([](const PictureUse& u) { return u.atStart; });
   forNext([](const PictureUse& u) { return u.onActive && !u.atStart; });
+  // Hidden objects of the next scene: its first moments may show them (a start popup, which
+  // the switch frame would otherwise rasterise).
+  forNext([](const PictureUse& u) { return !u.onActive; });
   // Everything else waits for something that may never come (a drag, a popup opened, an
   // advert): it shares kLaterShare, and what does not fit is made when it is first drawn.
   upTo = need + laterShare_;
@@ -202,7 +205,6 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
     if (!isSvg(path))
       if (auto size = world_.content().imageSize(path)) addPicture(path, size->first, size->second, 0);
   add(running_, [](const PictureUse& u) { return !u.onActive; });
-  forNext([](const PictureUse& u) { return !u.onActive; });
 
   // The texts, in the same order; those made already cost a lookup when their turn comes.
   texts_.clear();

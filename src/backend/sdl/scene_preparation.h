@@ -9,12 +9,13 @@
 // asks PreparedRasters for, most needed first:
 //   1. the pictures each next scene shows in its first frame,
 //   2. the other pictures held by the next scenes' active objects,
+//   3. the pictures of the next scenes' hidden objects and templates (a popup that their
+//      first moments show),
 // and then, all within kLaterShare, what only a later event shows:
-//   3. the running scene's pictures held by its active objects, not drawn yet,
-//   4. the bitmaps that may show over any scene (alsoOverScenes),
-//   5. the rest of the running scene's pictures (hidden objects, templates: a popup it may
+//   4. the running scene's pictures held by its active objects, not drawn yet,
+//   5. the bitmaps that may show over any scene (alsoOverScenes),
+//   6. the rest of the running scene's pictures (hidden objects, templates: a popup it may
 //      open),
-//   6. the pictures of the next scenes' hidden objects and templates,
 // at the edge the painter will ask for, while the painter's cache and what is prepared stay
 // within a memory bound; when that would be passed, the painter first frees the rasters that
 // the running scene has not drawn and that nothing wanted is (FramePainter::
@@ -46,7 +47,7 @@ namespace engine::sdl {
 
 /// What the painter's cache and the prepared rasters may hold together.
 inline constexpr std::size_t kPreparedMemoryBound = 64u << 20;
-/// Of that, what the pictures that only a later event shows may take (3-6 above): a popup, an
+/// Of that, what the pictures that only a later event shows may take (4-6 above): a popup, an
 /// advert, DressUp's clothes. A process's peak memory grows by more than what is held (the
 /// texture, and its raster until it is made), and preparing all of them took a run of Start
 /// or Home 56-65 MB above a bare SDL program, against a target of 40; what does not fit is
