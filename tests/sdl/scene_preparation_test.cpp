@@ -11,11 +11,13 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "backend/desktop/worker_pool.h"
 #include "backend/sdl/frame_painter.h"
 #include "backend/sdl/prepared_rasters.h"
+#include "backend/sdl/svg_raster.h"
 #include "engine/scene_pictures.h"
 #include "support/headless_world.h"
 
@@ -88,18 +90,28 @@ TEST(ScenePictures, ListsWhatTheObjectsMayDrawWithTheirWorldSize) {
 // HomeLoading leads to Home; after a second and a half there, the frame that enters Home is
 // drawn by a painter with the preparation and, from the same draw list, by one without.
 TEST(ScenePreparation, TheFrameEnteringTheNextSceneFindsItsPicturesMadeAndShowsTheSame) {
-  for (std::size_t threads : {2u, 0u}) {
-    SCOPED_TRACE(threads ? "on worker threads" : "jobs run at once");
+  // Without any share for what only a later event shows, the next scene's first frame is
+  // prepared all the same, and fewer rasters are held.
+  struct Case {
+    std::size_t threads, laterShare;
+  };
+  std::size_t heldWithShare = 0, heldWithout = 0;
+  for (const Case c : {Case{2, 64u << 20}, Case{0, 64u << 20}, Case{2, 0}}) {
+    const std::size_t threads = c.threads;
+    SCOPED_TRACE(std::string(threads ? "on worker threads" : "jobs run at once") + ", later share " +
+                 std::to_string(c.laterShare >> 20) + " MB");
     HeadlessWorld w;
     w.loadScene("HomeLoading");
     Canvas prepared, plain;
     engine::desktop::WorkerPool pool(threads);
-    engine::sdl::ScenePreparation preparation(w.world(), *prepared.painter, prepared.renderer, &pool, LD_CONTENT_DIR);
+    engine::sdl::ScenePreparation preparation(w.world(), *prepared.painter, prepared.renderer, &pool, LD_CONTENT_DIR,
+                                              engine::sdl::kPreparedMemoryBound, c.laterShare);
     engine::DrawList list;
     std::uint64_t madeInSwitch = 0;
     bool same = false, ledToHome = false;
     for (int frame = 0; frame < 200 && w->sceneName() == "HomeLoading"; ++frame) {
       if (frame == 90) {
+        (threads && c.laterShare ? heldWithShare : heldWithout) = preparation.rasters().counts().held;
         ledToHome = std::find(preparation.nextScenes().begin(), preparation.nextScenes().end(), "Home") !=
                     preparation.nextScenes().end();
         w->switchScene("Home");
@@ -123,6 +135,7 @@ TEST(ScenePreparation, TheFrameEnteringTheNextSceneFindsItsPicturesMadeAndShowsT
     EXPECT_TRUE(same);
     EXPECT_GT(plain.painter->rastersMade(), 5u);  // the comparison did make them in that frame
   }
+  EXPECT_LT(heldWithout, heldWithShare);
 }
 
 TEST(PreparedRasters, HoldWhatFitsTheBoundMostNeededFirstAndHandOverOnlyTheExactEdge) {
@@ -161,4 +174,37 @@ TEST(PreparedRasters, APictureThatCannotBeReadIsLeftToThePainter) {
   EXPECT_FALSE(rasters.take("art/common/no-such-picture.svg", 64, &taken));
   EXPECT_FALSE(rasters.take("art/ads/no-such.png", 0, &taken));
   EXPECT_EQ(rasters.bytes(), 0u);
+}
+
+// A raster made into its texture a band at a time gives back each band's rows as it goes;
+// when the renderer loses the texture half made, the raster is made again, so the texture
+// handed over shows the picture and not the rows given back.
+TEST(PreparedRasters, ATextureLostHalfMadeIsMadeAgainWhole) {
+  Canvas canvas, reference;
+  engine::desktop::WorkerPool pool(0);
+  engine::sdl::PreparedRasters rasters(canvas.renderer, LD_CONTENT_DIR, &pool);
+  const engine::sdl::PreparedRasters::Want want{"art/common/bubble.svg", 256, 128, 128};
+  const std::size_t band = 256 * 4 * 16;  // 16 rows a frame
+  rasters.want({want}, 1 << 20);
+  for (int i = 0; i < 3; ++i) rasters.advance(band);
+  ASSERT_EQ(rasters.counts().ready, 1u);
+  ASSERT_EQ(rasters.counts().uploaded, 0u) << "the texture should be half made here";
+  rasters.dropTextures();
+  for (int i = 0; i < 40 && rasters.counts().uploaded == 0; ++i) rasters.advance(band);
+  engine::sdl::PreparedRasters::Taken taken;
+  ASSERT_TRUE(rasters.take(want.path, want.edge, &taken));
+
+  SDL_Surface* pixels = engine::sdl::rasteriseSvgFile(std::string(LD_CONTENT_DIR) + "/" + want.path, want.edge);
+  ASSERT_NE(pixels, nullptr);
+  SDL_Texture* plain = SDL_CreateTextureFromSurface(reference.renderer, pixels);
+  SDL_FreeSurface(pixels);
+  for (auto [renderer, texture] : {std::pair{canvas.renderer, taken.texture}, std::pair{reference.renderer, plain}}) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderClear(renderer);
+    const SDL_Rect at{0, 0, taken.width, taken.height};  // unscaled: the scale mode plays no part
+    SDL_RenderCopy(renderer, texture, nullptr, &at);
+    SDL_RenderFlush(renderer);
+    SDL_DestroyTexture(texture);
+  }
+  EXPECT_TRUE(canvas.samePixels(reference));
 }

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "backend/sdl/release_pages.h"
 #include "backend/sdl/svg_raster.h"
 #include "engine/workers.h"
 
@@ -212,6 +213,9 @@ bool PreparedRasters::uploadRows(Item& item, std::size_t budget, std::size_t* us
     const auto* from = static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(item.rowsUploaded) * s->pitch;
     if (SDL_UpdateTexture(item.texture, &band, from, s->pitch) != 0) return false;
     item.rowsUploaded += rows;
+    // Rows in the texture are not read again: their memory goes back now rather than when
+    // the last band is made, so a raster and its texture are not both held whole.
+    releasePages(s->pixels, static_cast<std::size_t>(item.rowsUploaded) * static_cast<std::size_t>(s->pitch));
     if (used) *used += rowBytes * static_cast<std::size_t>(rows);
   }
   if (item.rowsUploaded >= s->h) {
@@ -270,11 +274,15 @@ bool PreparedRasters::take(const std::string& path, int edge, Taken* out) {
 void PreparedRasters::dropTextures() {
   for (auto& [key, item] : items_) {
     if (item.state != State::Ready) continue;
-    const bool whole = !item.pixels;
-    if (item.texture) SDL_DestroyTexture(item.texture);
-    item.texture = nullptr;
-    item.rowsUploaded = 0;
-    if (whole) item.state = State::Queued;  // its pixels went with its texture
+    // The rows already made into the texture were given back (releasePages), so a raster
+    // begun is made again as well as a whole one.
+    if (!item.pixels || item.rowsUploaded > 0) {
+      release(item);
+      item.state = State::Queued;
+    } else if (item.texture) {
+      SDL_DestroyTexture(item.texture);
+      item.texture = nullptr;
+    }
   }
   recount();
 }

@@ -94,7 +94,7 @@ class PreparedRasters {
     State state = State::Queued;
     std::uint64_t serial = 0;          ///< tells this job's result from an earlier one's
     std::size_t expected = 0;          ///< bytes expected while queued or running
-    SDL_Surface* pixels = nullptr;     ///< Ready: the raster (freed once its texture is whole)
+    SDL_Surface* pixels = nullptr;     ///< Ready: the raster (rows made into the texture given back, freed once it is whole)
     SDL_Texture* texture = nullptr;    ///< being made or made
     int rowsUploaded = 0;
   };

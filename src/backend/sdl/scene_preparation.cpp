@@ -40,13 +40,14 @@ struct ScenePreparation::Mailbox {
 };
 
 ScenePreparation::ScenePreparation(World& world, FramePainter& painter, SDL_Renderer* renderer, Workers* pool,
-                                   std::string contentDir, std::size_t memoryBound)
+                                   std::string contentDir, std::size_t memoryBound, std::size_t laterShare)
     : world_(world),
       painter_(painter),
       rasters_(renderer, contentDir, pool),
       pool_(pool),
       contentDir_(std::move(contentDir)),
       bound_(memoryBound),
+      laterShare_(laterShare),
       deployment_(world.deployment()),
       mailbox_(std::make_shared<Mailbox>()) {
   painter_.setPrepared(&rasters_);
@@ -192,21 +193,18 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
       if (const ScenePictures* p = plan(s)) add(*p, pick);
   };
   forNext([](const PictureUse& u) { return u.atStart; });
-  // What the running scene has not drawn yet shares one part of the bound (kUndrawnShare).
-  const std::size_t undrawnFrom = need;
-  upTo = undrawnFrom + kUndrawnShare;
-  add(running_, [](const PictureUse& u) { return u.onActive; });
-  std::size_t undrawn = need - undrawnFrom;
-  upTo = SIZE_MAX;
   forNext([](const PictureUse& u) { return u.onActive && !u.atStart; });
-  // Hidden objects of the next scene: its first moments may show them (a start popup).
+  // Hidden objects of the next scene: its first moments may show them (a start popup, which
+  // the switch frame would otherwise rasterise).
   forNext([](const PictureUse& u) { return !u.onActive; });
-  upTo = need + (kUndrawnShare - std::min(undrawn, kUndrawnShare));
-  add(running_, [](const PictureUse& u) { return !u.onActive; });
-  upTo = SIZE_MAX;
+  // Everything else waits for something that may never come (a drag, a popup opened, an
+  // advert): it shares kLaterShare, and what does not fit is made when it is first drawn.
+  upTo = need + laterShare_;
+  add(running_, [](const PictureUse& u) { return u.onActive; });
   for (const std::string& path : overScenes_)
     if (!isSvg(path))
       if (auto size = world_.content().imageSize(path)) addPicture(path, size->first, size->second, 0);
+  add(running_, [](const PictureUse& u) { return !u.onActive; });
 
   // The texts, in the same order; those made already cost a lookup when their turn comes.
   texts_.clear();

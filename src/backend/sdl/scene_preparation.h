@@ -8,14 +8,14 @@
 // of its own by a job on the worker pool, which lists that scene's pictures. From those it
 // asks PreparedRasters for, most needed first:
 //   1. the pictures each next scene shows in its first frame,
-//   2. the running scene's pictures held by its active objects, not drawn yet (2 and 5 within
-//      kUndrawnShare together),
-//   3. the other pictures held by the next scenes' active objects,
-//   4. the pictures of the next scenes' hidden objects and templates (a popup that its first
-//      moments show),
-//   5. the rest of the running scene's pictures (hidden objects, templates: a popup it may
+//   2. the other pictures held by the next scenes' active objects,
+//   3. the pictures of the next scenes' hidden objects and templates (a popup that their
+//      first moments show),
+// and then, all within kLaterShare, what only a later event shows:
+//   4. the running scene's pictures held by its active objects, not drawn yet,
+//   5. the bitmaps that may show over any scene (alsoOverScenes),
+//   6. the rest of the running scene's pictures (hidden objects, templates: a popup it may
 //      open),
-//   6. the bitmaps that may show over any scene (alsoOverScenes),
 // at the edge the painter will ask for, while the painter's cache and what is prepared stay
 // within a memory bound; when that would be passed, the painter first frees the rasters that
 // the running scene has not drawn and that nothing wanted is (FramePainter::
@@ -47,11 +47,12 @@ namespace engine::sdl {
 
 /// What the painter's cache and the prepared rasters may hold together.
 inline constexpr std::size_t kPreparedMemoryBound = 64u << 20;
-/// Of that, what the running scene's own pictures that it has not drawn yet may take (those of
-/// its active objects, then its hidden objects and templates): DressUp's clothes would
-/// otherwise hold 43 MB, most of them never shown in a run, and a process's peak memory grows
-/// by about one and a half times what is held.
-inline constexpr std::size_t kUndrawnShare = 8u << 20;
+/// Of that, what the pictures that only a later event shows may take (4-6 above): a popup, an
+/// advert, DressUp's clothes. A process's peak memory grows by more than what is held (the
+/// texture, and its raster until it is made), and preparing all of them took a run of Start
+/// or Home 56-65 MB above a bare SDL program, against a target of 40; what does not fit is
+/// rasterised when it is first drawn, as it was before anything was prepared.
+inline constexpr std::size_t kLaterShare = 2u << 20;
 /// Pixels made into textures ahead per frame, spread over the frames before the switch. On
 /// this machine's software GL driver a frame that starts a full-screen texture spends 4-7 ms
 /// on it (most of it making the texture's storage), the others 1-2 ms.
@@ -63,7 +64,8 @@ inline constexpr std::chrono::microseconds kTextTimePerFrame{1500};
 class ScenePreparation {
  public:
   ScenePreparation(World& world, FramePainter& painter, SDL_Renderer* renderer, Workers* pool,
-                   std::string contentDir, std::size_t memoryBound = kPreparedMemoryBound);
+                   std::string contentDir, std::size_t memoryBound = kPreparedMemoryBound,
+                   std::size_t laterShare = kLaterShare);
   ~ScenePreparation();
   ScenePreparation(const ScenePreparation&) = delete;
   ScenePreparation& operator=(const ScenePreparation&) = delete;
@@ -103,6 +105,7 @@ class ScenePreparation {
   Workers* pool_;
   std::string contentDir_;
   std::size_t bound_;
+  std::size_t laterShare_;
   Deployment deployment_;  ///< a copy for the detached builds
 
   std::shared_ptr<Mailbox> mailbox_;
