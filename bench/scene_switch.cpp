@@ -1,9 +1,11 @@
 // The frame that enters a scene, for every switch of the day: the scene it comes from runs
 // with a frame painter (and, when preparing, ScenePreparation with a pool of two workers, as
-// the window run has them), then the switch frame is timed: the world's step that loads the
-// new scene and runs its first moments, its draw list, the painter's draw (the textures it
-// makes, then the drawing) and the preparation's own work in the frame. That is the game's
-// own work of the frame as --frame-times counts it; presenting is not in it.
+// the window run has them), then the switch is timed. It spans two frames: the switching frame
+// (the world's step that loads the new scene, which shows the previous scene's held picture)
+// and the entry frame (the new scene's first-frame calls and its first drawing: the textures
+// the painter makes, then the drawing). Each frame counts the step, its draw list, the
+// painter's draw and the preparation's own work, the game's own work as --frame-times counts
+// it (presenting is not in it); the slower of the two is the switch's figure.
 //
 // Modes: "before" (no preparation: the painter rasterises every new picture in the switch
 // frame) and "prepared" (the scene left is given until everything it prepares is ready, at
@@ -16,7 +18,7 @@
 // Counters (milliseconds, medians of the runs): switch_ms (the whole frame), load_ms (the
 // step), draw_ms (draw list and painter), prep_ms (the preparation), steady_ms (a frame of the
 // new scene 30 frames later), worst_ms (the slowest switch frame of the runs), rasters (SVG
-// rasterisations the painter made itself in the switch frame), frames_before (frames the scene
+// rasterisations the painter made itself in the two frames), frames_before (frames the scene
 // left ran), predicted (1 when the scene left listed the new one among its next scenes).
 //
 // Options besides Google Benchmark's: --no-window (software renderer only); --runs N (runs of
@@ -162,9 +164,17 @@ Measured runSwitch(const Target& target, const Switch& sw, bool prepare) {
     m.error = std::string(sw.from) + " went to " + w.world().sceneName() + ", not " + sw.to;
     return m;
   }
-  m.load = timed.load;
-  m.draw = timed.draw;
-  m.prep = timed.prep;
+  // The switching frame loads the scene and shows the previous one's held picture; the next
+  // frame runs the scene's first-frame calls and draws it for the first time. Both must fit in
+  // a frame: the slower of the two is the figure, and the rasters of both count.
+  Measured entry;
+  const std::uint64_t madeEntry = painter.rastersMade();
+  frame(&entry);
+  m.rasters += painter.rastersMade() - madeEntry;
+  const Measured& slower = entry.total() > timed.total() ? entry : timed;
+  m.load = slower.load;
+  m.draw = slower.draw;
+  m.prep = slower.prep;
   for (int i = 0; i < kSteadyAfter; ++i) frame(&timed);
   m.steady = timed.total();
   return m;

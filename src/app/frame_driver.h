@@ -107,11 +107,16 @@ class FrameDriver {
   }
   /// The screenshot the loop should write after drawing this frame, or "".
   std::string takePendingShot() {
+    // A scene's first picture is the one of its own first frame, not the held picture of the
+    // scene before it that the switching frame shows.
+    if (rt_.world->switchedThisFrame()) return "";
     std::string s;
     s.swap(pendingShot_);
     return s;
   }
-  bool autoplayFinished() const { return finished_; }
+  /// The last scene's first picture, pending while its switching frame shows the scene before,
+  /// is still written before the run ends.
+  bool autoplayFinished() const { return finished_ && pendingShot_.empty(); }
   int daysPlayed() const { return daysPlayed_; }
   /// The bot's other rule: when a replay's tap has opened the grown-ups' gate, the bot passes
   /// it as a grown-up would, tapping the keys of the code it asks for, and the replay goes on

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 #include <cmath>
 
 #include "engine/deployment.h"
@@ -590,6 +591,8 @@ void World::step() { step(frameSeconds_); }
 void World::step(float seconds) {
   frameSeconds_ = seconds;
   ++frameCount_;
+  holdingList_ = false;  // held for the switching frame's own drawing only
+  switchedThisFrame_ = false;
   deltaTime_ = seconds * timeScale_;
   gameTime_ += deltaTime_;
   stepInput();
@@ -838,6 +841,11 @@ void World::stepSwitch() {
   std::string name = pendingScene_;
   pendingScene_.clear();
   if (onBeforeSwitch) onBeforeSwitch(name);
+  // Listed before the unload, so every picture it names is still alive (runtime images stay
+  // in frameImages_ until the next full listing).
+  drawList(heldList_);
+  holdingList_ = true;
+  switchedThisFrame_ = true;
   try {
     loadSceneNow(name);
   } catch (const std::exception& e) {
@@ -895,6 +903,10 @@ void resetItem(DrawItem& d, DrawItem::Kind kind) {
 // Items are built into storage kept from frame to frame and then copied into `out`, whose
 // items keep their storage too: a frame like the one before allocates nothing.
 void World::drawList(DrawList& out) {
+  if (std::exchange(holdingList_, false)) {
+    std::swap(out, heldList_);
+    return;
+  }
   frameImageIds_.clear();
   if (Ref<Camera> cam = mainCamera()) {
     Vec3 p = cam->object().position();

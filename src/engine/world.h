@@ -204,8 +204,14 @@ class World {
   /// Runs one frame with the fixed frame duration (headless) or `seconds` (window).
   void step();
   void step(float seconds);
-  /// Step 9: what the frame shows.
+  /// Step 9: what the frame shows. In the frame that switched scenes the new scene has not
+  /// run its first-frame calls yet (its objects still stand as the scene file placed them), so
+  /// that frame shows the previous scene's last picture once more, listed just before it was
+  /// unloaded; the new scene is first drawn in its own first frame.
   void drawList(DrawList& out);
+  /// Whether this frame switched scenes (from its scene switch to the next step()): its
+  /// drawList() is the held picture of the previous scene.
+  bool switchedThisFrame() const { return switchedThisFrame_; }
   /// Runtime images referenced by the last draw list (for the renderer's lookup).
   const RuntimeImage* runtimeImage(std::uint64_t id) const;
   bool quitRequested() const { return quitRequested_; }
@@ -268,6 +274,9 @@ class World {
   std::string sceneName_;
   std::string pendingScene_;
   bool switchPending_ = false;
+  // The previous scene's last picture, held across a scene switch (see drawList()).
+  DrawList heldList_;
+  bool holdingList_ = false, switchedThisFrame_ = false;
 
   std::vector<std::unique_ptr<Object>> owned_;
   std::vector<Object*> roots_;

@@ -108,8 +108,8 @@ TEST(ScenePreparation, TheFrameEnteringTheNextSceneFindsItsPicturesMadeAndShowsT
                                               engine::sdl::kPreparedMemoryBound, c.laterShare);
     engine::DrawList list;
     std::uint64_t madeInSwitch = 0;
-    bool same = false, ledToHome = false;
-    for (int frame = 0; frame < 200 && w->sceneName() == "HomeLoading"; ++frame) {
+    bool same = false, ledToHome = false, drewHome = false;
+    for (int frame = 0; frame < 200 && !drewHome; ++frame) {
       if (frame == 90) {
         (threads && c.laterShare ? heldWithShare : heldWithout) = preparation.rasters().counts().held;
         ledToHome = std::find(preparation.nextScenes().begin(), preparation.nextScenes().end(), "Home") !=
@@ -121,7 +121,10 @@ TEST(ScenePreparation, TheFrameEnteringTheNextSceneFindsItsPicturesMadeAndShowsT
       const std::uint64_t before = prepared.painter->rastersMade();
       prepared.painter->draw(list, nullptr, kWidth, kHeight);
       plain.painter->draw(list, nullptr, kWidth, kHeight);
-      if (w->sceneName() != "HomeLoading") {
+      // The switching frame still shows HomeLoading's held picture; Home's first own frame is
+      // the one that needs its pictures.
+      if (w->sceneName() != "HomeLoading" && !w->switchedThisFrame()) {
+        drewHome = true;
         madeInSwitch = prepared.painter->rastersMade() - before;
         same = prepared.samePixels(plain);
       }
