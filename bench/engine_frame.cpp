@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/world.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/world.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ struct Fixture {
 };
 
 void BM_Frame500(benchmark::State& state) {
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   Fixture f;
   f.world.loadSceneText("Bench", sceneText(500));
   for (int i = 0; i < 5; ++i) f.world.step();
@@ -70,7 +70,7 @@ void BM_Frame500(benchmark::State& state) {
 BENCHMARK(BM_Frame500)->Unit(benchmark::kMicrosecond);
 
 void BM_Frame500WithDrawList(benchmark::State& state) {
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   Fixture f;
   f.world.loadSceneText("Bench", sceneText(500));
   engine::DrawList list;
@@ -83,7 +83,7 @@ void BM_Frame500WithDrawList(benchmark::State& state) {
 BENCHMARK(BM_Frame500WithDrawList)->Unit(benchmark::kMicrosecond);
 
 void BM_Load500(benchmark::State& state) {
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   Fixture f;
   std::string text = sceneText(500);
   for (auto _ : state) f.world.loadSceneText("Bench", text);

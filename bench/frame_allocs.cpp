@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     void* warm[1];
     backtrace(warm, 1);  // loads the unwinder now, not inside a counted allocation
   }
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   constexpr int kWidth = 1280, kHeight = 768;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);

@@ -28,14 +28,15 @@
 #include <thread>
 #include <vector>
 
+#include "backend/desktop/curl_downloads.h"
+#include "backend/desktop/worker_pool.h"
 #include "backend/sdl/frame_painter.h"
+#include "backend/sdl/image_decode.h"
 #include "game/behaviours.h"
-#include "platform/content.h"
-#include "platform/downloads.h"
-#include "platform/image_decode.h"
-#include "platform/log.h"
-#include "platform/worker_pool.h"
-#include "platform/world.h"
+#include "engine/content.h"
+#include "engine/downloads.h"
+#include "engine/log.h"
+#include "engine/world.h"
 #include "promo/load_xml_image.h"
 #include "promo_png.h"
 #include "summary.h"
@@ -160,10 +161,10 @@ const char* kScene = R"({"objects": [
 ]})";
 
 Figures measure(bool onWorkers, int arrivals, const std::string& url) {
-  engine::WorkerPool workers(2, engine::releaseDecoderThreadState);
+  engine::desktop::WorkerPool workers(2, engine::sdl::releaseDecoderThreadState);
   engine::DownloadLimits limits;
   limits.allowHttp = true;
-  engine::Downloads downloads(limits, onWorkers ? &workers : nullptr);
+  engine::desktop::CurlDownloads downloads(limits, onWorkers ? &workers : nullptr);
   engine::Content content(LD_CONTENT_DIR);
   engine::Services services;
   services.downloads = &downloads;
@@ -218,7 +219,7 @@ int main(int argc, char** argv) {
   int arrivals = 30;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--arrivals") == 0) arrivals = std::max(1, std::atoi(argv[i + 1]));
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   const std::string png = bench::promotionPng();
   std::printf("picture: 1024x1024 PNG, %.0f kB; %d arrivals each, frames paced at 60 per second\n\n", png.size() / 1024.0,
               arrivals);

@@ -9,8 +9,8 @@
 
 #include "backend/sdl/frame_painter.h"
 #include "bare_frame.h"
-#include "platform/content.h"
-#include "platform/draw_list.h"
+#include "engine/content.h"
+#include "engine/draw_list.h"
 
 namespace bench {
 

@@ -27,10 +27,11 @@
 #include <thread>
 
 #include "backend/sdl/frame_painter.h"
-#include "platform/assets.h"
-#include "platform/downloads.h"
-#include "platform/image_decode.h"
-#include "platform/log.h"
+#include "engine/assets.h"
+#include "engine/downloads.h"
+#include "backend/desktop/curl_downloads.h"
+#include "backend/sdl/image_decode.h"
+#include "engine/log.h"
 #include "promo/runtime_picture.h"
 #include "promo_png.h"
 #include "summary.h"
@@ -47,7 +48,7 @@ const std::string& picture() {
 void BM_Decode1024(benchmark::State& state) {
   std::string error;
   for (auto _ : state) {
-    auto image = engine::decodeImage(picture(), 4096, &error);
+    auto image = engine::sdl::decodeImage(picture(), 4096, &error);
     if (!image) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(image);
   }
@@ -58,7 +59,7 @@ BENCHMARK(BM_Decode1024)->Unit(benchmark::kMillisecond);
 // What the continuation does with a downloaded picture: the whole picture and its four
 // quarter regions, drawn from the decoded pixels as they are (no copy).
 void BM_PictureAndQuarters(benchmark::State& state) {
-  std::shared_ptr<const engine::RuntimeImage> runtime = engine::decodeImage(picture(), 4096, nullptr);
+  std::shared_ptr<const engine::RuntimeImage> runtime = engine::sdl::decodeImage(picture(), 4096, nullptr);
   for (auto _ : state) {
     engine::Sprite whole = engine::Sprite::fromImage(runtime);
     const int w = runtime->width, h = runtime->height;
@@ -73,7 +74,7 @@ void BM_PictureAndQuarters(benchmark::State& state) {
 BENCHMARK(BM_PictureAndQuarters)->Unit(benchmark::kMicrosecond);
 
 void BM_QuartersOnly(benchmark::State& state) {
-  std::shared_ptr<const engine::RuntimeImage> runtime = engine::decodeImage(picture(), 4096, nullptr);
+  std::shared_ptr<const engine::RuntimeImage> runtime = engine::sdl::decodeImage(picture(), 4096, nullptr);
   const int w = runtime->width, h = runtime->height;
   for (auto _ : state) {
     engine::Sprite q = engine::Sprite::fromImage(runtime, game::upperLeftQuarter(w, h));
@@ -85,7 +86,7 @@ BENCHMARK(BM_QuartersOnly)->Unit(benchmark::kNanosecond);
 // The painter's first draw of the picture: its texture is made from the pixels (software
 // renderer), then the quad is drawn; a fresh painter each time.
 void BM_FirstDrawAsTexture(benchmark::State& state) {
-  std::shared_ptr<engine::RuntimeImage> runtime = engine::decodeImage(picture(), 4096, nullptr);
+  std::shared_ptr<engine::RuntimeImage> runtime = engine::sdl::decodeImage(picture(), 4096, nullptr);
   runtime->id = engine::newRuntimeImageId();
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 768, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
@@ -270,7 +271,7 @@ void measureProbes() {
     Relay relay(server.port);
     engine::DownloadLimits limits;
     if (https) limits.caFile = dir + "/cert.pem";
-    engine::Downloads downloads(limits);
+    engine::desktop::CurlDownloads downloads(limits);
     const std::string url = std::string(https ? "https" : "http") + "://127.0.0.1:" + std::to_string(relay.port()) + "/probe";
     const ProbeBytes first = probeOnce(downloads, relay, url);
     const ProbeBytes again = probeOnce(downloads, relay, url);
@@ -295,7 +296,7 @@ int main(int argc, char** argv) {
   bool probe = true;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--no-probe") == 0) probe = false;
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   IMG_Init(IMG_INIT_PNG);
   benchmark::Initialize(&argc, argv);
   bench::KeepingReporter reporter;

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/replay.h"
+#include "engine/replay.h"
 
 #include "scene_world.h"
 #include "summary.h"
@@ -18,7 +18,7 @@ namespace {
 constexpr int kWarmUpFrames = 120;
 
 void frameOf(benchmark::State& state, const std::string& scene) {
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   bench::SceneWorld w;
   if (!w.load(scene, kWarmUpFrames)) {
     state.SkipWithError("scene does not load");
@@ -44,7 +44,7 @@ void frameOf(benchmark::State& state, const std::string& scene) {
 // scene; "switch_us" the slowest frame that ended by loading the next scene (its load is part
 // of that frame).
 void playedFrameOf(benchmark::State& state, const std::string& scene, const std::string& replayText) {
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   std::vector<engine::ReplayCommand> commands;
   std::string error;
   if (!engine::parseReplay(replayText, commands, error)) {
@@ -89,7 +89,7 @@ void playedFrameOf(benchmark::State& state, const std::string& scene, const std:
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   engine::Content content(LD_CONTENT_DIR);
   const std::vector<std::string> scenes = bench::allScenes(content);
   for (const std::string& scene : scenes)

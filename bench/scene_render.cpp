@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   bool window = true;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--no-window") == 0) window = false;
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   TTF_Init();
   for (int i = 1; i + 3 < argc; ++i)

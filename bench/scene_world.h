@@ -9,13 +9,13 @@
 #include "backend/headless/recording_audio.h"
 #include "backend/headless/test_ads.h"
 #include "game/behaviours.h"
-#include "platform/content.h"
-#include "platform/deployment.h"
-#include "platform/device.h"
-#include "platform/draw_list.h"
-#include "platform/log.h"
-#include "platform/settings_store.h"
-#include "platform/world.h"
+#include "engine/content.h"
+#include "engine/deployment.h"
+#include "engine/device.h"
+#include "engine/draw_list.h"
+#include "engine/log.h"
+#include "engine/settings_store.h"
+#include "engine/world.h"
 
 namespace bench {
 

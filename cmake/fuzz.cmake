@@ -46,7 +46,7 @@ foreach(src ${LD_FUZZ_TARGET_SOURCES})
     add_executable(${target} ${src} ${LD_FUZZ_SUPPORT_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/support/replay_main.cpp)
   endif()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
-  target_link_libraries(${target} PRIVATE ld_game ld_backend_headless)
+  target_link_libraries(${target} PRIVATE ld_game ld_backend_headless ld_backend_desktop)
   target_compile_definitions(${target} PRIVATE LD_FUZZ_CONTENT_DIR="${CMAKE_SOURCE_DIR}/content")
   if(NOT LD_FUZZ AND IS_DIRECTORY ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
     add_test(NAME fuzz_corpus_${name} COMMAND ${target} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
@@ -54,12 +54,11 @@ foreach(src ${LD_FUZZ_TARGET_SOURCES})
   endif()
 endforeach()
 
-# The hardening tests (tests/hardening -> test_hardening) drive the desktop device, which is
-# compiled only into the game binary, and run a small settings writer under fault injection.
+# The hardening tests (tests/hardening -> test_hardening) run a small settings writer under
+# fault injection.
 if(TARGET test_hardening)
-  target_sources(test_hardening PRIVATE ${CMAKE_SOURCE_DIR}/src/app/desktop_device.cpp)
   add_executable(hardening_settings_writer ${CMAKE_SOURCE_DIR}/tests/hardening/helpers/settings_writer.cpp)
-  target_link_libraries(hardening_settings_writer PRIVATE ld_platform)
+  target_link_libraries(hardening_settings_writer PRIVATE ld_backend_desktop)
   add_dependencies(test_hardening hardening_settings_writer)
   target_compile_definitions(test_hardening PRIVATE LD_SETTINGS_WRITER="$<TARGET_FILE:hardening_settings_writer>")
   if(LD_FUZZ)

@@ -4,7 +4,8 @@
 // scans; a refusal always carries a reason; what the header check refuses is never decoded.
 #include <string>
 
-#include "platform/image_decode.h"
+#include "backend/sdl/image_decode.h"
+#include "engine/image_check.h"
 #include "support/fuzz_support.h"
 
 namespace {
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string error;
-  const auto image = engine::decodeImage(bytes, kMaxSide, &error);
+  const auto image = engine::sdl::decodeImage(bytes, kMaxSide, &error);
   if (!image) {
     FUZZ_CHECK(!error.empty(), "a refusal without a reason");
     return 0;

@@ -3,7 +3,7 @@
 // and says what is wrong; on success every value carries a line of the text.
 #include <string>
 
-#include "platform/json_lite.h"
+#include "engine/json_lite.h"
 #include "support/fuzz_support.h"
 
 namespace {

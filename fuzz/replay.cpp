@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/replay.h"
+#include "engine/replay.h"
 #include "support/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/desktop/settings_file.h"
 #include "support/fuzz_support.h"
 
 namespace {
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   engine::startLogCapture();
-  engine::SettingsStore store(path);
+  engine::SettingsStore store = engine::desktop::openSettingsFile(path);
   const std::vector<std::string> opening = engine::stopLogCapture();
   const auto before = store.entries();
 
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool hadKey = store.has(key);
   FUZZ_CHECK(store.setInt(key, value), "a change after opening was not written");
   FUZZ_CHECK(store.getInt(key, 0) == value, "the change is not in the store");
-  engine::SettingsStore again(path);
+  engine::SettingsStore again = engine::desktop::openSettingsFile(path);
   FUZZ_CHECK(again.getInt(key, 0) == value, "the change did not reach the file");
   auto expected = before;
   if (!hadKey) {

@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/content.h"
-#include "platform/deployment.h"
-#include "platform/device.h"
-#include "platform/log.h"
-#include "platform/settings_store.h"
-#include "platform/world.h"
+#include "engine/content.h"
+#include "engine/deployment.h"
+#include "engine/device.h"
+#include "engine/log.h"
+#include "engine/settings_store.h"
+#include "engine/world.h"
 
 #define FUZZ_CHECK(cond, what)                                                               \
   do {                                                                                       \

@@ -1,6 +1,6 @@
 #include "ads/house_ads.h"
 
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace game {
 

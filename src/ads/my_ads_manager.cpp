@@ -1,7 +1,7 @@
 #include "ads/my_ads_manager.h"
 
-#include "platform/deployment.h"
-#include "platform/log.h"
+#include "engine/deployment.h"
+#include "engine/log.h"
 #include "shell/scene_names.h"
 
 namespace game {

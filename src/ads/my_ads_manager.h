@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ads.h"
-#include "platform/world.h"
+#include "engine/ads.h"
+#include "engine/world.h"
 
 namespace game {
 

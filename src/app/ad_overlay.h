@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "backend/headless/test_ads.h"
-#include "platform/content.h"
-#include "platform/draw_list.h"
+#include "engine/content.h"
+#include "engine/draw_list.h"
 
 namespace app {
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "backend/headless/test_ads.h"
-#include "platform/scene_loader.h"
-#include "platform/world.h"
+#include "engine/scene_loader.h"
+#include "engine/world.h"
 #include "shell/dialogs.h"
 
 namespace app {

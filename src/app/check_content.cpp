@@ -11,9 +11,9 @@
 #include "app/runs.h"
 #include "app/runtime.h"
 #include "backend/headless/recording_audio.h"
-#include "platform/json_lite.h"
-#include "platform/replay.h"
-#include "platform/scene_loader.h"
+#include "engine/json_lite.h"
+#include "engine/replay.h"
+#include "engine/scene_loader.h"
 
 namespace app {
 

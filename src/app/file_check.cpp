@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/json_lite.h"
+#include "engine/json_lite.h"
 
 namespace app {
 namespace fs = std::filesystem;

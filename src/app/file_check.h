@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/content.h"
-#include "platform/scene_loader.h"
+#include "engine/content.h"
+#include "engine/scene_loader.h"
 
 namespace app {
 

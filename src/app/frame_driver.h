@@ -11,9 +11,10 @@
 
 #include "app/output_files.h"
 #include "app/runtime.h"
-#include "platform/dump.h"
-#include "platform/log.h"
-#include "platform/replay.h"
+#include "backend/desktop/replay_file.h"
+#include "engine/dump.h"
+#include "engine/log.h"
+#include "engine/replay.h"
 
 namespace app {
 
@@ -26,7 +27,7 @@ class FrameDriver {
     std::string text;
     std::vector<engine::ReplayCommand> cmds;
     std::string err;
-    if (!engine::readReplayFile(file, text, err) || !engine::parseReplay(text, cmds, err)) {
+    if (!engine::desktop::readReplayFile(file, text, err) || !engine::parseReplay(text, cmds, err)) {
       engine::logEngine("replay " + file + ": " + err);
       return false;
     }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/components.h"
-#include "platform/json_lite.h"
-#include "platform/object.h"
+#include "engine/components.h"
+#include "engine/json_lite.h"
+#include "engine/object.h"
 
 namespace app {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/content.h"
-#include "platform/registry.h"
-#include "platform/scene_loader.h"
+#include "engine/content.h"
+#include "engine/registry.h"
+#include "engine/scene_loader.h"
 
 namespace app {
 

@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <utility>
 
+#include "backend/desktop/curl_downloads.h"
+#include "backend/desktop/log_file.h"
+#include "backend/desktop/settings_file.h"
+#include "backend/sdl/image_decode.h"
+#include "engine/download_settings.h"
+#include "engine/log.h"
 #include "game/behaviours.h"
-#include "platform/download_settings.h"
-#include "platform/image_decode.h"
-#include "platform/log.h"
 
 namespace app {
 namespace fs = std::filesystem;
@@ -35,24 +38,26 @@ std::string findContentDir(const std::string& option) {
 Runtime::Runtime(const Options& o, engine::AudioOut* audio, bool reallyOpenLinks) : options(o) {
   contentDir = findContentDir(o.content);
   // Checking content touches nothing of the player's: no settings file, no log file.
-  dataDir = o.checkContent ? "" : o.dataDir.empty() ? engine::SettingsStore::defaultDataDir() : o.dataDir;
+  dataDir = o.checkContent ? "" : o.dataDir.empty() ? engine::desktop::defaultDataDir() : o.dataDir;
   std::string logFile = o.logFile;
   if (logFile.empty() && !dataDir.empty()) {
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     logFile = dataDir + "/laundry-day.log";
   }
-  engine::configureLog({true, o.checkContent ? "" : logFile, o.verbose});
+  engine::LogOptions log{.toStderr = true, .verbose = o.verbose};
+  if (!o.checkContent && !logFile.empty()) log.sink = std::make_shared<engine::desktop::LogFile>(logFile);
+  engine::configureLog(log);
   content = std::make_unique<engine::Content>(contentDir);
   std::string deployFile = contentDir + "/settings.json";
   if (fs::exists(deployFile)) deployment.loadFile(deployFile);
   if (!o.settings.empty()) deployment.overrideFrom(o.settings);
-  settings = std::make_unique<engine::SettingsStore>(engine::SettingsStore::fileIn(dataDir));
+  settings = std::make_unique<engine::SettingsStore>(engine::desktop::openSettingsFile(engine::desktop::settingsFileIn(dataDir)));
   // Two workers, started when first needed: pictures arrive a few at a time, and the frame
   // thread keeps a core of its own on a small phone.
-  workers = std::make_unique<engine::WorkerPool>(2, engine::releaseDecoderThreadState);
-  downloads = std::make_unique<engine::Downloads>(engine::downloadLimitsFrom(deployment), workers.get());
-  device = std::make_unique<DesktopDevice>(reallyOpenLinks, deployment.flag("allowHttp", false),
+  workers = std::make_unique<engine::desktop::WorkerPool>(2, engine::sdl::releaseDecoderThreadState);
+  downloads = std::make_unique<engine::desktop::CurlDownloads>(engine::downloadLimitsFrom(deployment), workers.get());
+  device = std::make_unique<engine::desktop::DesktopDevice>(reallyOpenLinks, deployment.flag("allowHttp", false),
                                            deployment.text("storeWebDetailsUrl", "https://store.example/details?id="),
                                            deployment.text("probeUrl", ""));
   ads = std::make_unique<engine::headless::TestAds>(

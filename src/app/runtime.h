@@ -4,16 +4,16 @@
 #include <memory>
 #include <string>
 
-#include "app/desktop_device.h"
 #include "app/options.h"
+#include "backend/desktop/desktop_device.h"
+#include "backend/desktop/worker_pool.h"
 #include "backend/headless/test_ads.h"
-#include "platform/audio_out.h"
-#include "platform/content.h"
-#include "platform/deployment.h"
-#include "platform/downloads.h"
-#include "platform/settings_store.h"
-#include "platform/worker_pool.h"
-#include "platform/world.h"
+#include "engine/audio_out.h"
+#include "engine/content.h"
+#include "engine/deployment.h"
+#include "engine/downloads.h"
+#include "engine/settings_store.h"
+#include "engine/world.h"
 
 namespace app {
 
@@ -30,9 +30,9 @@ struct Runtime {
   engine::Deployment deployment;
   std::unique_ptr<engine::SettingsStore> settings;
   /// Work kept off the frame thread (decoding downloaded pictures). Outlives the downloads.
-  std::unique_ptr<engine::WorkerPool> workers;
+  std::unique_ptr<engine::desktop::WorkerPool> workers;
   std::unique_ptr<engine::Downloads> downloads;
-  std::unique_ptr<DesktopDevice> device;
+  std::unique_ptr<engine::desktop::DesktopDevice> device;
   /// The desktop's ad provider (test creatives); closes its interstitials itself in headless
   /// runs and for the bot.
   std::unique_ptr<engine::headless::TestAds> ads;

@@ -1,6 +1,6 @@
 #include "consent/privacy.h"
 
-#include "platform/settings_store.h"
+#include "engine/settings_store.h"
 
 namespace game {
 

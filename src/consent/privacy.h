@@ -1,7 +1,7 @@
 #pragma once
 // The privacy screens: the privacy frame that stays dismissed across runs, the privacy popup,
 // and the privacy button that follows the remote switch and the connectivity probe.
-#include "platform/world.h"
+#include "engine/world.h"
 #include "promo/load_remote_policy.h"
 #include "services/test_connect.h"
 

@@ -1,7 +1,7 @@
 #include "consent/terms.h"
 
-#include "platform/deployment.h"
-#include "platform/settings_store.h"
+#include "engine/deployment.h"
+#include "engine/settings_store.h"
 #include "shell/scene_names.h"
 
 namespace game {

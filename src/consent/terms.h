@@ -4,7 +4,7 @@
 // first-start screen.
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

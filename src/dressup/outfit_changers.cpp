@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dressup/shelves.h"
-#include "platform/world.h"
+#include "engine/world.h"
 #include "shell/switches.h"
 
 namespace game {

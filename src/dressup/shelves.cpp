@@ -1,6 +1,6 @@
 #include "dressup/shelves.h"
 
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace game {
 

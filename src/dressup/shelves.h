@@ -7,7 +7,7 @@
 // the two limits (world x of the panel's position):
 //   category bar  2 units/s   open -3.53   closed -6
 //   shelf         4 units/s   open -2      closed -7
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Every behaviour type the game knows, registered folder by folder (see behaviours.cpp).
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/log.h"
+#include "engine/log.h"
 #include "washing/drag_gesture.h"
 
 namespace game {

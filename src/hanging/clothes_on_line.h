@@ -13,7 +13,7 @@
 // Shares the drag gesture, but moves only while the holder does not hold exactly one piece,
 // starts its glide only from a release, is lifted to "Layer5" while dragged and laid on
 // "Layer3" when it arrives home, and never changes its order within a layer.
-#include "platform/world.h"
+#include "engine/world.h"
 #include "shell/switches.h"
 #include "washing/clothes_collider.h"
 #include "washing/move_and_touch_chay.h"

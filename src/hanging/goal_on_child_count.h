@@ -3,7 +3,7 @@
 // `children` direct children (the sorting pile emptied, the line full), the goal picture
 // "Goals" and the button "Next" are shown, as the line-up pieces show them, and `cheer`
 // plays once. Reaching the count is final for the scene.
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "hanging/move_clothes_in_line.h"
 
-#include "platform/log.h"
+#include "engine/log.h"
 #include "washing/clothes_collider.h"
 #include "washing/drag_gesture.h"
 

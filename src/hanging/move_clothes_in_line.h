@@ -9,7 +9,7 @@
 // "Layer5" with order 10 while dragged.
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 // reports a connection.
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 #include "services/test_connect.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "promo/app_in_app_getter.h"
 
-#include "platform/log.h"
-#include "platform/registry.h"
+#include "engine/log.h"
+#include "engine/registry.h"
 
 namespace game {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/device.h"
+#include "engine/assets.h"
+#include "engine/device.h"
 
 namespace engine {
 class Registry;

@@ -1,7 +1,7 @@
 #include "promo/load_ads_in_app.h"
 
-#include "platform/downloads.h"
-#include "platform/log.h"
+#include "engine/downloads.h"
+#include "engine/log.h"
 #include "promo/app_in_app_getter.h"
 #include "promo/remote_text.h"
 #include "promo/runtime_picture.h"

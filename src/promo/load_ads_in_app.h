@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

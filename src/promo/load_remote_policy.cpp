@@ -1,7 +1,7 @@
 #include "promo/load_remote_policy.h"
 
-#include "platform/downloads.h"
-#include "platform/log.h"
+#include "engine/downloads.h"
+#include "engine/log.h"
 #include "promo/load_ads_in_app.h"
 #include "promo/load_xml_image.h"
 #include "promo/remote_text.h"

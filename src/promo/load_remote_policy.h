@@ -12,7 +12,7 @@
 // A short or malformed line stops where the fault is met; earlier steps stay.
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "promo/load_xml_image.h"
 
-#include "platform/downloads.h"
+#include "engine/downloads.h"
 #include "promo/app_in_app_ads.h"
 #include "promo/runtime_picture.h"
 

@@ -4,7 +4,7 @@
 // in a scene, which decides when created whether it shows its promotion or hides itself.
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 #include "services/test_connect.h"
 
 namespace game {

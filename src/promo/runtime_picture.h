@@ -1,7 +1,7 @@
 #pragma once
 // Pictures made of downloaded images: a download hands over its picture as a runtime image,
 // drawn as it is (no copy); these are the regions of a four-game picture.
-#include "platform/assets.h"
+#include "engine/assets.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "services/sound_behaviours.h"
 
-#include "platform/settings_store.h"
+#include "engine/settings_store.h"
 
 namespace game {
 

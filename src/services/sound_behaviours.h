@@ -5,7 +5,7 @@
 // The stored integer "Sound" is the player's sound choice: 0 (or absent) = sound on, 1 = off.
 // The mute button writes it, so the choice holds across scenes and runs; the music and the
 // controlled sources read it.
-#include "platform/world.h"
+#include "engine/world.h"
 #include "shell/switches.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "services/test_connect.h"
 
-#include "platform/deployment.h"
-#include "platform/downloads.h"
+#include "engine/deployment.h"
+#include "engine/downloads.h"
 
 namespace game {
 

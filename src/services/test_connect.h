@@ -1,7 +1,7 @@
 #pragma once
 // The connectivity probe of the service object "LoadAdsApp". Other behaviours read
 // `Connected` through the object named "LoadAdsApp".
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

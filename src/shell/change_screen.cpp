@@ -1,7 +1,7 @@
 #include "shell/change_screen.h"
 
 #include "ads/my_ads_manager.h"
-#include "platform/log.h"
+#include "engine/log.h"
 #include "services/test_connect.h"
 #include "shell/dialogs.h"
 #include "shell/loading_target.h"

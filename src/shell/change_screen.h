@@ -3,7 +3,7 @@
 // screen of a play.
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

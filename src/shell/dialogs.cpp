@@ -1,7 +1,7 @@
 #include "shell/dialogs.h"
 
 #include "ads/my_ads_manager.h"
-#include "platform/log.h"
+#include "engine/log.h"
 #include "shell/quit_dialog.h"
 #include "shell/scene_flow.h"
 

@@ -2,7 +2,7 @@
 // The back key, the game stop around dialogs, and the small buttons used inside dialogs.
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/components.h"
+#include "engine/components.h"
 
 namespace game {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "ads/my_ads_manager.h"
-#include "platform/deployment.h"
-#include "platform/log.h"
+#include "engine/deployment.h"
+#include "engine/log.h"
 #include "promo/load_remote_policy.h"
 #include "shell/loading_target.h"
 #include "shell/scene_names.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 #include "shell/scene_flow.h"
 
 namespace game {

@@ -10,7 +10,7 @@
 // animates the object itself, whose behaviours keep full control of it.
 #include <vector>
 
-#include "platform/world.h"
+#include "engine/world.h"
 #include "shell/hint_steps.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #pragma once
 // The grown-ups' gate before a link leaves the game: the prefab prefabs/parental-gate.json,
-// which the engine's link gate (platform/link_gate.h) opens over the scene, with the game
+// which the engine's link gate (engine/link_gate.h) opens over the scene, with the game
 // stopped, whenever a behaviour opens a link.
 //
 // It asks for a code of `digits` numbers written out in words ("seven, two, five") on a
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // Small pieces of the Playground scene, the scene that shows what the engine can do.
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

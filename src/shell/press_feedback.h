@@ -3,7 +3,7 @@
 // and only then sends a message by name to another object.
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "shell/quit_dialog.h"
 
 #include "ads/my_ads_manager.h"
-#include "platform/deployment.h"
-#include "platform/log.h"
+#include "engine/deployment.h"
+#include "engine/log.h"
 #include "promo/app_in_app_getter.h"
 #include "services/test_connect.h"
 #include "shell/dialogs.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "shell/scene_flow.h"
 
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "engine/log.h"
+#include "engine/settings_store.h"
 #include "shell/loading_target.h"
 #include "shell/scene_names.h"
 

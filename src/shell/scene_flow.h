@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Fitting the picture to the device, and small behaviours for short-lived objects.
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "shell/switches.h"
 
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace game {
 

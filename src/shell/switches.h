@@ -3,7 +3,7 @@
 // object shows, every frame.
 #include <vector>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 // The move of a frame is the one chosen at the end of the frame before, so the first frame
 // of a zoom moves by what the button's own `translate` held (0.04 after an interrupted zoom).
 // A zoom never ends by itself: at the limit each frame re-applies the change and the limit.
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

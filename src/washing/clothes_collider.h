@@ -6,7 +6,7 @@
 //
 // Shares the drag gesture; released away from its goal area it glides home, and a glide home
 // stops when it meets that area.
-#include "platform/world.h"
+#include "engine/world.h"
 #include "washing/move_and_touch_chay.h"
 
 namespace game {

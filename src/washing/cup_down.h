@@ -7,7 +7,7 @@
 // pouring and to 0 at the end (the game never brings it back to 1: that is the scene's job);
 // [1] shows 1 from frame 10 to frame 139 of the pour; [2] and [3] are only read and must
 // show 0 for a press to count.
-#include "platform/world.h"
+#include "engine/world.h"
 #include "shell/switches.h"
 
 namespace game {

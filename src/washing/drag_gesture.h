@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 //
 // Shares the drag gesture with three differences: no release handler, a glide home in every
 // frame in which it is not working (also while it is dragged), and no drag while it works.
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

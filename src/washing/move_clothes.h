@@ -8,7 +8,7 @@
 // home on its own `layerName`.
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/log.h"
+#include "engine/log.h"
 #include "washing/drag_gesture.h"
 
 namespace game {

@@ -10,7 +10,7 @@
 // released into the machine its pieces sink to "Layer1" (order 0).
 #include <string>
 
-#include "platform/world.h"
+#include "engine/world.h"
 #include "shell/switches.h"
 
 namespace game {

@@ -8,7 +8,7 @@
 // `animators` (at least four): [0] the machine's running animation (1 during a wash);
 // [1] and [2] the wash with the first or the second thing inside; [3] is only read and must
 // follow the door (1 while open).
-#include "platform/world.h"
+#include "engine/world.h"
 #include "shell/switches.h"
 #include "washing/cup_down.h"
 #include "washing/move_thing.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "day_run.h"
-#include "platform/json_lite.h"
+#include "engine/json_lite.h"
 #include "support/headless_world.h"
 
 namespace fs = std::filesystem;

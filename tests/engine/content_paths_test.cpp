@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/content.h"
+#include "engine/content.h"
 #include "support/headless_world.h"
 
 namespace {

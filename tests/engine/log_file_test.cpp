@@ -7,7 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/log.h"
+#include "backend/desktop/log_file.h"
+#include "engine/log.h"
 #include "support/headless_world.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST(LogFile, APastRunsLinesAreKeptAndABigLogMovesAside) {
   testsupport::TempDir dir;
   const std::string log = dir.file("laundry-day.log"), old = log + ".1";
   std::ofstream(log) << "yesterday\n";
-  engine::configureLog({.toStderr = false, .filePath = log});
+  engine::configureLog({.toStderr = false, .sink = std::make_shared<engine::desktop::LogFile>(log)});
   engine::logLine("today");
   engine::configureLog({.toStderr = false});
   EXPECT_EQ(readAll(log), "yesterday\ntoday\n");
@@ -30,9 +31,9 @@ TEST(LogFile, APastRunsLinesAreKeptAndABigLogMovesAside) {
   // Past the limit, the file (and not a line of it) becomes the ".1" file, replacing the
   // one before; the new run starts a fresh file.
   std::ofstream(old) << "the year before\n";
-  const std::string big(engine::kLogFileKeepBytes, 'x');
+  const std::string big(engine::desktop::kLogFileKeepBytes, 'x');
   std::ofstream(log, std::ios::app) << big << '\n';
-  engine::configureLog({.toStderr = false, .filePath = log});
+  engine::configureLog({.toStderr = false, .sink = std::make_shared<engine::desktop::LogFile>(log)});
   engine::logLine("tomorrow");
   engine::configureLog({.toStderr = false});
   EXPECT_EQ(readAll(log), "tomorrow\n");
@@ -42,16 +43,16 @@ TEST(LogFile, APastRunsLinesAreKeptAndABigLogMovesAside) {
 TEST(LogFile, ALogThatPassesTheLimitWhileTheGameRunsMovesAsideInWholeLines) {
   testsupport::TempDir dir;
   const std::string log = dir.file("laundry-day.log"), old = log + ".1";
-  engine::configureLog({.toStderr = false, .filePath = log});
+  engine::configureLog({.toStderr = false, .sink = std::make_shared<engine::desktop::LogFile>(log)});
   // An ironed piece waiting on its board logs a line each frame of each piece: far past the
   // limit in one long session.
   const std::string line = "sdasdas";
-  const long long lines = 3 * engine::kLogFileKeepBytes / static_cast<long long>(line.size() + 1);
+  const long long lines = 3 * engine::desktop::kLogFileKeepBytes / static_cast<long long>(line.size() + 1);
   for (long long i = 0; i < lines; ++i) engine::logLine(line);
   engine::configureLog({.toStderr = false});
   const std::string now = readAll(log), before = readAll(old);
-  EXPECT_LE(static_cast<long long>(now.size()), engine::kLogFileKeepBytes);
-  EXPECT_LE(static_cast<long long>(before.size()), engine::kLogFileKeepBytes + static_cast<long long>(line.size()) + 1);
+  EXPECT_LE(static_cast<long long>(now.size()), engine::desktop::kLogFileKeepBytes);
+  EXPECT_LE(static_cast<long long>(before.size()), engine::desktop::kLogFileKeepBytes + static_cast<long long>(line.size()) + 1);
   EXPECT_FALSE(before.empty());
   // Whole lines only, in both files.
   for (const std::string* f : {&now, &before}) {
@@ -66,7 +67,7 @@ TEST(LogFile, ALogThatPassesTheLimitWhileTheGameRunsMovesAsideInWholeLines) {
 TEST(LogFile, BytesThatAreNotUtf8AreWrittenEscaped) {
   testsupport::TempDir dir;
   const std::string log = dir.file("laundry-day.log");
-  engine::configureLog({.toStderr = false, .filePath = log});
+  engine::configureLog({.toStderr = false, .sink = std::make_shared<engine::desktop::LogFile>(log)});
   engine::startLogCapture();
   engine::logLine("zone B: \xFF\xFE<\xC3\xA9>");
   engine::logEngine("value \"5\xC3\" is not a decimal integer");

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/content.h"
+#include "engine/content.h"
 
 namespace {
 

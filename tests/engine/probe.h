@@ -3,9 +3,9 @@
 // "<object>.<tag>:<moment>" lines and expose small operations.
 #include <string>
 
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/world.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/world.h"
 
 namespace enginetest {
 

@@ -1,5 +1,5 @@
 // Which byte sequences count as UTF-8, and how the others are shown.
-#include "platform/utf8.h"
+#include "engine/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The worker pool: jobs off the calling thread, in order, on at most the threads given, and a
 // stop that drops what waits and lets what runs finish.
-#include "platform/worker_pool.h"
+#include "backend/desktop/worker_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 TEST(WorkerPool, RunsJobsInOrderOffTheCallingThreadOnDemand) {
   std::atomic<int> ended{0};
-  engine::WorkerPool pool(1, [&] { ++ended; });
+  engine::desktop::WorkerPool pool(1, [&] { ++ended; });
   EXPECT_EQ(pool.threads(), 0u);  // nothing started before it is needed
   std::mutex m;
   std::vector<int> order;
@@ -40,7 +40,7 @@ TEST(WorkerPool, RunsJobsInOrderOffTheCallingThreadOnDemand) {
 }
 
 TEST(WorkerPool, NeverMoreThreadsThanGiven) {
-  engine::WorkerPool pool(2);
+  engine::desktop::WorkerPool pool(2);
   std::promise<void> open;
   std::shared_future<void> gate = open.get_future().share();
   std::atomic<int> running{0}, most{0};
@@ -61,7 +61,7 @@ TEST(WorkerPool, NeverMoreThreadsThanGiven) {
 }
 
 TEST(WorkerPool, StopDropsQueuedJobsAndWaitsForTheRunningOne) {
-  engine::WorkerPool pool(1);
+  engine::desktop::WorkerPool pool(1);
   auto started = std::make_shared<std::promise<void>>();
   std::future<void> running = started->get_future();
   std::promise<void> open;
@@ -94,7 +94,7 @@ TEST(WorkerPool, StopDropsQueuedJobsAndWaitsForTheRunningOne) {
 // Where no thread may run (a pool of none, or a platform without threads), a job runs at once
 // on the thread that gives it: nothing waits for a worker that never comes.
 TEST(WorkerPool, APoolOfNoThreadsRunsEachJobAtOnce) {
-  engine::WorkerPool pool(0);
+  engine::desktop::WorkerPool pool(0);
   std::thread::id where;
   bool ran = false;
   pool.run([&] {

@@ -14,9 +14,11 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/log.h"
-#include "platform/replay.h"
-#include "platform/settings_store.h"
+#include "backend/desktop/log_file.h"
+#include "backend/desktop/replay_file.h"
+#include "backend/desktop/settings_file.h"
+#include "engine/log.h"
+#include "engine/replay.h"
 #include "support/headless_world.h"
 
 namespace {
@@ -99,10 +101,10 @@ TEST(OddFiles, AFifoAsTheSettingsFileIsRefusedWithoutBlocking) {
   testsupport::TempDir dir;
   const std::string path = dir.file("settings.json");
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   engine::startLogCapture();
   FifoWatchdog watchdog(path, O_WRONLY);
-  engine::SettingsStore store(path);
+  engine::SettingsStore store = engine::desktop::openSettingsFile(path);
   EXPECT_FALSE(watchdog.finish()) << "opening the settings blocked on the FIFO";
   EXPECT_FALSE(store.setInt("Sound", 1));  // kept in memory; the FIFO is not replaced
   EXPECT_EQ(store.getInt("Sound", 0), 1);
@@ -125,12 +127,12 @@ TEST(OddFiles, AFifoOrAFolderAsTheLogIsRefusedWithoutBlocking) {
     SCOPED_TRACE(kind);
     StderrCapture err;
     FifoWatchdog watchdog(path, O_RDONLY);
-    engine::configureLog({false, path});
+    engine::configureLog({.toStderr = false, .sink = std::make_shared<engine::desktop::LogFile>(path)});
     engine::logLine("a line with nowhere to go but stderr's silence");
     EXPECT_FALSE(watchdog.finish()) << "opening the log blocked on the FIFO";
     EXPECT_EQ(err.take(), "engine: cannot open log file " + path + ": not a regular file (" + kind + ")\n");
   }
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
 }
 
 TEST(OddFiles, ReplayFilesAreRegularAndSmall) {
@@ -153,7 +155,7 @@ TEST(OddFiles, ReplayFilesAreRegularAndSmall) {
     SCOPED_TRACE(c.file);
     FifoWatchdog watchdog(fifo, O_WRONLY);
     std::string text = "left over", error;
-    EXPECT_EQ(engine::readReplayFile(c.file, text, error), c.ok);
+    EXPECT_EQ(engine::desktop::readReplayFile(c.file, text, error), c.ok);
     EXPECT_FALSE(watchdog.finish());
     EXPECT_EQ(error, c.error);
     if (c.ok) {

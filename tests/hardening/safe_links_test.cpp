@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/desktop_device.h"
-#include "platform/log.h"
+#include "backend/desktop/desktop_device.h"
+#include "engine/log.h"
 #include "support/headless_world.h"
 
 namespace {
@@ -149,7 +149,7 @@ TEST(SafeLinks, OnlyAllowedLinksReachTheOpenerAsExactlyOneArgument) {
   for (const LinkCase& c : linkCases()) {
     SCOPED_TRACE(c.what);
     spy.clear();
-    app::DesktopDevice device(/*reallyOpen=*/true, c.allowHttp, kStorePage, "");
+    engine::desktop::DesktopDevice device(/*reallyOpen=*/true, c.allowHttp, kStorePage, "");
     engine::startLogCapture();
     const bool opened = device.openLink(c.link);
     const std::vector<std::string> log = engine::stopLogCapture();
@@ -194,7 +194,7 @@ TEST(SafeLinks, ARefusedLinkIsLoggedWithoutItsUserAndPassword) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    app::DesktopDevice device(/*reallyOpen=*/true, /*allowHttp=*/false, c.storePage, "");
+    engine::desktop::DesktopDevice device(/*reallyOpen=*/true, /*allowHttp=*/false, c.storePage, "");
     engine::startLogCapture();
     EXPECT_FALSE(device.openLink(c.link));
     const auto log = engine::stopLogCapture();
@@ -208,7 +208,7 @@ TEST(SafeLinks, StoreDetailsGoToTheMarketHandlerWhenOneIsRegistered) {
   SpyOpener spy;
   spy.registerMarketHandler();
   engine::configureLog({.toStderr = false});
-  app::DesktopDevice device(true, true, kStorePage, "");
+  engine::desktop::DesktopDevice device(true, true, kStorePage, "");
   ASSERT_TRUE(device.openLink("market://details?id=com.kitestudio.laundryday"));
   const auto calls = spy.calls(1);
   ASSERT_EQ(calls.size(), 1u);
@@ -220,7 +220,7 @@ TEST(SafeLinks, AStorePageSettingThatFailsThePolicyIsRefusedToo) {
   engine::configureLog({.toStderr = false});
   for (const std::string page : {"", "--help=", "file:///tmp/", "http://store.example/details?id="}) {
     SCOPED_TRACE("store page \"" + page + "\"");
-    app::DesktopDevice device(true, /*allowHttp=*/false, page, "");
+    engine::desktop::DesktopDevice device(true, /*allowHttp=*/false, page, "");
     engine::startLogCapture();
     EXPECT_FALSE(device.openLink("market://details?id=com.kitestudio.laundryday"));
     const std::vector<std::string> log = engine::stopLogCapture();
@@ -241,7 +241,7 @@ TEST(SafeLinks, TheOpenerInheritsNoneOfTheGamesFiles) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(::dup2(held, SpyOpener::kWatchedFd), SpyOpener::kWatchedFd);
   ::close(held);
-  app::DesktopDevice device(true, true, kStorePage, "");
+  engine::desktop::DesktopDevice device(true, true, kStorePage, "");
   ASSERT_TRUE(device.openLink("market://details?id=com.kitestudio.laundryday"));
   ASSERT_TRUE(device.openLink("https://example.com/"));
   EXPECT_EQ(spy.calls(2).size(), 2u);
@@ -252,7 +252,7 @@ TEST(SafeLinks, TheOpenerInheritsNoneOfTheGamesFiles) {
 TEST(SafeLinks, HeadlessRunsOpenNothing) {
   SpyOpener spy;
   engine::configureLog({.toStderr = false});
-  app::DesktopDevice device(/*reallyOpen=*/false, true, kStorePage, "");
+  engine::desktop::DesktopDevice device(/*reallyOpen=*/false, true, kStorePage, "");
   engine::startLogCapture();
   EXPECT_TRUE(device.openLink("https://example.com/"));
   EXPECT_FALSE(device.openLink("-h"));

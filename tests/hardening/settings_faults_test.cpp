@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "engine/log.h"
+#include "backend/desktop/settings_file.h"
 #include "support/headless_world.h"
 
 extern char** environ;
@@ -176,7 +176,7 @@ TEST_F(SettingsFaults, EveryFailingCallKeepsWhatWasStored) {
         EXPECT_EQ(entry.path().filename(), "settings.json") << "left behind";
 
       engine::startLogCapture();
-      engine::SettingsStore reopened(path);
+      engine::SettingsStore reopened = engine::desktop::openSettingsFile(path);
       const std::vector<std::string> reopenLog = engine::stopLogCapture();
       EXPECT_TRUE(reopenLog.empty()) << "the next run finds a broken file: " << reopenLog.front();
       EXPECT_EQ(reopened.getText("keep", "(lost)"), "the old text");

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "engine/log.h"
+#include "backend/desktop/settings_file.h"
 #include "support/headless_world.h"
 
 namespace {
@@ -46,7 +46,7 @@ std::int64_t changeHeld(const SettingsStore& store) {
 
 [[noreturn]] void runWriter(const std::string& path, std::int64_t from, int reportFd) {
   engine::configureLog({.toStderr = false});
-  SettingsStore store(path);
+  SettingsStore store = engine::desktop::openSettingsFile(path);
   for (std::int64_t k = from;; ++k) {
     if (!applyChange(store, k)) ::_exit(2);
     if (::write(reportFd, &k, sizeof k) != static_cast<ssize_t>(sizeof k)) ::_exit(3);
@@ -62,7 +62,7 @@ TEST(SettingsKill, AThousandKillsLoseNothingThatWasWritten) {
   std::chrono::microseconds perWrite{};
   {
     testsupport::TempDir scratch;
-    SettingsStore probe(scratch.file("settings.json"));
+    SettingsStore probe = engine::desktop::openSettingsFile(scratch.file("settings.json"));
     const auto start = std::chrono::steady_clock::now();
     for (std::int64_t k = 1; k <= 12; ++k) ASSERT_TRUE(applyChange(probe, k));
     perWrite = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 12;
@@ -99,7 +99,7 @@ TEST(SettingsKill, AThousandKillsLoseNothingThatWasWritten) {
 
     // The next run.
     engine::startLogCapture();
-    SettingsStore next(path);
+    SettingsStore next = engine::desktop::openSettingsFile(path);
     const std::vector<std::string> log = engine::stopLogCapture();
     ASSERT_TRUE(log.empty()) << log.front();
     const std::int64_t k = changeHeld(next);

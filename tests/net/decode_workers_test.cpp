@@ -9,10 +9,10 @@
 
 #include "net/jpeg_bytes.h"
 #include "net/png_bytes.h"
-#include "platform/downloads.h"
-#include "platform/image_decode.h"
-#include "platform/log.h"
-#include "platform/worker_pool.h"
+#include "backend/desktop/curl_downloads.h"
+#include "backend/desktop/worker_pool.h"
+#include "backend/sdl/image_decode.h"
+#include "engine/log.h"
 #include "support/loopback_server.h"
 
 namespace {
@@ -20,11 +20,12 @@ namespace {
 using namespace std::chrono_literals;
 using engine::DownloadResult;
 using engine::Downloads;
+using engine::desktop::CurlDownloads;
 
 class DecodeWorkers : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::configureLog({false, ""});
+    engine::configureLog({.toStderr = false});
     server.get("/picture.png", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(netfixture::encodePng(3, 2, netfixture::testPixels(3, 2)), "image/png");
     });
@@ -69,14 +70,14 @@ class DecodeWorkers : public ::testing::Test {
     ASSERT_EQ(downloads.decoding(), 1u);
   }
 
-  engine::WorkerPool workers{1, engine::releaseDecoderThreadState};
+  engine::desktop::WorkerPool workers{1, engine::sdl::releaseDecoderThreadState};
   std::promise<void> gate_;  // if never opened, its end lets a held worker go
   std::atomic<int> asked{0};
   testsupport::LoopbackServer server;  // declared last: stops before the members above go
 };
 
 TEST_F(DecodeWorkers, TheContinuationWaitsForTheWorkerNotTheOtherWayRound) {
-  Downloads downloads({}, &workers);
+  CurlDownloads downloads({}, &workers);
   holdTheWorker();
   std::optional<DownloadResult> picture, page;
   downloads.getImage(server.url("/picture.png"), 1, [&](const DownloadResult& r) { picture = r; });
@@ -103,7 +104,7 @@ TEST_F(DecodeWorkers, TheContinuationWaitsForTheWorkerNotTheOtherWayRound) {
 }
 
 TEST_F(DecodeWorkers, ACancelledOwnerNeverGetsItsPicture) {
-  Downloads downloads({}, &workers);
+  CurlDownloads downloads({}, &workers);
   holdTheWorker();
   int calls = 0;
   downloads.getImage(server.url("/picture.png"), 7, [&](const DownloadResult&) { ++calls; });
@@ -120,7 +121,7 @@ TEST_F(DecodeWorkers, ACancelledOwnerNeverGetsItsPicture) {
 TEST_F(DecodeWorkers, DownloadsMayGoWhileTheirDecodeIsQueued) {
   holdTheWorker();
   {
-    Downloads downloads({}, &workers);
+    CurlDownloads downloads({}, &workers);
     downloads.getImage(server.url("/picture.png"), 1, [](const DownloadResult&) { FAIL() << "ran after destruction"; });
     pollUntilDecoding(downloads);
   }
@@ -132,10 +133,10 @@ TEST_F(DecodeWorkers, DownloadsMayGoWhileTheirDecodeIsQueued) {
 // of them, so a run with a network wait gets its pictures in the same frames, in the same
 // order and with the same ids on every machine.
 TEST_F(DecodeWorkers, AWaitingPollWaitsForEveryDecode) {
-  engine::WorkerPool two(2, engine::releaseDecoderThreadState);  // the small one may finish first
+  engine::desktop::WorkerPool two(2, engine::sdl::releaseDecoderThreadState);  // the small one may finish first
   engine::DownloadLimits limits;
   limits.receiveBytesPerPoll = 0;  // no budget: both bodies may arrive in one poll
-  Downloads downloads(limits, &two);
+  CurlDownloads downloads(limits, &two);
   std::vector<std::string> order;
   std::vector<std::uint64_t> ids;
   for (const char* path : {"/together/slow.jpg", "/together/quick.png"})
@@ -158,8 +159,8 @@ TEST_F(DecodeWorkers, AWaitingPollWaitsForEveryDecode) {
 }
 
 TEST_F(DecodeWorkers, WithoutThreadsThePictureStillArrives) {
-  engine::WorkerPool none(0);
-  Downloads downloads({}, &none);
+  engine::desktop::WorkerPool none(0);
+  CurlDownloads downloads({}, &none);
   std::optional<DownloadResult> picture;
   downloads.getImage(server.url("/picture.png"), 1, [&](const DownloadResult& r) { picture = r; });
   for (int i = 0; i < 500 && !picture; ++i) downloads.poll(10);

@@ -1,4 +1,4 @@
-#include "platform/downloads.h"
+#include "backend/desktop/curl_downloads.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "net/png_bytes.h"
-#include "platform/log.h"
+#include "engine/log.h"
 #include "support/loopback_server.h"
 
 namespace {
@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 using engine::DownloadLimits;
 using engine::DownloadResult;
 using engine::Downloads;
+using engine::desktop::CurlDownloads;
 using testsupport::LoopbackServer;
 
 // Polls until every transfer has reported. The guard only stops a hung test; it is not a
@@ -191,7 +192,7 @@ TEST_F(DownloadsTest, ABigBodyIsTakenInOverSeveralPolls) {
   DownloadLimits limits;
   limits.maxTextBytes = 1 << 20;
   limits.receiveBytesPerPoll = 64 * 1024;
-  Downloads downloads(limits);
+  CurlDownloads downloads(limits);
   std::optional<DownloadResult> result;
   downloads.getText(server.url("/bulk"), 1, [&](const DownloadResult& r) { result = r; });
   int polls = 0;
@@ -204,7 +205,7 @@ TEST_F(DownloadsTest, ABigBodyIsTakenInOverSeveralPolls) {
 }
 
 TEST_F(DownloadsTest, TextArrivesUnchanged) {
-  Downloads downloads;
+  CurlDownloads downloads;
   auto result = fetchText(downloads, server.url("/text"));
   ASSERT_TRUE(result);
   EXPECT_TRUE(result->ok) << result->error;
@@ -216,7 +217,7 @@ TEST_F(DownloadsTest, TextArrivesUnchanged) {
 
 TEST_F(DownloadsTest, CompressedBodiesAreNotInflated) {
   // Nothing asks for compression and nothing is inflated, so the size bound counts real bytes.
-  Downloads downloads;
+  CurlDownloads downloads;
   auto result = fetchText(downloads, server.url("/packed"));
   ASSERT_TRUE(result);
   EXPECT_TRUE(result->ok) << result->error;
@@ -243,7 +244,7 @@ TEST_F(DownloadsTest, FailuresReportOneLineEach) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
-    Downloads downloads;
+    CurlDownloads downloads;
     engine::startLogCapture();
     auto result = fetchText(downloads, c.url);
     const auto lines = downloadLines(engine::stopLogCapture());
@@ -259,7 +260,7 @@ TEST_F(DownloadsTest, FailuresReportOneLineEach) {
 }
 
 TEST_F(DownloadsTest, RedirectLoopStopsAfterTheLimit) {
-  Downloads downloads;
+  CurlDownloads downloads;
   auto result = fetchText(downloads, server.url("/loop"));
   ASSERT_TRUE(result);
   EXPECT_FALSE(result->ok);
@@ -267,7 +268,7 @@ TEST_F(DownloadsTest, RedirectLoopStopsAfterTheLimit) {
 }
 
 TEST_F(DownloadsTest, BoundsAreInclusive) {
-  Downloads downloads;
+  CurlDownloads downloads;
   // "/redirect/<n>" answers with n + 1 redirects before the text.
   auto three = fetchText(downloads, server.url("/redirect/2"));
   ASSERT_TRUE(three);
@@ -286,7 +287,7 @@ TEST_F(DownloadsTest, BoundsAreInclusive) {
 TEST_F(DownloadsTest, HttpOnlyWhenAllowed) {
   DownloadLimits limits;
   limits.allowHttp = false;
-  Downloads downloads(limits);
+  CurlDownloads downloads(limits);
   auto result = fetchText(downloads, server.url("/text"));
   ASSERT_TRUE(result);
   EXPECT_FALSE(result->ok);
@@ -300,7 +301,7 @@ TEST_F(DownloadsTest, StalledServersAreCut) {
   limits.totalTimeoutMs = 2000;
   for (const char* path : {"/trickle", "/silent"}) {
     SCOPED_TRACE(path);
-    Downloads downloads(limits);
+    CurlDownloads downloads(limits);
     auto result = fetchText(downloads, server.url(path));
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->ok);
@@ -313,14 +314,14 @@ TEST_F(DownloadsTest, TotalTimeoutCutsATrickleAboveTheSpeedFloor) {
   limits.lowSpeedBytesPerSecond = 1;  // the trickle's 10 bytes/s pass this
   limits.lowSpeedSeconds = 1;
   limits.totalTimeoutMs = 1000;
-  Downloads downloads(limits);
+  CurlDownloads downloads(limits);
   auto result = fetchText(downloads, server.url("/trickle"));
   ASSERT_TRUE(result);
   EXPECT_FALSE(result->ok);
 }
 
 TEST_F(DownloadsTest, ImageDecodesToRgba) {
-  Downloads downloads;
+  CurlDownloads downloads;
   auto result = fetchImage(downloads, server.url("/picture.png"));
   ASSERT_TRUE(result);
   ASSERT_TRUE(result->ok) << result->error;
@@ -334,7 +335,7 @@ TEST_F(DownloadsTest, ImageDecodesToRgba) {
 TEST_F(DownloadsTest, ImageThatIsNotAPictureFails) {
   for (const char* path : {"/huge.png", "/drawing.svg", "/page.html", "/anim.gif", "/cut.png"}) {
     SCOPED_TRACE(path);
-    Downloads downloads;
+    CurlDownloads downloads;
     auto result = fetchImage(downloads, server.url(path));
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->ok);
@@ -342,7 +343,7 @@ TEST_F(DownloadsTest, ImageThatIsNotAPictureFails) {
     EXPECT_EQ(result->image, nullptr);
     EXPECT_FALSE(result->error.empty());
   }
-  Downloads downloads;
+  CurlDownloads downloads;
   auto huge = fetchImage(downloads, server.url("/huge.png"));
   ASSERT_TRUE(huge);
   EXPECT_NE(huge->error.find("20000x20000"), std::string::npos) << huge->error;
@@ -351,7 +352,7 @@ TEST_F(DownloadsTest, ImageThatIsNotAPictureFails) {
 TEST_F(DownloadsTest, ImageBodyBoundApplies) {
   DownloadLimits limits;
   limits.maxImageBytes = 50;
-  Downloads downloads(limits);
+  CurlDownloads downloads(limits);
   auto result = fetchImage(downloads, server.url("/picture.png"));
   ASSERT_TRUE(result);
   EXPECT_FALSE(result->ok);
@@ -363,7 +364,7 @@ TEST_F(DownloadsTest, CredentialsStayOutOfTheLog) {
   // The second one does not parse (a line break), so it takes the fallback path.
   for (const std::string& url : {base + "/missing", base + "/missing\nengine: fake"}) {
     SCOPED_TRACE(url);
-    Downloads downloads;
+    CurlDownloads downloads;
     engine::startLogCapture();
     auto result = fetchText(downloads, url);
     const auto log = engine::stopLogCapture();
@@ -377,7 +378,7 @@ TEST_F(DownloadsTest, CredentialsStayOutOfTheLog) {
 }
 
 TEST_F(DownloadsTest, CancelledOwnersGetNoCallback) {
-  Downloads downloads;
+  CurlDownloads downloads;
   int calledOne = 0, calledTwo = 0;
   downloads.getText(server.url("/slow"), 1, [&](const DownloadResult&) { ++calledOne; });
   downloads.getText(server.url("/slow"), 2, [&](const DownloadResult& r) {
@@ -396,7 +397,7 @@ TEST_F(DownloadsTest, CancelledOwnersGetNoCallback) {
 
 TEST_F(DownloadsTest, CallbacksMayReenter) {
   // Both fail at once, so both are ready in the same poll: the first cancels the second.
-  Downloads downloads;
+  CurlDownloads downloads;
   int secondRan = 0, chainedRan = 0;
   downloads.getText("ftp://127.0.0.1/a", 1, [&](const DownloadResult&) {
     downloads.cancelOwner(2);
@@ -414,7 +415,7 @@ TEST_F(DownloadsTest, CallbacksMayReenter) {
   EXPECT_EQ(secondRan, 0);
 
   // A callback may destroy the object that runs it; the other ready callbacks do not run.
-  auto owned = std::make_unique<Downloads>();
+  auto owned = std::make_unique<CurlDownloads>();
   int laterRan = 0;
   owned->getText("ftp://127.0.0.1/c", 1, [&](const DownloadResult&) { owned.reset(); });
   owned->getText("ftp://127.0.0.1/d", 1, [&](const DownloadResult&) { ++laterRan; });
@@ -426,7 +427,7 @@ TEST_F(DownloadsTest, CallbacksMayReenter) {
 TEST_F(DownloadsTest, DestructorCancelsWithoutCallbacks) {
   int ran = 0;
   {
-    Downloads downloads;
+    CurlDownloads downloads;
     downloads.getText(server.url("/slow"), 1, [&](const DownloadResult&) { ++ran; });
     downloads.poll(10);
     downloads.getText("ftp://127.0.0.1/x", 1, [&](const DownloadResult&) { ++ran; });
@@ -436,7 +437,7 @@ TEST_F(DownloadsTest, DestructorCancelsWithoutCallbacks) {
 
 TEST_F(DownloadsTest, FileDescriptorsStayFlat) {
   engine::configureLog({.toStderr = false});  // 300 expected 404 lines
-  Downloads downloads;
+  CurlDownloads downloads;
   auto runBatch = [&](int count) {
     int ok = 0;
     for (int i = 0; i < count; ++i) {
@@ -465,7 +466,7 @@ TEST(DownloadsHttps, CertificateIsChecked) {
   DownloadLimits trusting;
   trusting.caFile = secure.caFile();
   {
-    Downloads downloads(trusting);
+    CurlDownloads downloads(trusting);
     for (const std::string& url :
          {secure.url("/hello"), "https://localhost:" + std::to_string(secure.port()) + "/hello"}) {
       auto result = fetchText(downloads, url);
@@ -475,7 +476,7 @@ TEST(DownloadsHttps, CertificateIsChecked) {
     }
   }
   {
-    Downloads downloads;  // system trust only
+    CurlDownloads downloads;  // system trust only
     auto result = fetchText(downloads, secure.url("/hello"));
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->ok);
@@ -523,7 +524,7 @@ TEST(DownloadsHttps, RedirectNeverLeavesHttps) {
     DownloadLimits limits;
     limits.caFile = secure.caFile();
     limits.allowHttp = c.allowHttp;
-    Downloads downloads(limits);
+    CurlDownloads downloads(limits);
     auto result = fetchText(downloads, c.url);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->ok, c.ok) << result->error;

@@ -1,4 +1,5 @@
-#include "platform/image_decode.h"
+#include "backend/sdl/image_decode.h"
+#include "engine/image_check.h"
 
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 
 namespace {
 
-using engine::decodeImage;
+using engine::sdl::decodeImage;
 using engine::readImageHeader;
 
 std::string bytes(std::initializer_list<int> values) {

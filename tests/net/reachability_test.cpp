@@ -1,4 +1,4 @@
-#include "platform/reachability.h"
+#include "backend/desktop/reachability.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -35,9 +35,9 @@ TEST(Reachability, LoopbackUrls) {
       {"", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(engine::isLoopbackUrl(c.url), c.loopback) << c.url;
+    EXPECT_EQ(engine::desktop::isLoopbackUrl(c.url), c.loopback) << c.url;
     if (c.loopback) {
-      EXPECT_TRUE(engine::networkReachable(c.url)) << c.url;
+      EXPECT_TRUE(engine::desktop::networkReachable(c.url)) << c.url;
     }
   }
 }
@@ -74,7 +74,7 @@ bool usable(std::initializer_list<Entry> entries) {
     }
     if (nodes.size() > 1) nodes[nodes.size() - 2].entry.ifa_next = &n.entry;
   }
-  return engine::anyUsableInterface(nodes.empty() ? nullptr : &nodes.front().entry);
+  return engine::desktop::anyUsableInterface(nodes.empty() ? nullptr : &nodes.front().entry);
 }
 
 TEST(Reachability, InterfaceRule) {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/download_settings.h"
-#include "platform/log.h"
+#include "engine/download_settings.h"
+#include "engine/log.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(DownloadSettings, TheGamesSettingsFileGivesItsBounds) {
 
 TEST(DownloadSettings, ValuesOverrideAndBadValuesKeepTheBuiltInBound) {
   engine::startLogCapture();
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   engine::Deployment d;
   d.set("downloads", {{"maxTextBytes", 1000},
                       {"maxImageBytes", -5},

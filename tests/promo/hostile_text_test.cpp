@@ -2,8 +2,8 @@
 // valid UTF-8: a zone B document of one 0xFF byte used to end `--dump` with an exception.
 #include <gtest/gtest.h>
 
-#include "platform/dump.h"
-#include "platform/utf8.h"
+#include "engine/dump.h"
+#include "engine/utf8.h"
 #include "promo/load_ads_in_app_zone_b.h"
 #include "promo_fixture.h"
 

@@ -15,7 +15,7 @@
 
 #include "game/behaviours.h"
 #include "net/png_bytes.h"
-#include "platform/assets.h"
+#include "engine/assets.h"
 #include "promo/app_in_app_getter.h"
 #include "support/loopback_server.h"
 #include "support/net_world.h"

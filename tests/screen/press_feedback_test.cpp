@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/log.h"
+#include "engine/log.h"
 #include "shell/press_feedback.h"
 #include "support/headless_world.h"
 

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/log.h"
+#include "engine/log.h"
 #include "sdl/sdl_test_files.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/log.h"
+#include "engine/log.h"
 #include "sdl/sdl_test_files.h"
 
 namespace {

@@ -20,11 +20,11 @@
 
 #include "backend/sdl/mixer_audio.h"
 #include "game/behaviours.h"
-#include "platform/deployment.h"
-#include "platform/device.h"
-#include "platform/log.h"
-#include "platform/settings_store.h"
-#include "platform/world.h"
+#include "engine/deployment.h"
+#include "engine/device.h"
+#include "engine/log.h"
+#include "engine/settings_store.h"
+#include "engine/world.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ class Recording : public ::testing::Test {
     std::remove(out.c_str());
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-    engine::configureLog({false, ""});
+    engine::configureLog({.toStderr = false});
     std::string error;
     ASSERT_TRUE(mixer.open(&error)) << error;
     int rate = 0, channels = 0;

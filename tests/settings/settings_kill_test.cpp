@@ -12,8 +12,8 @@
 #include <random>
 #include <thread>
 
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "engine/log.h"
+#include "backend/desktop/settings_file.h"
 #include "temp_folder.h"
 
 namespace {
@@ -61,7 +61,7 @@ FileState readState(const std::string& path) try {
 
 [[noreturn]] void runWriter(const std::string& path, std::int64_t from, int reportFd) {
   engine::configureLog({.toStderr = false});
-  SettingsStore store(path);
+  SettingsStore store = engine::desktop::openSettingsFile(path);
   for (std::int64_t k = from;; ++k) {
     if (!applyChange(store, k)) ::_exit(2);
     if (::write(reportFd, &k, sizeof k) != static_cast<ssize_t>(sizeof k)) ::_exit(3);
@@ -76,7 +76,7 @@ TEST(SettingsStoreKill, FileIsWholeAfterEveryKill) {
   std::chrono::microseconds perWrite{};
   {
     TempFolder scratch;
-    SettingsStore probe(scratch.file("settings.json"));
+    SettingsStore probe = engine::desktop::openSettingsFile(scratch.file("settings.json"));
     const auto start = std::chrono::steady_clock::now();
     for (std::int64_t k = 1; k <= 6; ++k) ASSERT_TRUE(applyChange(probe, k));
     perWrite = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 6;

@@ -1,4 +1,4 @@
-#include "platform/settings_store.h"
+#include "backend/desktop/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "platform/log.h"
+#include "engine/log.h"
 #include "temp_folder.h"
 
 namespace {
@@ -30,7 +30,7 @@ TEST(SettingsStore, RoundTripAcrossRuns) {
   const std::string path = folder.file("new/data/settings.json");  // folders do not exist yet
   const std::string tricky = std::string("line\n\"quoted\"\t\\ nul:") + '\0' + " end";
   {
-    SettingsStore store(path);
+    SettingsStore store = engine::desktop::openSettingsFile(path);
     EXPECT_EQ(store.path(), path);
     EXPECT_TRUE(store.entries().empty());
     EXPECT_TRUE(store.setInt("Sound", 0));
@@ -46,7 +46,7 @@ TEST(SettingsStore, RoundTripAcrossRuns) {
     EXPECT_TRUE(store.remove("gone"));
     EXPECT_TRUE(store.remove("never there"));
   }
-  SettingsStore next(path);
+  SettingsStore next = engine::desktop::openSettingsFile(path);
   const Entries expected = {{"", "empty key"}, {"Sound", "0"},        {"blank", ""},
                             {"max", "2147483647"}, {"min", "-2147483648"}, {"swap", "7"},
                             {"toySelected", "toy 1"}, {"ключ ü 🧦", tricky}};
@@ -86,8 +86,8 @@ TEST(SettingsStore, HasAndFallbacksIncludingWrongType) {
 }
 
 TEST(SettingsStore, EmptyPathIsMemoryOnly) {
-  EXPECT_EQ(SettingsStore::fileIn(""), "");
-  SettingsStore store(SettingsStore::fileIn(""));
+  EXPECT_EQ(engine::desktop::settingsFileIn(""), "");
+  SettingsStore store = engine::desktop::openSettingsFile(engine::desktop::settingsFileIn(""));
   EXPECT_TRUE(store.setInt("n", 1));
   EXPECT_EQ(store.getInt("n", 0), 1);
 }
@@ -95,7 +95,7 @@ TEST(SettingsStore, EmptyPathIsMemoryOnly) {
 TEST(SettingsStore, SettingTheStoredValueAgainWritesNothing) {
   TempFolder folder;
   const std::string path = folder.file("settings.json");
-  SettingsStore store(path);
+  SettingsStore store = engine::desktop::openSettingsFile(path);
   ASSERT_TRUE(store.setInt("n", 1));
   struct stat before {}, after {};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
@@ -137,13 +137,13 @@ TEST(SettingsStore, DataFolderAndFileName) {
   for (const Case& c : cases) {
     set("XDG_DATA_HOME", c.xdg);
     set("HOME", c.home);
-    EXPECT_EQ(SettingsStore::defaultDataDir(), c.expected) << (c.xdg ? c.xdg : "(unset)") << " / " << (c.home ? c.home : "(unset)");
+    EXPECT_EQ(engine::desktop::defaultDataDir(), c.expected) << (c.xdg ? c.xdg : "(unset)") << " / " << (c.home ? c.home : "(unset)");
   }
   set("XDG_DATA_HOME", savedXdg ? savedXdg->c_str() : nullptr);
   set("HOME", savedHome ? savedHome->c_str() : nullptr);
 
-  EXPECT_EQ(SettingsStore::fileIn("/data/laundry-day"), "/data/laundry-day/settings.json");
-  EXPECT_EQ(SettingsStore::fileIn("/data/laundry-day/"), "/data/laundry-day/settings.json");
+  EXPECT_EQ(engine::desktop::settingsFileIn("/data/laundry-day"), "/data/laundry-day/settings.json");
+  EXPECT_EQ(engine::desktop::settingsFileIn("/data/laundry-day/"), "/data/laundry-day/settings.json");
 }
 
 TEST(SettingsStore, AcceptsEveryWellFormedFile) {
@@ -164,7 +164,7 @@ TEST(SettingsStore, AcceptsEveryWellFormedFile) {
     const std::string path = folder.file("settings.json");
     writeFile(path, c.bytes);
     engine::startLogCapture();
-    SettingsStore store(path);
+    SettingsStore store = engine::desktop::openSettingsFile(path);
     EXPECT_TRUE(engine::stopLogCapture().empty());
     EXPECT_EQ(store.entries(), c.expected);
     EXPECT_EQ(readFile(path), c.bytes);  // reading never rewrites
@@ -211,7 +211,7 @@ TEST(SettingsStore, CorruptFileIsSetAsideAndDefaultsUsed) {
     writeFile(path, bytes);
 
     engine::startLogCapture();
-    SettingsStore store(path);
+    SettingsStore store = engine::desktop::openSettingsFile(path);
     const auto lines = engine::stopLogCapture();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(startsWith(lines[0], "engine: settings: " + path + " is corrupt (")) << lines[0];
@@ -229,7 +229,7 @@ TEST(SettingsStore, CorruptFileIsSetAsideAndDefaultsUsed) {
 
     // And the store goes on with a fresh file.
     EXPECT_TRUE(store.setInt("Sound", 0));
-    EXPECT_EQ(SettingsStore(path).getInt("Sound", -1), 0);
+    EXPECT_EQ(engine::desktop::openSettingsFile(path).getInt("Sound", -1), 0);
   }
 }
 
@@ -237,9 +237,9 @@ TEST(SettingsStore, SecondCorruptFileDoesNotReplaceTheFirst) {
   TempFolder folder;
   const std::string path = folder.file("settings.json");
   writeFile(path, "first broken");
-  { SettingsStore store(path); }
+  { SettingsStore store = engine::desktop::openSettingsFile(path); }
   writeFile(path, "second broken");
-  { SettingsStore store(path); }  // very likely within the same second: gets a "-2" name
+  { SettingsStore store = engine::desktop::openSettingsFile(path); }  // very likely within the same second: gets a "-2" name
 
   std::vector<std::string> kept;
   for (const auto& name : folder.names()) kept.push_back(readFile(folder.file(name)));
@@ -252,7 +252,7 @@ TEST(SettingsStore, UnreadablePathGivesDefaults) {
   const std::string path = folder.file("settings.json");
   ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);  // a folder where the file should be
   engine::startLogCapture();
-  SettingsStore store(path);
+  SettingsStore store = engine::desktop::openSettingsFile(path);
   const auto lines = engine::stopLogCapture();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(startsWith(lines[0], "engine: settings: cannot read " + path)) << lines[0];
@@ -299,13 +299,13 @@ TEST(SettingsStore, FailedWriteKeepsTheOldFile) {
     std::string before;
     std::unique_ptr<FileSizeLimit> limit;
     if (c.step.find("(write)") != std::string::npos) {
-      ASSERT_TRUE(SettingsStore(path).setInt("old", 1));
+      ASSERT_TRUE(engine::desktop::openSettingsFile(path).setInt("old", 1));
       before = readFile(path);
       limit = std::make_unique<FileSizeLimit>(before.size() + 16);
     }
 
     engine::startLogCapture();
-    SettingsStore store(path);
+    SettingsStore store = engine::desktop::openSettingsFile(path);
     engine::stopLogCapture();  // opening may report the odd path; the write must say one line
     if (c.step.find("(rename)") != std::string::npos) {
       // A folder that appears after the store opened (one there at the start is never written).
@@ -332,7 +332,7 @@ TEST(SettingsStore, FailedWriteKeepsTheOldFile) {
     if (!before.empty()) {
       // Room again: the same set retries and lands.
       EXPECT_TRUE(store.setText("long", std::string(4096, 'x')));
-      EXPECT_EQ(SettingsStore(path).getText("long", ""), std::string(4096, 'x'));
+      EXPECT_EQ(engine::desktop::openSettingsFile(path).getText("long", ""), std::string(4096, 'x'));
     }
   }
 }
@@ -340,7 +340,7 @@ TEST(SettingsStore, FailedWriteKeepsTheOldFile) {
 TEST(SettingsStore, InvalidUtf8IsRefusedAndDoesNotBlockLaterWrites) {
   TempFolder folder;
   const std::string path = folder.file("settings.json");
-  SettingsStore store(path);
+  SettingsStore store = engine::desktop::openSettingsFile(path);
   ASSERT_TRUE(store.setText("t", "before"));
   const std::string before = readFile(path);
 
@@ -358,7 +358,7 @@ TEST(SettingsStore, InvalidUtf8IsRefusedAndDoesNotBlockLaterWrites) {
   EXPECT_EQ(store.entries().size(), 1u);
   EXPECT_EQ(readFile(path), before);
   EXPECT_TRUE(store.setInt("n", 2));
-  EXPECT_EQ(SettingsStore(path).getInt("n", 0), 2);
+  EXPECT_EQ(engine::desktop::openSettingsFile(path).getInt("n", 0), 2);
 }
 
 TEST(SettingsStore, OpeningRemovesOnlyStaleTemporaries) {
@@ -377,7 +377,7 @@ TEST(SettingsStore, OpeningRemovesOnlyStaleTemporaries) {
                                  std::string("settings.json.bak")}) {
     writeFile(folder.file(name), "partial");
   }
-  SettingsStore store(path);
+  SettingsStore store = engine::desktop::openSettingsFile(path);
   EXPECT_EQ(store.getInt("n", 0), 4);
   std::vector<std::string> expected = {"other.json.tmp-1-1", "settings.json", "settings.json.bak", live,
                                        "settings.json.tmp-notapid"};

@@ -8,7 +8,7 @@
 
 #include "ads/my_ads_manager.h"
 #include "backend/headless/test_ads.h"
-#include "platform/deployment.h"
+#include "engine/deployment.h"
 #include "shell/shell_world.h"
 #include "ads/house_ads.h"
 

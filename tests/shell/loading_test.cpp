@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/my_ads_manager.h"
-#include "platform/log.h"
+#include "engine/log.h"
 #include "promo/load_remote_policy.h"
 #include "shell/loading.h"
 #include "shell/loading_target.h"

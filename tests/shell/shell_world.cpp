@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "game/behaviours.h"
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace shelltest {
 
@@ -23,7 +23,7 @@ engine::headless::TestAdsOptions adsOptions(bool fill, double fillDelay, bool au
 }
 
 ShellWorld::ShellWorld(engine::headless::TestAdsOptions adsOpts, std::vector<std::string> stubScenes) {
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   engine::startLogCapture();
   game::behaviours().resetClassValues();
 

@@ -12,11 +12,11 @@
 
 #include "backend/headless/recording_audio.h"
 #include "backend/headless/test_ads.h"
-#include "platform/content.h"
-#include "platform/deployment.h"
-#include "platform/device.h"
-#include "platform/settings_store.h"
-#include "platform/world.h"
+#include "engine/content.h"
+#include "engine/deployment.h"
+#include "engine/device.h"
+#include "engine/settings_store.h"
+#include "engine/world.h"
 #include "support/headless_world.h"
 
 namespace shelltest {

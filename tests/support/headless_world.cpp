@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "backend/desktop/settings_file.h"
+#include "engine/log.h"
+#include "engine/replay.h"
 #include "game/behaviours.h"
-#include "platform/log.h"
-#include "platform/replay.h"
 
 namespace testsupport {
 
@@ -21,7 +22,7 @@ HeadlessWorld::HeadlessWorld(const engine::Registry& registry, const std::string
 }
 
 void HeadlessWorld::init(const std::string& contentDir, const std::string& settingsFile) {
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   engine::startLogCapture();
   game::behaviours().resetClassValues();
   registry_->resetClassValues();
@@ -56,7 +57,7 @@ void HeadlessWorld::useSettingsFile(const std::string& path) {
   if (ads) ads->stop();
   world_.reset();
   ads = std::make_unique<engine::headless::TestAds>(engine::headless::TestAdsOptions::fromDeployment(deployment, true));
-  settings = std::make_unique<engine::SettingsStore>(path);
+  settings = std::make_unique<engine::SettingsStore>(engine::desktop::openSettingsFile(path));
   rebuild();
 }
 

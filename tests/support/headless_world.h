@@ -13,10 +13,10 @@
 
 #include "backend/headless/recording_audio.h"
 #include "backend/headless/test_ads.h"
-#include "platform/deployment.h"
-#include "platform/device.h"
-#include "platform/settings_store.h"
-#include "platform/world.h"
+#include "engine/deployment.h"
+#include "engine/device.h"
+#include "engine/settings_store.h"
+#include "engine/world.h"
 #include "support/world_driver.h"
 
 namespace testsupport {
@@ -30,7 +30,7 @@ class HeadlessWorld : public WorldDriver {
   explicit HeadlessWorld(const engine::Registry& registry, const std::string& contentDir = LD_CONTENT_DIR);
   ~HeadlessWorld() override;
 
-  /// Runs a replay text (see platform/replay.h).
+  /// Runs a replay text (see engine/replay.h).
   void replay(const std::string& text);
 
   engine::RecordingDevice device;

@@ -2,15 +2,16 @@
 
 #include <filesystem>
 
+#include "backend/desktop/curl_downloads.h"
+#include "backend/sdl/image_decode.h"
+#include "engine/download_settings.h"
+#include "engine/log.h"
 #include "game/behaviours.h"
-#include "platform/download_settings.h"
-#include "platform/image_decode.h"
-#include "platform/log.h"
 
 namespace testsupport {
 
 NetWorld::NetWorld(const std::string& contentDir) {
-  engine::configureLog({false, ""});
+  engine::configureLog({.toStderr = false});
   engine::startLogCapture();
   game::behaviours().resetClassValues();
   content = std::make_unique<engine::Content>(contentDir);
@@ -18,8 +19,8 @@ NetWorld::NetWorld(const std::string& contentDir) {
   if (std::filesystem::exists(deploy)) deployment.loadFile(deploy);
   deployment.set("allowHttp", true);  // the tests' loopback servers speak plain http
   settings = std::make_unique<engine::SettingsStore>();
-  workers = std::make_unique<engine::WorkerPool>(2, engine::releaseDecoderThreadState);
-  downloads = std::make_unique<engine::Downloads>(engine::downloadLimitsFrom(deployment), workers.get());
+  workers = std::make_unique<engine::desktop::WorkerPool>(2, engine::sdl::releaseDecoderThreadState);
+  downloads = std::make_unique<engine::desktop::CurlDownloads>(engine::downloadLimitsFrom(deployment), workers.get());
   engine::Services s;
   s.settings = settings.get();
   s.downloads = downloads.get();

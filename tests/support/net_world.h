@@ -13,13 +13,13 @@
 #include <memory>
 #include <string>
 
+#include "backend/desktop/worker_pool.h"
 #include "backend/headless/recording_audio.h"
-#include "platform/deployment.h"
-#include "platform/device.h"
-#include "platform/downloads.h"
-#include "platform/settings_store.h"
-#include "platform/worker_pool.h"
-#include "platform/world.h"
+#include "engine/deployment.h"
+#include "engine/device.h"
+#include "engine/downloads.h"
+#include "engine/settings_store.h"
+#include "engine/world.h"
 #include "support/world_driver.h"
 
 namespace testsupport {
@@ -43,7 +43,7 @@ class NetWorld : public WorldDriver {
   engine::Deployment deployment;
   std::unique_ptr<engine::SettingsStore> settings;
   std::unique_ptr<engine::Content> content;
-  std::unique_ptr<engine::WorkerPool> workers;
+  std::unique_ptr<engine::desktop::WorkerPool> workers;
   std::unique_ptr<engine::Downloads> downloads;
 
  protected:

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/log.h"
-#include "platform/replay.h"
+#include "engine/log.h"
+#include "engine/replay.h"
 
 namespace testsupport {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/world.h"
+#include "engine/world.h"
 
 namespace testsupport {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_out.h"
+#include "engine/audio_out.h"
 
 namespace engine::headless {
 

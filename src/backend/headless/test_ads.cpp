@@ -5,8 +5,8 @@
 #include <queue>
 #include <vector>
 
-#include "platform/deployment.h"
-#include "platform/log.h"
+#include "engine/deployment.h"
+#include "engine/log.h"
 
 namespace engine::headless {
 namespace {

@@ -28,7 +28,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/ads.h"
+#include "engine/ads.h"
 
 namespace engine {
 class Deployment;

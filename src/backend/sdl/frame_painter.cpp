@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace engine::sdl {
 namespace {

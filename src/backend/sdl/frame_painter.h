@@ -20,7 +20,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "platform/draw_list.h"
+#include "engine/draw_list.h"
 
 typedef struct _TTF_Font TTF_Font;
 

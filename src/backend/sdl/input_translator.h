@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "platform/input_events.h"
+#include "engine/input_events.h"
 
 namespace engine::sdl {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace engine::sdl {
 namespace {

@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/audio_out.h"
+#include "engine/audio_out.h"
 
 struct Mix_Chunk;
 struct SDL_Thread;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace engine::sdl {
 

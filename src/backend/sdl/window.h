@@ -13,7 +13,7 @@
 
 #include "backend/sdl/frame_painter.h"
 #include "backend/sdl/input_translator.h"
-#include "platform/input_events.h"
+#include "engine/input_events.h"
 
 namespace engine::sdl {
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/settings_store.h"
+#include "engine/log.h"
+#include "backend/desktop/settings_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   engine::configureLog({.toStderr = true});
-  engine::SettingsStore store(argv[1]);
+  engine::SettingsStore store = engine::desktop::openSettingsFile(argv[1]);
   return store.setInt(argv[2], std::atoi(argv[3])) ? 0 : 1;
 }

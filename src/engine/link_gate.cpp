@@ -1,0 +1,56 @@
+#include "engine/link_gate.h"
+
+#include "engine/deployment.h"
+#include "engine/log.h"
+#include "engine/world.h"
+
+namespace engine {
+
+bool LinkGate::enabled() const { return world_.deployment().flag("parentalGate", true); }
+
+bool LinkGate::isOpen() const { return waiting_.has_value() && gate_; }
+
+const std::string& LinkGate::waitingLink() const {
+  static const std::string none;
+  return waiting_ ? *waiting_ : none;
+}
+
+bool LinkGate::openLink(const std::string& url) {
+  if (!enabled()) return device_.openLink(url);
+  if (waiting_ && !gate_) close();  // its object went some other way: the gate is over
+  if (isOpen()) {
+    logEngine("parental gate: already open, a further link is refused");
+    return false;
+  }
+  waiting_ = url;
+  timeScale_ = world_.timeScale();
+  soundPaused_ = world_.soundPaused();
+  world_.stopGame();
+  try {
+    gate_ = world_.spawnPrefab(kPrefab).ref("parental gate");
+  } catch (const std::exception& e) {
+    logEngine(std::string("parental gate: cannot be shown (") + e.what() + "); the link stays closed");
+    close();
+    return false;
+  }
+  return true;
+}
+
+void LinkGate::pass() {
+  if (!isOpen()) return;
+  std::string url = *waiting_;
+  close();
+  device_.openLink(url);
+}
+
+void LinkGate::close() {
+  if (!waiting_) return;
+  waiting_.reset();
+  passText_ = nullptr;
+  if (Object* g = gate_.get()) g->remove();
+  gate_.reset();
+  world_.setTimeScale(timeScale_);
+  world_.setSoundPaused(soundPaused_);
+}
+
+}  // namespace engine
