@@ -100,6 +100,8 @@ class FrameDriver {
       shootNow_(shotName(currentScene_, "goal"));
     };
   }
+  /// Whether a screenshot waits for this frame's drawing.
+  bool hasPendingShot() const { return !pendingShot_.empty(); }
   /// The screenshot the loop should write after drawing this frame, or "".
   std::string takePendingShot() {
     std::string s;
