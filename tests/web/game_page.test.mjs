@@ -3,7 +3,7 @@
 // clean console; the bot plays the whole day through the same scenes as on the desktop; a
 // real touch drag carries a load into the machine; the stored settings outlive a reload; with
 // the server stopped the game goes on and the promotions stay hidden. Screenshots of Home and
-// Washing go to $LD_WEB_OUT.
+// Washing (the load carried in) go to $LD_WEB_OUT.
 //
 // Environment (set by CTest): LD_NODE_MODULES, LD_CHROMIUM, LD_PROMO_SERVER, LD_GAME_SITE,
 // LD_GAME_BINARY (the desktop game, for its scene trail), LD_SOURCE_DIR, LD_WEB_OUT.
@@ -113,13 +113,17 @@ async function onPage(page, world, path) {
   return page.evaluate(([x, y]) => globalThis.gameDebug.toPage(x, y), [x, y]);
 }
 
-/// At Home during the bot's day (just after it loaded, before the bot closes the big
-/// promotion): the world's dump.
-async function dumpAtHome(page) {
-  await waitFor(page, () => globalThis.gameReport.scenes.includes("Home"));
-  const loadedAt = (await report(page)).frames;
-  await framesAtLeast(page, loadedAt + 3);
+/// The world's dump once it is in `scene`.
+async function dumpIn(page, scene) {
+  await waitFor(page, (scene) => globalThis.gameDebug.dump()?.scene === scene, scene);
   return dump(page);
+}
+
+/// The pictures of zone AC (Home's tiles) that arrived: none without a server.
+function zoneAcPictures(world) {
+  return (world.classValues["AppInAppGetter.games_zoneAC"] || [])
+    .filter((slot) => slot && typeof slot.imgShow === "string")
+    .map((slot) => slot.imgShow);
 }
 
 test("the game's page in headless Chromium", async (t) => {
@@ -141,6 +145,17 @@ test("the game's page in headless Chromium", async (t) => {
     assert.deepEqual(r.scenes.slice(0, 2), ["Start", "Terms"]);
     assert.equal(r.ended, null);
     assert.ok(r.firstFrameMs > 0);
+    // The phone turned: the canvas takes the page's new shape and the game draws into it
+    // (the middle of the world is the middle of the page).
+    await page.setViewport({ width: 600, height: 900 });
+    await waitFor(page, () => document.getElementById("canvas").width === 600);
+    await framesAtLeast(page, r.frames + 10);
+    assert.equal(await page.evaluate(() => document.getElementById("canvas").height), 900);
+    const middle = await page.evaluate(() => globalThis.gameDebug.toPage(0, 0));
+    assert.ok(Math.abs(middle[0] - 300) < 2 && Math.abs(middle[1] - 450) < 2, `the world's middle is at ${middle}`);
+    const turned = readPng(await page.screenshot({ type: "png", path: join(out, "web-turned.png") }));
+    assert.equal(turned.width, 600);
+    assert.ok(colourCount(turned) > 50, `the turned page looks blank (${colourCount(turned)} colours)`);
     assert.deepEqual(problems(seen), []);
     await context.close();
   });
@@ -152,14 +167,6 @@ test("the game's page in headless Chromium", async (t) => {
     const page = await context.newPage();
     const seen = watch(page);
     await page.goto(`${game}?autoplay=1&${FAST}&seed=11`, { waitUntil: "load" });
-    // With the server up the big promotion shows at Home (the control of the offline check).
-    const home = await dumpAtHome(page);
-    assert.equal(object(home, "PromoPopup").activeInScene, true, "no promotion at Home with the server up");
-    await page.screenshot({ path: join(out, "web-Home.png") });
-    await waitFor(page, () => globalThis.gameReport.scenes.includes("Washing"));
-    const washingAt = (await report(page)).frames;
-    await framesAtLeast(page, washingAt + 40);
-    await page.screenshot({ path: join(out, "web-Washing.png") });
     await runEnded(page);
     const r = await report(page);
     assert.equal(r.ended, "the bot is back Home after the end screen");
@@ -187,6 +194,27 @@ test("the game's page in headless Chromium", async (t) => {
     assert.equal(component(world, "Load1", "MoveThing").onCollider, true, "the load is not in the machine");
     const [lx, ly] = object(world, "Load1").position, [mx, my] = object(world, "Machine").position;
     assert.ok(Math.hypot(lx - mx, ly - my) < 1, `the load lies at ${lx}, ${ly}, the machine at ${mx}, ${my}`);
+    await page.screenshot({ path: join(out, "web-Washing.png") });
+    assert.deepEqual(problems(seen), []);
+    await context.close();
+  });
+
+  await t.test("Home shows the promotions that arrive", async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const seen = watch(page);
+    await page.goto(`${game}?scene=Home&seed=11`, { waitUntil: "load" });
+    // With the server up the promotions arrive (the control of the check without a server).
+    await waitFor(page, () =>
+      (globalThis.gameDebug.dump()?.classValues["AppInAppGetter.games_zoneAC"] || []).some(
+        (slot) => slot && typeof slot.imgShow === "string",
+      ),
+    );
+    await framesAtLeast(page, (await report(page)).frames + 30);
+    const world = await dump(page);
+    assert.equal(world.scene, "Home");
+    assert.ok(zoneAcPictures(world).length > 0);
+    await page.screenshot({ path: join(out, "web-Home.png") });
     assert.deepEqual(problems(seen), []);
     await context.close();
   });
@@ -241,11 +269,10 @@ test("the game's page in headless Chromium", async (t) => {
         await request.respond({ status: 200, contentType: "application/json", body: text });
       });
       await page.goto(`${alone.base}/game/?autoplay=1&until=Washing&${FAST}&seed=11`, { waitUntil: "load" });
-      const home = await dumpAtHome(page);
+      const home = await dumpIn(page, "Home");
       assert.ok(stopped);
       assert.equal(object(home, "PromoPopup").activeInScene, false, "a promotion shows without a server");
-      const slots = home.classValues["AppInAppGetter.games_zoneAC"] || [];
-      assert.ok(!slots.some((s) => s && typeof s.imgShow === "string"), JSON.stringify(slots));
+      assert.deepEqual(zoneAcPictures(home), []);
       await runEnded(page);
       const r = await report(page);
       assert.deepEqual(r.scenes, ["Start", "Terms", "Intro", "HomeLoading", "Home", "AdmobLoading", "Washing"]);

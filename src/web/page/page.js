@@ -53,11 +53,20 @@
 
   // The world as the desktop's --dump writes it, and a world point's place in the page (CSS
   // pixels): for the page's tests, and for a look from the browser's console.
+  // Both give null until the game runs.
+  let running = false;
+  const answer = (call, kind, ...args) => {
+    const f = running && Module[call];
+    if (!f) return null;
+    f(...args);
+    return (globalThis.gameDebugAnswer && globalThis.gameDebugAnswer[kind]) || null;
+  };
   globalThis.gameDebug = {
-    dump: () => (Module._ld_web_dump(), globalThis.gameDebugAnswer.dump),
+    dump: () => answer("_ld_web_dump", "dump"),
     toPage: (x, y) => {
-      Module._ld_web_to_screen(x, y);
-      const [px, py] = globalThis.gameDebugAnswer.screen;
+      const point = answer("_ld_web_to_screen", "screen", x, y);
+      if (!point) return null;
+      const [px, py] = point;
       const box = canvas.getBoundingClientRect();
       return [box.left + (px * box.width) / canvas.width, box.top + (py * box.height) / canvas.height];
     },
@@ -68,6 +77,7 @@
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     preRun: [fetchDeployment],
+    onRuntimeInitialized: () => (running = true),
     onFrameDrawn: (frame) => {
       report.frames = frame;
       if (frame === 1) {
