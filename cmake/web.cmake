@@ -89,6 +89,7 @@ ExternalProject_Add(web_game_page
   BUILD_ALWAYS ON
   DEPENDS web_deps)
 set(LD_GAME_SITE "${LD_WEB_DIR}/game/site")
+set(LD_WEB_CHECKS "${LD_WEB_DIR}/game/checks")
 
 # 5. The browser tests' Node tools, exactly as locked.
 set(node_dir "${LD_WEB_DIR}/node")
