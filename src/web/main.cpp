@@ -2,10 +2,11 @@
 // holds its options (page_options.h); the page (page/index.html) gives it the canvas, the
 // content package and the deployment settings of the server it came from.
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/frame_driver.h"
 #include "app/runtime.h"
@@ -108,14 +109,14 @@ int main() {
   wo.contentDir = o.content;
   std::string error;
   if (!p.window.open(wo, &error)) {
-    ld_page_ended(("cannot draw in this page: " + error).c_str());
+    ld_page_ended(("failed: cannot draw in this page: " + error).c_str());
     return 1;
   }
   p.mixer = std::make_unique<engine::sdl::MixerAudio>(o.content);
   try {
     p.rt = std::make_unique<app::Runtime>(o, p.mixer.get(), app::webPlatform());
   } catch (const std::exception& e) {
-    ld_page_ended(e.what());
+    ld_page_ended((std::string("failed: ") + e.what()).c_str());
     return 1;
   }
   auto announce = p.rt->world->onSceneLoaded;
@@ -141,7 +142,7 @@ int main() {
   try {
     p.rt->start();
   } catch (const std::exception& e) {
-    ld_page_ended(e.what());
+    ld_page_ended((std::string("failed: ") + e.what()).c_str());
     return 1;
   }
   thePage = page.release();

@@ -40,10 +40,8 @@ int ld_page_open_tab(const char* url);
 int ld_page_online();
 /// The value of `name` in the page address's query, or "" (written into out, cut to cap).
 int ld_page_query(const char* name, char* out, int cap);
-/// Whether the page is hidden (another tab, a minimised window, a locked phone).
-int ld_page_hidden();
-/// The run is over (the game quit, the bot finished, or it failed: `why` says which); the page
-/// says so and offers to play again.
+/// The run is over (the game quit, the bot finished, or it failed: `why`, which starts with
+/// "failed: " then); the page says so and offers to play again.
 void ld_page_ended(const char* why);
 /// One frame has been drawn (for the page's own and the tests' timing): `frame` counts them.
 void ld_page_frame_drawn(double frame);

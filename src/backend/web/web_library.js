@@ -298,10 +298,6 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  ld_page_hidden: function () {
-    return typeof document !== "undefined" && document.visibilityState === "hidden" ? 1 : 0;
-  },
-
   ld_page_ended: function (why) {
     if (Module.onRunEnded) Module.onRunEnded(UTF8ToString(why));
   },

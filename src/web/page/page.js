@@ -90,7 +90,7 @@
       report.ended = why;
       if (why === "measured") return;
       document.getElementById("ended-text").textContent =
-        why.startsWith("failed") || why.startsWith("cannot") ? "Something went wrong." : "See you next laundry day!";
+        why.startsWith("failed") ? "Something went wrong." : "See you next laundry day!";
       ended.hidden = false;
     },
   };
