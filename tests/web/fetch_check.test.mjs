@@ -1,8 +1,8 @@
 // The page's downloads (backend/web's fetch transport under engine::Downloads) in headless
 // Chromium: each bound ends its transfer with the desktop's diagnostic, and what is within
-// them arrives whole. The check page (fetch_check.cpp) runs the transfers; the sample server
-// serves it and its documents, and a server of this test's own (another loopback origin,
-// CORS allowed) answers in pieces with no declared length, never, or too slowly.
+// them arrives whole. The check page (pages/fetch_check.cpp) runs the transfers; the sample
+// server serves it and its documents, and a server of this test's own (another loopback
+// origin, CORS allowed) answers in pieces with no declared length, never, or too slowly.
 //
 // Environment (set by CTest): LD_NODE_MODULES, LD_CHROMIUM, LD_PROMO_SERVER, LD_WEB_CHECKS,
 // LD_SOURCE_DIR.
