@@ -29,8 +29,8 @@ const site = required("LD_GAME_SITE");
 const source = required("LD_SOURCE_DIR");
 const out = process.env.LD_WEB_OUT || join(site, "..", "results");
 mkdirSync(out, { recursive: true });
-// Game steps per animation frame for the bot's runs: the day in well under a minute.
-const FAST = "steps=8";
+// Game steps per animation frame for the bot's runs: the day in about a minute on two cores.
+const FAST = "steps=16";
 
 async function serveGame() {
   return serveFolder(required("LD_PROMO_SERVER"), join(source, "promo-server", "public"), [
@@ -184,12 +184,15 @@ test("the game's page in headless Chromium", async (t) => {
     assert.equal(component(world, "Load1", "MoveThing").onCollider, false);
     // Open the door, then carry the blue basket's load over the opening.
     await touchTap(cdp, await onPage(page, world, "Machine/DoorButton"));
-    await sleep(300);
+    await waitFor(page, () =>
+      globalThis.gameDebug.dump()?.objects.find((o) => o.path === "Machine/Door")
+        ?.components.find((c) => c.type === "ChangeAnimation")?.state === 1,
+    );
     world = await dump(page);
     const from = await onPage(page, world, "Load1");
     const to = await onPage(page, world, "Machine");
     await touchDrag(cdp, from, [to[0], to[1] + 8], 20, 30);
-    await sleep(500);
+    await framesAtLeast(page, (await report(page)).frames + 20);
     world = await dump(page);
     assert.equal(component(world, "Load1", "MoveThing").onCollider, true, "the load is not in the machine");
     const [lx, ly] = object(world, "Load1").position, [mx, my] = object(world, "Machine").position;
@@ -233,7 +236,7 @@ test("the game's page in headless Chromium", async (t) => {
     const button = world.objects.find((o) => o.activeInScene && o.components.some((c) => c.type === "OnOffAudio"));
     assert.ok(button, `no sound button in ${world.scene}`);
     await touchTap(cdp, await onPage(page, world, button.path));
-    await sleep(300);
+    await framesAtLeast(page, (await report(page)).frames + 10);
     world = await dump(page);
     assert.equal(world.settings.Sound, "1", JSON.stringify(world.settings));
     assert.equal(world.masterVolume, 0);
