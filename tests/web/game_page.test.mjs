@@ -1,9 +1,10 @@
 // The game's page (src/web) in headless Chromium, served with the sample server's documents
 // and pictures on one origin (promo-server --mount /game=SITE): it loads and draws with a
-// clean console; the bot plays the whole day through the same scenes as on the desktop; a
-// real touch drag carries a load into the machine; the stored settings outlive a reload; with
-// the server stopped the game goes on and the promotions stay hidden. Screenshots of Home and
-// Washing (the load carried in) go to $LD_WEB_OUT.
+// clean console, its sound suspended while hidden and its canvas following a turn; the bot
+// plays the whole day through the same scenes as on the desktop; a real touch drag carries a
+// load into the machine; the stored settings outlive a reload; with the server stopped the
+// game goes on and the promotions stay hidden. Screenshots of Home and Washing (the load
+// carried in) go to $LD_WEB_OUT.
 //
 // Environment (set by CTest): LD_NODE_MODULES, LD_CHROMIUM, LD_PROMO_SERVER, LD_GAME_SITE,
 // LD_GAME_BINARY (the desktop game, for its scene trail), LD_SOURCE_DIR, LD_WEB_OUT.
@@ -145,6 +146,20 @@ test("the game's page in headless Chromium", async (t) => {
     assert.deepEqual(r.scenes.slice(0, 2), ["Start", "Terms"]);
     assert.equal(r.ended, null);
     assert.ok(r.firstFrameMs > 0);
+    // The sound: going after a click, suspended while the page is hidden, back when shown.
+    const soundIs = (state) =>
+      waitFor(page, (state) => globalThis.Module.SDL2?.audioContext?.state === state, state, 10_000);
+    await page.mouse.click(4, 764);
+    await soundIs("running");
+    const show = (state) =>
+      page.evaluate((state) => {
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
+        document.dispatchEvent(new Event("visibilitychange"));
+      }, state);
+    await show("hidden");
+    await soundIs("suspended");
+    await show("visible");
+    await soundIs("running");
     // The phone turned: the canvas takes the page's new shape and the game draws into it
     // (the middle of the world is the middle of the page).
     await page.setViewport({ width: 600, height: 900 });
