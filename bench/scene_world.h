@@ -35,8 +35,8 @@ class SilentAudio : public engine::AudioOut {
 
 /// A run of the game brought to one scene: the first scene, then a switch to that scene.
 /// Each load() starts a fresh run (new world, new services), so objects kept across scenes
-/// by an earlier load do not pile up. The player has accepted the terms before (a returning
-/// player), so the first scene shows its title.
+/// by an earlier load do not pile up. Unless told otherwise (firstStart), the player has
+/// accepted the terms before (a returning player), so the first scene shows its title.
 class SceneWorld {
  public:
   explicit SceneWorld(const std::string& contentDir = LD_CONTENT_DIR) : content_(contentDir) {
@@ -46,13 +46,16 @@ class SceneWorld {
 
   engine::World& world() { return *world_; }
   engine::Content& content() { return content_; }
+  const engine::Deployment& deployment() const { return deployment_; }
+  /// Later loads run as the game's very first start: the terms not accepted yet.
+  void firstStart(bool yes) { firstStart_ = yes; }
 
   /// Starts a run in `scene` (class-wide values reset) and runs `warmUp` frames. False when
   /// the scene cannot be loaded.
   bool load(const std::string& scene, int warmUp) {
     reset();
     settings_ = std::make_unique<engine::SettingsStore>();
-    settings_->setInt("CheckTermsOfUse", 1);
+    if (!firstStart_) settings_->setInt("CheckTermsOfUse", 1);
     ads_ = std::make_unique<engine::headless::TestAds>(
         engine::headless::TestAdsOptions::fromDeployment(deployment_, /*autoClose=*/true));
     engine::Services s;
@@ -112,6 +115,7 @@ class SceneWorld {
   std::unique_ptr<engine::headless::TestAds> ads_;
   std::unique_ptr<engine::World> world_;
   std::string scene_;
+  bool firstStart_ = false;
 };
 
 /// Every scene of the content, sorted by name.

@@ -18,7 +18,7 @@ bool MyAdsManager::settingsRead = false;
 void MyAdsManager::describe(engine::Describe<MyAdsManager>& d) {
   using engine::json;
   d.op("NextScreen", &MyAdsManager::NextScreen);
-  d.switchesTo(scenes::kHome);
+  d.switchesTo(scenes::kHome, "NextScreen");
   d.classValue("BANNERID", [] { return json(BANNERID); }, [] { BANNERID.clear(); settingsRead = false; });
   d.classValue("INTERSTITITALID", [] { return json(INTERSTITITALID); }, [] { INTERSTITITALID.clear(); });
   d.classValue("myURL", [] { return json(myURL); }, [] { myURL.clear(); });

@@ -1,6 +1,7 @@
 #pragma once
 // What every run does around the world's frames: the replay feed, the network wait of
 // headless frames, screenshots and the final dump.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/frame_times.h"
 #include "app/output_files.h"
 #include "app/runtime.h"
 #include "backend/desktop/replay_file.h"
@@ -97,7 +99,10 @@ class FrameDriver {
       std::string key = currentScene_ + std::to_string(visits_[currentScene_]);
       if (currentScene_.empty() || goalShotTaken_[key] || !shootNow_) return;
       goalShotTaken_[key] = true;
+      // Drawn and written inside the frame's step: not the frame's own work.
+      const auto started = std::chrono::steady_clock::now();
       shootNow_(shotName(currentScene_, "goal"));
+      frameTimes.leaveOut(std::chrono::steady_clock::now() - started);
     };
   }
   /// Whether a screenshot waits for this frame's drawing.
@@ -158,6 +163,7 @@ class FrameDriver {
     std::string error;
     bool ok = makeFolder(o.shotsDir, error) && (o.dump.empty() || makeFolderFor(o.dump, error));
     for (const auto& shot : o.screenshots) ok = ok && makeFolderFor(shot.second, error);
+    ok = ok && frameTimes.open(o.frameTimes, error);
     if (!ok) fail(error);
     return ok;
   }
@@ -182,6 +188,14 @@ class FrameDriver {
         return;
       }
   }
+
+  /// Closes --frame-times at the end of the run; a file that could not be written is a failure.
+  void closeFrameTimes() {
+    std::string error;
+    if (!frameTimes.close(error)) fail(error);
+  }
+  /// --frame-times: the loops mark where each frame's work begins and ends.
+  FrameTimes frameTimes;
 
   /// The first failure of the run ("" while none): it ends the run, with exit code 1.
   const std::string& failure() const { return failure_; }

@@ -56,6 +56,7 @@ int runHeadless(const Options& o) {
   for (long long frame = 1;; ++frame) {
     if (limit >= 0 && frame > limit) break;
     lastFrame = frame;
+    driver.frameTimes.begin();
     // As on a phone, no game frame runs while an interstitial covers the screen (and the
     // replay waits with it).
     rt->ads->advance(1.0 / 60.0);
@@ -68,7 +69,11 @@ int runHeadless(const Options& o) {
       }
       // Keep headless runs deterministic on any machine: give the network a bounded chance
       // to answer before each frame while transfers are in flight.
-      if (rt->downloads->inFlight() > 0 && o.netWaitMs > 0) rt->downloads->poll(o.netWaitMs);
+      if (rt->downloads->inFlight() > 0 && o.netWaitMs > 0) {
+        const auto waitFrom = std::chrono::steady_clock::now();
+        rt->downloads->poll(o.netWaitMs);
+        driver.frameTimes.leaveOut(std::chrono::steady_clock::now() - waitFrom);
+      }
       rt->world->step();
     }
     std::vector<std::string> shots;
@@ -76,6 +81,7 @@ int runHeadless(const Options& o) {
       if (f == frame) shots.push_back(file);
     if (!covered)
       if (std::string s = driver.takePendingShot(); !s.empty()) shots.push_back(s);
+    driver.frameTimes.end(rt->world->sceneName(), frame);
     for (auto& file : shots) shoot(file);
     if (!driver.failure().empty()) break;
     if (rt->world->quitRequested() || rt->quitRequested()) break;
@@ -86,6 +92,7 @@ int runHeadless(const Options& o) {
     }
   }
   if (!o.dump.empty() && driver.failure().empty()) driver.writeDump(o.dump);
+  driver.closeFrameTimes();
   driver.checkScreenshotsTaken(o, lastFrame);
   if (!driver.failure().empty()) {
     std::fprintf(stderr, "laundry-day: %s\n", driver.failure().c_str());

@@ -54,7 +54,8 @@ NameCheck::NameCheck(const engine::Content& content, const engine::Registry& reg
   // Scenes the code switches to by name, one line per missing scene.
   std::vector<std::pair<std::string, std::string>> missing;  // scene, the types that need it
   for (auto& t : registry_.types())
-    for (const std::string& s : t->fixedScenes) {
+    for (const engine::BehaviourType::FixedScene& fixed : t->fixedScenes) {
+      const std::string& s = fixed.scene;
       if (hasScene(s)) continue;
       auto it = std::find_if(missing.begin(), missing.end(), [&](auto& m) { return m.first == s; });
       if (it == missing.end())

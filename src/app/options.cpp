@@ -130,6 +130,11 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
                  "With --autoplay: write each scene's first frame and goal state as PNGs here (made if missing)")
       ->needs(autoplay)
       ->option_text("DIR");
+  cli.add_option("--frame-times", o.frameTimes,
+                 "Write one line a frame to FILE: SCENE FRAME MS, separated by blanks, where MS is the "
+                 "milliseconds of the game's own work in that frame (from taking input to the end of drawing, "
+                 "before presenting; screenshots and the headless wait for the network left out)")
+      ->option_text("FILE");
   cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: from the clock)")->option_text("N");
   std::vector<std::string> shots;
   cli.add_option("--screenshot", shots, "Write a PNG of that frame (from 1 on) to FILE; repeatable; folders are made")

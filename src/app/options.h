@@ -30,6 +30,7 @@ struct Options {
   std::uint64_t seed = 0;   ///< 0: from the clock
   std::vector<std::pair<long long, std::string>> screenshots;  ///< frame, PNG file
   std::string shotsDir;     ///< with --autoplay: first-frame and goal screenshots of every scene
+  std::string frameTimes;   ///< one line a frame: scene, frame number, milliseconds of work
 };
 
 /// Parses argv. Returns false when the run should not start, with `exitCode` set: 0 after

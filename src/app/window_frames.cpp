@@ -64,6 +64,7 @@ bool WindowFrames::step() {
 bool WindowFrames::frame(int steps) {
   if (over_) return false;
   const long long first = frame_ + 1;
+  driver_.frameTimes.begin();
   for (int i = 0; i < std::max(1, steps); ++i) {
     if (!step()) {
       over_ = true;
@@ -73,6 +74,8 @@ bool WindowFrames::frame(int steps) {
     if (driver_.hasPendingShot()) break;
   }
   drawNow();
+  if (afterDraw_) afterDraw_();
+  driver_.frameTimes.end(rt_.world->sceneName(), frame_);
   auto save = [&](const std::string& f) { return window_.saveScreenshot(f); };
   for (auto& [f, file] : o_.screenshots)
     if (f >= first && f <= frame_) driver_.writeScreenshot(file, save);

@@ -3,7 +3,8 @@
 // again (the window holds it to 60 per second), a page calls it from the browser's animation
 // frames. A frame: the test ads' time, the window's input (only the interstitial's close
 // button while one covers the game), the sound pause while minimised or covered, the replay
-// feed, fixed game steps of 1/60 s, then the drawing, the screenshots due and the show.
+// feed, fixed game steps of 1/60 s, then the drawing, the screenshots due and the show; the
+// frame's time goes to --frame-times (FrameDriver::frameTimes).
 #include <functional>
 #include <string>
 
@@ -31,6 +32,10 @@ class WindowFrames {
   /// Draws the current state without a step (a screenshot taken when a scene is left).
   void drawNow();
 
+  /// Runs after each frame's drawing, before its screenshots and its show (the desktop makes
+  /// the next scenes' pictures there).
+  void setAfterDraw(std::function<void()> afterDraw) { afterDraw_ = std::move(afterDraw); }
+
   /// The page is hidden (or shown again): the sound pauses at once, as while minimised.
   void setHidden(bool hidden);
 
@@ -48,6 +53,7 @@ class WindowFrames {
   FrameDriver& driver_;
   engine::sdl::Window& window_;
   std::function<void()> openSound_;
+  std::function<void()> afterDraw_;
   engine::DrawList list_;
   long long frame_ = 0, lastFrame_ = 0;
   bool minimised_ = false, hidden_ = false, covered_ = false, paused_ = false, over_ = false;

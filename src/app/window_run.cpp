@@ -1,12 +1,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/ad_overlay.h"
 #include "app/desktop_platform.h"
 #include "app/exit_codes.h"
 #include "app/frame_driver.h"
 #include "app/runs.h"
 #include "app/window_frames.h"
 #include "backend/sdl/mixer_audio.h"
+#include "backend/sdl/scene_preparation.h"
 #include "backend/sdl/window.h"
 
 namespace app {
@@ -83,10 +85,21 @@ int runWindow(const Options& o) {
     std::fprintf(stderr, "laundry-day: %s\n", e.what());
     return kExitUsage;
   }
+  // The next scenes' pictures are made on the workers while a scene runs (no effect on what
+  // any frame shows, only on how long the frame that switches takes).
+  engine::sdl::ScenePreparation preparation(*rt->world, *window.painter(), window.renderer(), rt->workers.get(),
+                                            contentDir);
+  {
+    std::vector<std::string> overlay;
+    for (const char* p : AdOverlayPictures::all()) overlay.emplace_back(p);
+    preparation.alsoOverScenes(std::move(overlay));
+  }
+  frames.setAfterDraw([&] { preparation.afterFrame(window.width(), window.height()); });
   while (frames.frame()) {
   }
   const long long lastFrame = frames.lastFrame();
   if (!o.dump.empty() && driver.failure().empty()) driver.writeDump(o.dump);
+  driver.closeFrameTimes();
   driver.checkScreenshotsTaken(o, lastFrame);
   if (!driver.failure().empty()) {
     std::fprintf(stderr, "laundry-day: %s\n", driver.failure().c_str());

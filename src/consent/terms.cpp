@@ -34,7 +34,7 @@ void TermOfUse::describe(engine::Describe<TermOfUse>& d) {
   d.op("PressOK", &TermOfUse::PressOK);
   d.op("ClosePopup", &TermOfUse::ClosePopup);
   d.op("DestroyPopup", &TermOfUse::DestroyPopup);
-  d.switchesTo(scenes::kHomeLoading);
+  d.switchesTo(scenes::kHomeLoading, "PressOK");
 }
 
 void TermOfUse::OpenLinkHome() {

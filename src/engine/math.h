@@ -39,6 +39,7 @@ struct Color {
 /// A rectangle of image pixels with the origin at the image's lower left corner.
 struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PixelRect&) const = default;
 };
 
 }  // namespace engine

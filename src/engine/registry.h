@@ -15,6 +15,12 @@
 //     d.field("MessageCallback", &TweenPress2::MessageCallback,
 //             operationOn(&TweenPress2::OJCallback));                    // an operation there
 //     d.switchesTo("AdmobLoading");                                       // a scene named in code
+//     d.switchesTo("Home", "NextScreen");                 // ... reached only through that operation
+//     d.switchesToValueOf("Loading.name");                // the scene a class value names
+// A scene field whose scene is reached through another scene (stored for the loading screen,
+// which moves on to it) says which, and when:
+//     d.field("nameLever", &nextScene::nameLever,
+//             namesSceneThrough("AdmobLoading", &nextScene::isSpecialNext));
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -78,11 +84,28 @@ struct FieldNames {
   enum class Kind { Nothing, Scene, Operation } kind = Kind::Nothing;
   /// Operation: the receiving object (nullptr when the field holding it is empty).
   std::function<const Object*(const Behaviour&)> receiver;
+  /// Scene: "" when the behaviour switches to the named scene itself; else the scene it
+  /// switches to instead, which moves on to the named one (the loading screen), whenever
+  /// `through` holds for the behaviour (always when it is empty).
+  std::string throughScene;
+  std::function<bool(const Behaviour&)> through;
 };
 
 /// Field kind tags for Describe::field.
 struct NamesScene {};
 inline constexpr NamesScene namesScene{};
+template <class B>
+struct NamesSceneThrough {
+  const char* scene;
+  bool B::*when;
+};
+/// The field names a scene reached through `scene`: the behaviour stores the name and switches
+/// to `scene`, which moves on to it. With `when`, only while that flag of the behaviour is set
+/// (otherwise it switches to the named scene itself).
+template <class B>
+NamesSceneThrough<B> namesSceneThrough(const char* scene, bool B::*when = nullptr) {
+  return {scene, when};
+}
 template <class B>
 struct NamesOperationOn {
   Ref<Object> B::*receiver;
@@ -103,6 +126,9 @@ struct FieldSpec {
   std::function<json(const Behaviour&)> dump;
   std::function<void(Behaviour&, const Behaviour&)> copy;
   std::function<void(Behaviour&, const Remap&)> remap;  ///< may be empty (no references)
+  /// Picture fields (a picture or a list of them): appends the pictures the field holds.
+  /// Empty for other fields.
+  std::function<void(const Behaviour&, std::vector<const Sprite*>&)> pictures;
 };
 
 struct OperationSpec {
@@ -122,8 +148,16 @@ struct BehaviourType {
   std::function<std::unique_ptr<Behaviour>()> make;
   std::vector<FieldSpec> fields;
   std::vector<OperationSpec> ops;
-  /// Scenes the code of this type switches to by a fixed name (the content must have them).
-  std::vector<std::string> fixedScenes;
+  /// A scene the code of this type switches to by a fixed name (the content must have it).
+  struct FixedScene {
+    std::string scene;
+    /// The operation whose call switches there; "" when the type's own moments or timed
+    /// calls do. A scene that nothing sends that operation in never switches there this way.
+    std::string operation;
+  };
+  std::vector<FixedScene> fixedScenes;
+  /// Class-wide values ("Loading.name") whose text the code of this type switches to.
+  std::vector<std::string> valueScenes;
   const FieldSpec* field(const std::string& n) const;
   const OperationSpec* op(const std::string& n) const;
 };
@@ -315,6 +349,15 @@ class Describe {
     if constexpr (HasRemap<V>::value) {
       f.remap = [member](Behaviour& b, const Remap& m) { FieldTraits<V>::remap(static_cast<B&>(b).*member, m); };
     }
+    if constexpr (std::is_same_v<V, Sprite>) {
+      f.pictures = [member](const Behaviour& b, std::vector<const Sprite*>& out) {
+        out.push_back(&(static_cast<const B&>(b).*member));
+      };
+    } else if constexpr (std::is_same_v<V, std::vector<Sprite>>) {
+      f.pictures = [member](const Behaviour& b, std::vector<const Sprite*>& out) {
+        for (const Sprite& p : static_cast<const B&>(b).*member) out.push_back(&p);
+      };
+    }
     type_.fields.push_back(std::move(f));
   }
   /// An editor field whose text names a scene of the content.
@@ -331,8 +374,21 @@ class Describe {
     n.kind = FieldNames::Kind::Operation;
     n.receiver = [r = to.receiver](const Behaviour& b) -> const Object* { return (static_cast<const B&>(b).*r).get(); };
   }
-  /// A scene the type's code switches to by a fixed name.
-  void switchesTo(const char* scene) { type_.fixedScenes.emplace_back(scene); }
+  /// An editor field whose text names a scene reached through another (see namesSceneThrough).
+  template <class V>
+  void field(const char* name, V B::*member, NamesSceneThrough<B> through) {
+    field(name, member, namesScene);
+    FieldNames& n = type_.fields.back().names;
+    n.throughScene = through.scene;
+    if (through.when)
+      n.through = [flag = through.when](const Behaviour& b) { return static_cast<const B&>(b).*flag; };
+  }
+  /// A scene the type's code switches to by a fixed name: by its own moments, or only when
+  /// `operation` is called (by a message, a control or other code).
+  void switchesTo(const char* scene, const char* operation = "") { type_.fixedScenes.push_back({scene, operation}); }
+  /// The type's code switches to the scene that the class-wide value `classValue` (its full
+  /// name, "Loading.name") holds at the time.
+  void switchesToValueOf(const char* classValue) { type_.valueScenes.emplace_back(classValue); }
 
   void op(const char* name, void (B::*fn)()) {
     type_.ops.push_back({name, 0, [fn](Behaviour& b, const OpArg&) { (static_cast<B&>(b).*fn)(); }});

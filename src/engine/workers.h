@@ -1,6 +1,6 @@
 #pragma once
-// Where work that must not stall a frame runs (decoding downloaded pictures; later,
-// rasterising the next scene's pictures). A job is a plain function; it hands its result back
+// Where work that must not stall a frame runs (decoding downloaded pictures, rasterising the
+// next scene's pictures). A job is a plain function; it hands its result back
 // to the frame thread itself, through a queue the frame thread drains (World::post, or a
 // mailbox of the part that asked, as Downloads keeps), so nothing a job touches needs to
 // outlive the workers. The desktop runs jobs on threads (backend/desktop/worker_pool.h); a

@@ -138,6 +138,8 @@ class World {
   std::vector<Object*> allObjects() const;
   const std::vector<Object*>& sceneRoots() const { return roots_; }
   const std::vector<Object*>& survivorRoots() const { return survivors_; }
+  /// The scene's templates (the objects copies are made of; never active).
+  const std::vector<Object*>& templateRoots() const { return templates_; }
 
   // ---- Messages ----
   /// Calls the no-argument operation `name` at once on every behaviour of `receiver` that

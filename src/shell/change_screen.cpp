@@ -10,7 +10,8 @@
 namespace game {
 
 void ChangeScreen::describe(engine::Describe<ChangeScreen>& d) {
-  d.field("screenName", &ChangeScreen::screenName, engine::namesScene);
+  // The scene is handed to the loading screen (at once, or after the end menus).
+  d.field("screenName", &ChangeScreen::screenName, engine::namesSceneThrough<ChangeScreen>(scenes::kLoadingScreen));
   d.field("isEnd", &ChangeScreen::isEnd);
   d.field("showEndOnce", &ChangeScreen::showEndOnce);
   d.field("menu1", &ChangeScreen::menu1);

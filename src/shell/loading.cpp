@@ -45,7 +45,8 @@ void Loading::describe(engine::Describe<Loading>& d) {
   d.op("ShowInterStitial", &Loading::ShowInterStitial);
   d.op("doLoadingCount", &Loading::doLoadingCount);
   d.op("Next", &Loading::Next);
-  d.switchesTo(scenes::kHome);
+  d.switchesToValueOf("Loading.name");
+  d.switchesTo(scenes::kHome);  // with no target stored
   // The class-wide target is registered with the scene flow as "Loading.name".
 }
 
@@ -203,7 +204,8 @@ void ShowFullBanner::describe(engine::Describe<ShowFullBanner>& d) {
   d.field("gameObj", &ShowFullBanner::gameObj);
   d.op("showFull", &ShowFullBanner::showFull);
   d.op("nextScreen", &ShowFullBanner::nextScreen);
-  d.switchesTo(scenes::kHome);
+  d.switchesToValueOf("ShowFullBanner.name");
+  d.switchesTo(scenes::kHome, "nextScreen");  // with no name stored
   d.classValue("name", [] { return name ? engine::json(*name) : engine::json(nullptr); }, [] { name.reset(); });
 }
 

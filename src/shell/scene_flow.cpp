@@ -42,7 +42,7 @@ void GameManager::describe(engine::Describe<GameManager>& d) {
   d.op("ShowBanner", &GameManager::ShowBanner);
   d.op("HideBanner", &GameManager::HideBanner);
   d.op("ShowInterStitial", &GameManager::ShowInterStitial);
-  d.switchesTo(scenes::kLoading);
+  d.switchesTo(scenes::kLoading, "loadScreen");  // only where other code calls loadScreen
   d.classValue(
       "nextLevelname", [] { return nextLevelname ? engine::json(*nextLevelname) : engine::json(nullptr); },
       [] { nextLevelname.reset(); });
@@ -84,7 +84,8 @@ void next::onPressed() {
 // ---- nextScene ----
 
 void nextScene::describe(engine::Describe<nextScene>& d) {
-  d.field("nameLever", &nextScene::nameLever, engine::namesScene);
+  d.field("nameLever", &nextScene::nameLever,
+          engine::namesSceneThrough(scenes::kLoadingScreen, &nextScene::isSpecialNext));
   d.field("soundOnClick", &nextScene::soundOnClick);
   d.field("autoPlay", &nextScene::autoPlay);
   d.field("gameObj", &nextScene::gameObj);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "backend/sdl/prepared_rasters.h"
+#include "backend/sdl/svg_raster.h"
 #include "engine/log.h"
 
 namespace engine::sdl {
@@ -110,6 +112,14 @@ bool ViewTransform::make(const CameraView& camera, int outputWidth, int outputHe
   return true;
 }
 
+int svgEdgeFor(Vec2 size, PixelRect region, int imageWidth, int imageHeight, const ViewTransform& view) {
+  PixelRect r = region;
+  if (r.w <= 0 || r.h <= 0) r = {0, 0, imageWidth, imageHeight};
+  // On-screen pixels per image pixel; the raster must be at least that fine on both axes.
+  const float perPixel = std::max(std::abs(size.x) * view.scaleX / r.w, std::abs(size.y) * view.scaleY / r.h);
+  return svgRasterBucket(perPixel * std::max(imageWidth, imageHeight));
+}
+
 std::size_t FramePainter::TextKeyHash::operator()(const TextKey& k) const {
   return (*this)(TextKeyView{k.text, k.pixelSize, k.fill, k.outline, k.align});
 }
@@ -131,12 +141,17 @@ FramePainter::FramePainter(SDL_Renderer* renderer, std::string contentDir, std::
 }
 
 FramePainter::~FramePainter() {
-  dropTextures();
+  dropOwnTextures();
   if (font_) TTF_CloseFont(font_);
   if (libsAcquired_) releaseLibraries();
 }
 
 void FramePainter::dropTextures() {
+  dropOwnTextures();
+  if (prepared_) prepared_->dropTextures();
+}
+
+void FramePainter::dropOwnTextures() {
   for (auto& [path, t] : bitmaps_) destroy(t.texture);
   for (auto& [key, t] : svgRasters_) destroy(t.texture);
   for (auto& [id, t] : runtimeImages_) destroy(t.texture);
@@ -215,6 +230,28 @@ void FramePainter::evictStale() {
   }
 }
 
+bool FramePainter::hasBitmap(const std::string& path) const { return bitmaps_.count(path) > 0; }
+
+bool FramePainter::hasRaster(const std::string& path, int edge) const {
+  auto it = svgRasters_.lower_bound(SvgKeyLess::Probe{path, edge});
+  return it != svgRasters_.end() && it->first.first == path && it->first.second <= 2 * edge;
+}
+
+std::size_t FramePainter::dropRastersDrawnBefore(std::uint64_t since,
+                                                 const std::function<bool(const std::string&, int)>& keep) {
+  std::size_t freed = 0;
+  for (auto it = svgRasters_.begin(); it != svgRasters_.end();) {
+    if (it->second.lastUsed < since && !(keep && keep(it->first.first, it->first.second))) {
+      freed += static_cast<std::size_t>(std::max(it->second.width, 0)) * static_cast<std::size_t>(std::max(it->second.height, 0)) * 4;
+      destroy(it->second.texture);
+      it = svgRasters_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return freed;
+}
+
 SDL_Texture* FramePainter::makeTexture(SDL_Surface* surface) {
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   if (!texture) return nullptr;
@@ -289,7 +326,14 @@ bool FramePainter::bitmap(const std::string& path, ImagePixels* out) {
   auto it = bitmaps_.find(path);
   if (it == bitmaps_.end()) {
     Texture t;
-    if (!adopt(path, IMG_Load(fullPath(path).c_str()), t)) return false;
+    PreparedRasters::Taken ready;
+    if (prepared_ && prepared_->take(path, 0, &ready)) {
+      t.texture = ready.texture;
+      t.width = ready.width;
+      t.height = ready.height;
+    } else if (!adopt(path, loadBitmapFile(fullPath(path)), t)) {
+      return false;
+    }
     it = bitmaps_.emplace(path, t).first;
   }
   out->texture = it->second.texture;
@@ -300,18 +344,8 @@ bool FramePainter::bitmap(const std::string& path, ImagePixels* out) {
 }
 
 SDL_Surface* FramePainter::rasteriseSvg(const std::string& path, int edge) {
-  SDL_RWops* file = SDL_RWFromFile(fullPath(path).c_str(), "rb");
-  if (!file) return nullptr;
-  // Loaded explicitly as SVG: IMG_Load's type sniffing misses SVG files whose <svg tag is
-  // not near the start.
-#if SDL_IMAGE_VERSION_ATLEAST(2, 6, 0)
-  SDL_Surface* surface = IMG_LoadSizedSVG_RW(file, edge, edge);
-#else
-  (void)edge;
-  SDL_Surface* surface = IMG_LoadTyped_RW(file, 0, "SVG");
-#endif
-  SDL_RWclose(file);
-  return surface;
+  ++rastersMade_;
+  return rasteriseSvgFile(fullPath(path), edge);
 }
 
 bool FramePainter::svgNaturalSize(const std::string& path, int* width, int* height) {
@@ -337,19 +371,21 @@ bool FramePainter::svg(const SpriteItem& sprite, const ViewTransform& view, Imag
       return false;
     }
   }
-  PixelRect r = sprite.region;
-  if (r.w <= 0 || r.h <= 0) r = {0, 0, imageWidth, imageHeight};
-  // On-screen pixels per image pixel; the raster must be at least that fine on both axes.
-  const float perPixel = std::max(std::abs(sprite.size.x) * view.scaleX / r.w,
-                                  std::abs(sprite.size.y) * view.scaleY / r.h);
-  const int edge = svgRasterBucket(perPixel * std::max(imageWidth, imageHeight));
+  const int edge = svgEdgeFor(sprite.size, sprite.region, imageWidth, imageHeight, view);
 
   // A cached raster up to twice as fine still looks right and spares a rasterisation
   // while a picture shrinks.
   auto it = svgRasters_.lower_bound(SvgKeyLess::Probe{path, edge});
   if (it == svgRasters_.end() || it->first.first != path || it->first.second > 2 * edge) {
     Texture t;
-    if (!adopt(path, rasteriseSvg(path, edge), t)) return false;
+    PreparedRasters::Taken ready;
+    if (prepared_ && prepared_->take(path, edge, &ready)) {
+      t.texture = ready.texture;
+      t.width = ready.width;
+      t.height = ready.height;
+    } else if (!adopt(path, rasteriseSvg(path, edge), t)) {
+      return false;
+    }
     it = svgRasters_.insert_or_assign({path, edge}, t).first;
   }
   it->second.lastUsed = frame_;
@@ -486,34 +522,51 @@ const FramePainter::TextEntry* FramePainter::textTexture(const TextKeyView& view
   return &texts_.front();
 }
 
-void FramePainter::drawText(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight) {
-  if (text.text.empty() || !(text.color.a > 0)) return;
-  SDL_FPoint anchorAt;
+bool FramePainter::textKeyFor(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight,
+                              TextKeyView* key, SDL_FPoint* anchorAt, float* stretchX) {
+  if (text.text.empty() || !(text.color.a > 0)) return false;
   float fontPixels;
-  float stretchX = 1;  // world texts stretch with the world
+  *stretchX = 1;  // world texts stretch with the world
   if (text.screenSpace) {
-    anchorAt = {text.position.x * outputWidth, (1 - text.position.y) * outputHeight};
+    *anchorAt = {text.position.x * outputWidth, (1 - text.position.y) * outputHeight};
     fontPixels = text.size;
   } else {
     // The line height comes from the font: open it before the first world text is sized.
-    if (!ensureFont()) return;
-    anchorAt = view.toPixels(text.position);
+    if (!ensureFont()) return false;
+    *anchorAt = view.toPixels(text.position);
     fontPixels = text.size * view.scaleY / lineSkipPerPixel_;
-    stretchX = view.scaleX / view.scaleY;
+    *stretchX = view.scaleX / view.scaleY;
   }
-  if (!(fontPixels >= 1)) return;
+  if (!(fontPixels >= 1)) return false;
   const int pixelSize = std::min(kMaxFontPixels, static_cast<int>(std::lround(fontPixels)));
   const int align = text.anchor.x < 0.25f ? TTF_WRAPPED_ALIGN_LEFT
                     : text.anchor.x > 0.75f ? TTF_WRAPPED_ALIGN_RIGHT
                                             : TTF_WRAPPED_ALIGN_CENTER;
-  const TextKeyView key{text.text, pixelSize, packRgba(text.color) & 0xffffff00u,
-                        text.outline.a > 0 ? packRgba(text.outline) : 0u, align};
+  *key = TextKeyView{text.text, pixelSize, packRgba(text.color) & 0xffffff00u,
+                     text.outline.a > 0 ? packRgba(text.outline) : 0u, align};
+  return true;
+}
+
+void FramePainter::drawText(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight) {
+  TextKeyView key{};
+  SDL_FPoint anchorAt;
+  float stretchX;
+  if (!textKeyFor(text, view, outputWidth, outputHeight, &key, &anchorAt, &stretchX)) return;
   const TextEntry* entry = textTexture(key);
   if (!entry) return;
   const float w = entry->width * stretchX, h = static_cast<float>(entry->height);
   SDL_FRect to{anchorAt.x - text.anchor.x * w, anchorAt.y - (1 - text.anchor.y) * h, w, h};
   SDL_SetTextureAlphaMod(entry->texture, toByte(text.color.a));
   SDL_RenderCopyF(renderer_, entry->texture, nullptr, &to);
+}
+
+bool FramePainter::makeTextAhead(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight) {
+  TextKeyView key{};
+  SDL_FPoint anchorAt;
+  float stretchX;
+  if (!textKeyFor(text, view, outputWidth, outputHeight, &key, &anchorAt, &stretchX)) return false;
+  if (textIndex_.find(key) != textIndex_.end()) return false;
+  return textTexture(key) != nullptr;
 }
 
 }  // namespace engine::sdl

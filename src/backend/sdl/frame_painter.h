@@ -52,6 +52,14 @@ struct ViewTransform {
   static bool make(const CameraView& camera, int outputWidth, int outputHeight, ViewTransform* out);
 };
 
+/// The raster edge at which the painter makes an SVG drawn `size` world units large (its
+/// `region` of an image of imageWidth x imageHeight pixels) through `view`: fine enough on both
+/// axes, then bucketed (svgRasterBucket). What prepares pictures ahead asks the same, so both
+/// make the same raster.
+int svgEdgeFor(Vec2 size, PixelRect region, int imageWidth, int imageHeight, const ViewTransform& view);
+
+class PreparedRasters;
+
 class FramePainter {
  public:
   /// `contentDir` is prefixed to content paths; an empty `fontPath` means defaultFontPath().
@@ -65,6 +73,29 @@ class FramePainter {
 
   /// Forgets every texture (after the renderer lost them, SDL_RENDER_DEVICE_RESET).
   void dropTextures();
+
+  /// SVG rasters and bitmaps made ahead of need (may be null). On a cache miss the painter
+  /// takes the raster of exactly the edge it would make from there (a bitmap: edge 0), so
+  /// what is drawn is the same whether or not it was prepared; otherwise it makes it as
+  /// before.
+  void setPrepared(PreparedRasters* prepared) { prepared_ = prepared; }
+  /// Whether drawing `path` at raster edge `edge` would use a cached raster (one of that
+  /// edge up to twice as fine), so nothing needs preparing for it.
+  bool hasRaster(const std::string& path, int edge) const;
+  /// Whether the bitmap `path` (PNG, JPEG) is loaded.
+  bool hasBitmap(const std::string& path) const;
+  /// Makes the texture of `text` as drawing it through `view` into an output of that size
+  /// would, before it is drawn (the text cache keeps it as the frame that draws it would).
+  /// True when a texture was made; false when it was cached already or draws nothing.
+  bool makeTextAhead(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight);
+  /// SVG rasterisations the painter has made itself (in the frame that drew them).
+  std::uint64_t rastersMade() const { return rastersMade_; }
+  /// Frames drawn so far (the first is 1).
+  std::uint64_t framesDrawn() const { return frame_; }
+  /// Frees the SVG rasters last drawn before frame `since` that `keep` (path, edge) does not
+  /// want, and returns the bytes freed. For a memory bound: what the running scene draws
+  /// stays.
+  std::size_t dropRastersDrawnBefore(std::uint64_t since, const std::function<bool(const std::string&, int)>& keep);
 
   /// The textures held now and their pixel memory (4 bytes a pixel). Read-only; for
   /// measurements.
@@ -136,6 +167,10 @@ class FramePainter {
 
   void drawSprite(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view);
   void drawText(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight);
+  /// The cache key, anchor point and horizontal stretch `text` is drawn with; false when it
+  /// draws nothing.
+  bool textKeyFor(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight,
+                  TextKeyView* key, SDL_FPoint* anchorAt, float* stretchX);
   bool pixelsFor(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view,
                  ImagePixels* out);
   bool bitmap(const std::string& path, ImagePixels* out);
@@ -151,6 +186,7 @@ class FramePainter {
   const TextEntry* textTexture(const TextKeyView& key);
   void reportOnce(const std::string& key, const std::string& line);
   void evictStale();
+  void dropOwnTextures();
   std::string fullPath(const std::string& contentPath) const;
 
   SDL_Renderer* renderer_;
@@ -172,6 +208,8 @@ class FramePainter {
   std::unordered_map<TextKey, std::list<TextEntry>::iterator, TextKeyHash, TextKeyEqual> textIndex_;
 
   bool libsAcquired_ = false;
+  PreparedRasters* prepared_ = nullptr;
+  std::uint64_t rastersMade_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -55,6 +55,9 @@ class Window {
   int width() const;
   int height() const;
   bool vsync() const { return vsync_; }
+  /// The renderer and its painter (null while closed), for what prepares textures ahead.
+  SDL_Renderer* renderer() const { return renderer_; }
+  FramePainter* painter() const { return painter_.get(); }
 
   /// Clears with the camera background and draws the items.
   void draw(const DrawList& list, const ImageLookup& images);
