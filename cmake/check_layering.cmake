@@ -5,6 +5,7 @@
 #   src/engine        the C++ standard library, nlohmann/json, and the engine itself
 #   game folders      the above, the game folders, and pugixml (the promotion's XML)
 #   src/backend/sdl, src/backend/headless   not the desktop's services, not the binary
+#   src/backend/web   the engine, the SDL backend and itself: not the desktop's, not the binary
 #
 # A system header written with ".h" (POSIX, SDL, curl) is a platform's: never in the engine
 # or the game.
@@ -39,6 +40,7 @@ endforeach()
 foreach(dir backend/sdl backend/headless)
   check_folder(${dir} "^\"(engine|backend/sdl|backend/headless)/" ".")
 endforeach()
+check_folder(backend/web "^\"(engine|backend/sdl|backend/web)/" ".")
 
 if(problems)
   list(JOIN problems "\n  " listed)

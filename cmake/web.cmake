@@ -1,8 +1,9 @@
-# The browser build's groundwork, off by default (-DLD_WEB_TESTS=ON; `scripts/setup web` installs
-# what it needs): the libraries of scripts/web-deps, the bare SDL page of bench/web built with
-# emscripten (the yardstick of the browser budgets), the browser tests' own Node tools
-# (puppeteer-core, installed from tests/web/package-lock.json into build/web/node) and the
-# browser checks of tests/web, run by CTest in Debian's headless Chromium.
+# The browser build and its checks (-DLD_WEB_TESTS=ON, which ./test turns on; `scripts/setup
+# web` installs what it needs): the libraries of scripts/web-deps, the game's page (src/web)
+# and the bare SDL page of bench/web (the yardstick of the browser budgets), both built with
+# emscripten, the browser tests' own Node tools (puppeteer-core, installed from
+# tests/web/package-lock.json into build/web/node) and the browser checks of tests/web, run by
+# CTest in Debian's headless Chromium.
 option(LD_WEB_TESTS "Build the bare web page and run the browser tests in headless Chromium" OFF)
 if(NOT LD_WEB_TESTS)
   return()
@@ -74,7 +75,23 @@ ExternalProject_Add(web_bare_page
   DEPENDS web_deps web_plans)
 set(LD_BARE_SITE "${LD_WEB_DIR}/bare/site")
 
-# 4. The browser tests' Node tools, exactly as locked.
+# 4. The game's page: the game's own sources on the same toolchain and libraries
+#    (build/web/game/site/, what scripts/web builds into build-web/site/).
+ExternalProject_Add(web_game_page
+  SOURCE_DIR "${CMAKE_SOURCE_DIR}/src/web"
+  BINARY_DIR "${LD_WEB_DIR}/game"
+  CMAKE_ARGS
+    "-DCMAKE_TOOLCHAIN_FILE=${LD_EMSCRIPTEN_TOOLCHAIN}"
+    -DCMAKE_BUILD_TYPE=Release
+    "-DLD_WEB_DEPS_PREFIX=${LD_WEB_DEPS_DIR}/prefix"
+  BUILD_COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${CMAKE_COMMAND}" --build <BINARY_DIR>
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+  DEPENDS web_deps)
+set(LD_GAME_SITE "${LD_WEB_DIR}/game/site")
+set(LD_WEB_CHECKS "${LD_WEB_DIR}/game/checks")
+
+# 5. The browser tests' Node tools, exactly as locked.
 set(node_dir "${LD_WEB_DIR}/node")
 add_custom_command(
   OUTPUT "${node_dir}/node_modules/.package-lock.json"

@@ -50,6 +50,46 @@ Resolved resolveUnderRoot(const fs::path& canonicalRoot, std::string_view reques
   return {Lookup::Found, std::move(file)};
 }
 
+std::optional<Mount> parseMount(std::string_view text, std::string* error) {
+  const std::size_t equals = text.find('=');
+  const std::string_view prefix = text.substr(0, equals);
+  bool plain = prefix.size() > 1 && prefix.front() == '/' && prefix.back() != '/';
+  for (std::size_t at = 1; plain && at <= prefix.size();) {
+    std::size_t next = std::min(prefix.find('/', at), prefix.size());
+    const std::string_view segment = prefix.substr(at, next - at);
+    plain = !segment.empty() && segment != "." && segment != ".." &&
+            segment.find_first_of(std::string_view("\\\0?#%", 5)) == std::string_view::npos;
+    at = next + 1;
+  }
+  if (equals == std::string_view::npos || !plain) {
+    if (error) *error = "--mount takes /PREFIX=FOLDER (a path of plain names, not \"" + std::string(text) + "\")";
+    return std::nullopt;
+  }
+  std::error_code ec;
+  fs::path folder = fs::canonical(fs::path(std::string(text.substr(equals + 1))), ec);
+  if (ec || !fs::is_directory(folder, ec)) {
+    if (error) *error = "no folder to mount at " + std::string(text.substr(equals + 1));
+    return std::nullopt;
+  }
+  return Mount{std::string(prefix), std::move(folder)};
+}
+
+Resolved resolveRequest(const fs::path& canonicalRoot, const std::vector<Mount>& mounts, std::string_view requestPath,
+                        std::string* redirect) {
+  for (const Mount& m : mounts) {
+    if (requestPath == m.prefix) {
+      if (redirect) *redirect = m.prefix + "/";
+      return {Lookup::NotFound, {}};
+    }
+    if (requestPath.size() > m.prefix.size() && requestPath.starts_with(m.prefix) && requestPath[m.prefix.size()] == '/') {
+      std::string rest(requestPath.substr(m.prefix.size()));
+      if (rest.back() == '/') rest += "index.html";
+      return resolveUnderRoot(m.folder, rest);
+    }
+  }
+  return resolveUnderRoot(canonicalRoot, requestPath);
+}
+
 std::string contentTypeFor(const fs::path& file) {
   // .js and .wasm serve the browser build: a browser compiles WebAssembly as it arrives only
   // when it comes as application/wasm.

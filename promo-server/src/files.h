@@ -3,7 +3,9 @@
 // the {{BASE}} placeholder of text documents.
 #include <filesystem>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace promo {
 
@@ -24,6 +26,23 @@ struct Resolved {
 /// request never names a file by climbing; symlinks are followed, and the target must still
 /// lie inside the root.
 Resolved resolveUnderRoot(const std::filesystem::path& canonicalRoot, std::string_view requestPath);
+
+/// A folder served under a path prefix of its own beside the root (--mount PREFIX=DIR): the
+/// browser build's page, its script and content, on the same origin as the documents.
+struct Mount {
+  std::string prefix;              ///< "/game": a slash, then segments without "." or ".."
+  std::filesystem::path folder;    ///< canonical
+};
+
+/// Reads "PREFIX=DIR". Nullopt with *error set when the prefix is not an absolute path of
+/// plain segments, or DIR is no folder.
+std::optional<Mount> parseMount(std::string_view text, std::string* error);
+
+/// Where a request goes: under the mount whose prefix it starts with (its rest resolved under
+/// the mount's folder as under the root, "index.html" for a folder's own address ending in
+/// "/"), else under the root. `redirect` is set to prefix + "/" for the bare prefix.
+Resolved resolveRequest(const std::filesystem::path& canonicalRoot, const std::vector<Mount>& mounts,
+                        std::string_view requestPath, std::string* redirect);
 
 /// MIME type by file extension (case-insensitive); "application/octet-stream" when unknown.
 std::string contentTypeFor(const std::filesystem::path& file);

@@ -40,6 +40,7 @@ struct Options {
   bool https = false;
   bool allowRemote = false;
   bool log = false;
+  std::vector<std::string> mounts;
 };
 
 /// The request path as it may appear in a log line: control bytes (a decoded %0a, %00, ...)
@@ -128,7 +129,8 @@ void storePage(const fs::path& root, const httplib::Request& req, httplib::Respo
   res.set_content(promo::notFoundPage("No maker called \"" + id + "\"."), "text/html; charset=utf-8");
 }
 
-void registerRoutes(httplib::Server& server, const fs::path& root, const std::string& base) {
+void registerRoutes(httplib::Server& server, const fs::path& root, const std::vector<promo::Mount>& mounts,
+                    const std::string& base) {
   server.Get("/probe", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
   server.Get("/store/details", [root](const httplib::Request& req, httplib::Response& res) {
     storePage(root, req, res, /*details=*/true);
@@ -137,8 +139,13 @@ void registerRoutes(httplib::Server& server, const fs::path& root, const std::st
     storePage(root, req, res, /*details=*/false);
   });
 
-  server.Get(R"(.*)", [root, base](const httplib::Request& req, httplib::Response& res) {
-    const promo::Resolved found = promo::resolveUnderRoot(root, req.path);
+  server.Get(R"(.*)", [root, mounts, base](const httplib::Request& req, httplib::Response& res) {
+    std::string redirect;
+    const promo::Resolved found = promo::resolveRequest(root, mounts, req.path, &redirect);
+    if (!redirect.empty()) {
+      res.set_redirect(redirect, 301);
+      return;
+    }
     switch (found.result) {
       case promo::Lookup::Found:
         break;
@@ -200,6 +207,9 @@ int main(int argc, char** argv) {
       ->needs(httpsFlag);
   app.add_flag("--allow-remote", opt.allowRemote, "Accept a --host that is not a loopback address");
   app.add_flag("--log", opt.log, "Log one line per request to stderr");
+  app.add_option("--mount", opt.mounts,
+                 "Also serve FOLDER under /PREFIX (as /PREFIX=FOLDER; repeatable): the browser build's page")
+      ->type_name("/PREFIX=FOLDER");
   CLI11_PARSE(app, argc, argv);
 
   if (!opt.allowRemote && !promo::isLoopbackHost(opt.host)) {
@@ -211,6 +221,17 @@ int main(int argc, char** argv) {
   if (ec || !fs::is_directory(root, ec)) {
     fail("no folder to serve at " + opt.root + " (pass --root DIR)");
     return 2;
+  }
+
+  std::vector<promo::Mount> mounts;
+  for (const std::string& text : opt.mounts) {
+    std::string error;
+    std::optional<promo::Mount> mount = promo::parseMount(text, &error);
+    if (!mount) {
+      fail(error);
+      return 2;
+    }
+    mounts.push_back(std::move(*mount));
   }
 
   // SIGINT/SIGTERM are taken by one waiting thread, so every other thread (the server's
@@ -253,7 +274,7 @@ int main(int argc, char** argv) {
   std::string base = opt.base.empty() ? promo::baseAddress(scheme, advertisedHost, port) : opt.base;
   while (!base.empty() && base.back() == '/') base.pop_back();
 
-  registerRoutes(*server, root, base);
+  registerRoutes(*server, root, mounts, base);
   if (opt.log) {
     server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
       std::cerr << "promo-server: " << req.method << ' ' << printable(req.path) << ' ' << res.status << '\n';
@@ -271,6 +292,7 @@ int main(int argc, char** argv) {
   // are out (flushed) before it appears.
   if (identity) std::cout << "promo-server: certificate " << identity->certificateFile().string() << '\n';
   std::cout << "promo-server: serving " << root.string() << '\n';
+  for (const promo::Mount& m : mounts) std::cout << "promo-server: serving " << m.folder.string() << " under " << m.prefix << "/\n";
   std::cout << "promo-server: listening on " << promo::baseAddress(scheme, advertisedHost, port) << std::endl;
   if (!opt.portFile.empty() && !writeFileAtomically(opt.portFile, std::to_string(port) + "\n")) {
     fail("cannot write the port file " + opt.portFile);

@@ -5,6 +5,7 @@
 
 #include "app/ad_overlay.h"
 #include "app/banner_area_check.h"
+#include "app/desktop_platform.h"
 #include "app/exit_codes.h"
 #include "app/file_check.h"
 #include "app/name_check.h"
@@ -23,7 +24,7 @@ int checkContent(const Options& o) {
   if (quiet.dataDir.empty()) quiet.dataDir = "";  // a memory-only settings store is fine
   std::unique_ptr<Runtime> rt;
   try {
-    rt = std::make_unique<Runtime>(quiet, &audio, false);
+    rt = std::make_unique<Runtime>(quiet, &audio, desktopPlatform(/*reallyOpenLinks=*/false));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return kExitUsage;

@@ -105,6 +105,8 @@ class FrameDriver {
       frameTimes.leaveOut(std::chrono::steady_clock::now() - started);
     };
   }
+  /// Whether a screenshot waits for this frame's drawing.
+  bool hasPendingShot() const { return !pendingShot_.empty(); }
   /// The screenshot the loop should write after drawing this frame, or "".
   std::string takePendingShot() {
     // A scene's first picture is the one of its own first frame, not the held picture of the

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "app/ad_overlay.h"
+#include "app/desktop_platform.h"
 #include "app/exit_codes.h"
 #include "app/frame_driver.h"
 #include "app/runs.h"
@@ -16,7 +17,7 @@ int runHeadless(const Options& o) {
   audio.recordCalls = false;  // nobody reads them here, and a bot may play for days
   std::unique_ptr<Runtime> rt;
   try {
-    rt = std::make_unique<Runtime>(o, &audio, /*reallyOpenLinks=*/false);
+    rt = std::make_unique<Runtime>(o, &audio, desktopPlatform(/*reallyOpenLinks=*/false));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "laundry-day: %s\n", e.what());
     return kExitUsage;
@@ -83,7 +84,7 @@ int runHeadless(const Options& o) {
     driver.frameTimes.end(rt->world->sceneName(), frame);
     for (auto& file : shots) shoot(file);
     if (!driver.failure().empty()) break;
-    if (rt->world->quitRequested() || rt->device->quitRequested) break;
+    if (rt->world->quitRequested() || rt->quitRequested()) break;
     if (driver.autoplayFinished()) break;
     if (o.realtime) {
       next += std::chrono::microseconds(16667);

@@ -1,18 +1,10 @@
 #include "app/runtime.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
 
-#include "backend/desktop/curl_downloads.h"
-#include "backend/desktop/log_file.h"
-#include "backend/desktop/settings_file.h"
-#include "backend/sdl/image_decode.h"
-#include "engine/download_settings.h"
-#include "engine/log.h"
 #include "game/behaviours.h"
 
 namespace app {
@@ -35,33 +27,23 @@ std::string findContentDir(const std::string& option) {
 #endif
 }
 
-Runtime::Runtime(const Options& o, engine::AudioOut* audio, bool reallyOpenLinks) : options(o) {
+Runtime::Runtime(const Options& o, engine::AudioOut* audio, const Platform& platform) : options(o) {
   contentDir = findContentDir(o.content);
-  // Checking content touches nothing of the player's: no settings file, no log file.
-  dataDir = o.checkContent ? "" : o.dataDir.empty() ? engine::desktop::defaultDataDir() : o.dataDir;
-  std::string logFile = o.logFile;
-  if (logFile.empty() && !dataDir.empty()) {
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    logFile = dataDir + "/laundry-day.log";
-  }
-  engine::LogOptions log{.toStderr = true, .verbose = o.verbose};
-  if (!o.checkContent && !logFile.empty()) log.sink = std::make_shared<engine::desktop::LogFile>(logFile);
-  engine::configureLog(log);
+  if (platform.startLog) platform.startLog(o);
   content = std::make_unique<engine::Content>(contentDir);
   std::string deployFile = contentDir + "/settings.json";
   if (fs::exists(deployFile)) deployment.loadFile(deployFile);
   if (!o.settings.empty()) deployment.overrideFrom(o.settings);
-  settings = std::make_unique<engine::SettingsStore>(engine::desktop::openSettingsFile(engine::desktop::settingsFileIn(dataDir)));
-  // Two workers, started when first needed: pictures arrive a few at a time, and the frame
-  // thread keeps a core of its own on a small phone.
-  workers = std::make_unique<engine::desktop::WorkerPool>(2, engine::sdl::releaseDecoderThreadState);
-  downloads = std::make_unique<engine::desktop::CurlDownloads>(engine::downloadLimitsFrom(deployment), workers.get());
-  device = std::make_unique<engine::desktop::DesktopDevice>(reallyOpenLinks, deployment.flag("allowHttp", false),
-                                           deployment.text("storeWebDetailsUrl", "https://store.example/details?id="),
-                                           deployment.text("probeUrl", ""));
-  ads = std::make_unique<engine::headless::TestAds>(
-      engine::headless::TestAdsOptions::fromDeployment(deployment, /*autoClose=*/o.headless || o.autoplay));
+  PlatformServices services = platform.services(o, deployment);
+  settings = std::move(services.settings);
+  workers = std::move(services.workers);
+  downloads = std::move(services.downloads);
+  device = std::move(services.device);
+  deviceQuit_ = std::move(services.quitRequested);
+  engine::headless::TestAdsOptions adOptions =
+      engine::headless::TestAdsOptions::fromDeployment(deployment, /*autoClose=*/o.headless || o.autoplay);
+  adOptions.deliveryThread = services.threads;
+  ads = std::make_unique<engine::headless::TestAds>(adOptions);
   engine::Services s;
   s.ads = ads.get();
   s.settings = settings.get();

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "app/options.h"
-#include "backend/desktop/desktop_device.h"
-#include "backend/desktop/worker_pool.h"
+#include "app/platform.h"
 #include "backend/headless/test_ads.h"
 #include "engine/audio_out.h"
 #include "engine/content.h"
 #include "engine/deployment.h"
 #include "engine/downloads.h"
 #include "engine/settings_store.h"
+#include "engine/workers.h"
 #include "engine/world.h"
 
 namespace app {
@@ -20,19 +20,22 @@ namespace app {
 struct Runtime {
   /// Sets up everything but the world's first scene. Throws std::runtime_error with a
   /// message for the player/maintainer when the content or settings cannot be read.
-  Runtime(const Options& options, engine::AudioOut* audio, bool reallyOpenLinks);
+  /// The content is read from --content (findContentDir); the device services are the
+  /// platform's.
+  Runtime(const Options& options, engine::AudioOut* audio, const Platform& platform);
   ~Runtime();
 
   Options options;
   std::string contentDir;
-  std::string dataDir;
   std::unique_ptr<engine::Content> content;
   engine::Deployment deployment;
   std::unique_ptr<engine::SettingsStore> settings;
   /// Work kept off the frame thread (decoding downloaded pictures). Outlives the downloads.
-  std::unique_ptr<engine::desktop::WorkerPool> workers;
+  std::unique_ptr<engine::Workers> workers;
   std::unique_ptr<engine::Downloads> downloads;
-  std::unique_ptr<engine::desktop::DesktopDevice> device;
+  std::unique_ptr<engine::Device> device;
+  /// Whether the device was asked to end the app.
+  bool quitRequested() const { return deviceQuit_ && deviceQuit_(); }
   /// The desktop's ad provider (test creatives); closes its interstitials itself in headless
   /// runs and for the bot.
   std::unique_ptr<engine::headless::TestAds> ads;
@@ -45,6 +48,9 @@ struct Runtime {
   void start();
   /// The scene trail printed as scenes load (autoplay).
   bool printTrail = false;
+
+ private:
+  std::function<bool()> deviceQuit_;
 };
 
 /// Where the content is: --content, else next to the installed game, else the source tree.

@@ -2,9 +2,11 @@
 #include <cstdlib>
 
 #include "app/ad_overlay.h"
+#include "app/desktop_platform.h"
 #include "app/exit_codes.h"
 #include "app/frame_driver.h"
 #include "app/runs.h"
+#include "app/window_frames.h"
 #include "backend/sdl/mixer_audio.h"
 #include "backend/sdl/scene_preparation.h"
 #include "backend/sdl/window.h"
@@ -58,7 +60,7 @@ int runWindow(const Options& o) {
   engine::sdl::MixerAudio mixer(contentDir);
   std::unique_ptr<Runtime> rt;
   try {
-    rt = std::make_unique<Runtime>(o, &mixer, /*reallyOpenLinks=*/true);
+    rt = std::make_unique<Runtime>(o, &mixer, desktopPlatform(/*reallyOpenLinks=*/true));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "laundry-day: %s\n", e.what());
     return kExitUsage;
@@ -71,13 +73,10 @@ int runWindow(const Options& o) {
   }
   if (o.autoplay) driver.startAutoplay(o.autoplayLoop, o.autoplayUntil);
 
-  engine::DrawList list;
-  auto lookup = [&](std::uint64_t id) { return rt->world->runtimeImage(id); };
+  WindowFrames frames(o, *rt, driver, window, [&] { openSound(mixer); });
   if (!o.shotsDir.empty())
     driver.setShotsDir(o.shotsDir, [&](const std::string& file) {
-      rt->world->drawList(list);
-      appendAdOverlay(list, rt->ads->view(), window.width(), window.height(), *rt->content);
-      window.draw(list, lookup);
+      frames.drawNow();
       driver.writeScreenshot(file, [&](const std::string& f) { return window.saveScreenshot(f); });
     });
   try {
@@ -95,55 +94,10 @@ int runWindow(const Options& o) {
     for (const char* p : AdOverlayPictures::all()) overlay.emplace_back(p);
     preparation.alsoOverScenes(std::move(overlay));
   }
-  bool wasMinimised = false, wasCovered = false;
-  long long lastFrame = 0;
-  for (long long frame = 1;; ++frame) {
-    if (o.frames >= 0 && frame > o.frames) break;
-    lastFrame = frame;
-    driver.frameTimes.begin();
-    if (frame == 2) openSound(mixer);
-    rt->ads->advance(1.0 / 60.0);
-    bool covered = rt->ads->view().interstitialVisible;
-    for (const engine::InputEvent& e : window.pollEvents()) {
-      if (e.kind == engine::InputEvent::Kind::Quit) rt->world->queueInput(e);
-      if (!covered) {
-        rt->world->queueInput(e);
-      } else if (e.kind == engine::InputEvent::Kind::PointerDown &&
-                 rt->ads->closeButtonHit(e.x / float(window.width()), e.y / float(window.height()))) {
-        rt->ads->closeInterstitial();
-      }
-    }
-    // While an interstitial covers the window the game holds as a phone holds it: no game
-    // frame runs and the sound pauses until it closes (and while the window is minimised).
-    if (window.minimised() != wasMinimised || covered != wasCovered) {
-      wasMinimised = window.minimised();
-      wasCovered = covered;
-      rt->world->setSystemAudioPause(wasMinimised || covered);
-    }
-    rt->world->setScreenSize(window.width(), window.height());
-    if (!covered) {
-      bool replaying = driver.feed();
-      if (!replaying && driver.hasReplay() && o.frames < 0 && !o.autoplay) {
-        lastFrame = frame - 1;
-        break;
-      }
-      rt->world->step(1.0f / 60.0f);
-    }
-    rt->world->drawList(list);
-    appendAdOverlay(list, rt->ads->view(), window.width(), window.height(), *rt->content);
-    window.draw(list, lookup);
-    preparation.afterFrame(window.width(), window.height());
-    driver.frameTimes.end(rt->world->sceneName(), frame);
-    auto save = [&](const std::string& f) { return window.saveScreenshot(f); };
-    for (auto& [f, file] : o.screenshots)
-      if (f == frame) driver.writeScreenshot(file, save);
-    if (!covered)
-      if (std::string s = driver.takePendingShot(); !s.empty()) driver.writeScreenshot(s, save);
-    window.present();
-    if (!driver.failure().empty()) break;
-    if (rt->world->quitRequested() || rt->device->quitRequested) break;
-    if (driver.autoplayFinished()) break;
+  frames.setAfterDraw([&] { preparation.afterFrame(window.width(), window.height()); });
+  while (frames.frame()) {
   }
+  const long long lastFrame = frames.lastFrame();
   if (!o.dump.empty() && driver.failure().empty()) driver.writeDump(o.dump);
   driver.closeFrameTimes();
   driver.checkScreenshotsTaken(o, lastFrame);

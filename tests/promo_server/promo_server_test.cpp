@@ -615,6 +615,44 @@ TEST_F(CraftedRoot, SymlinkInsideTheRootIsServed) {
   EXPECT_EQ(res->body.rfind("a=" + server_->base() + "/x.png", 0), 0u);
 }
 
+// The browser build's page is mounted beside the documents, on the same origin, under the
+// same rules: placeholders filled in text documents, nothing reached by climbing or links.
+TEST_F(CraftedRoot, AMountedFolderIsServedUnderItsPrefixByTheRootsRules) {
+  const fs::path site = scratch_.path() / "site";
+  fs::create_directories(site / "inner");
+  writeFile(site / "index.html", "<p>page</p>");
+  writeFile(site / "deployment.json", "{\"probeUrl\": \"{{BASE}}/probe\"}");
+  writeFile(site / "inner" / "index.html", "inner");
+  fs::create_symlink(scratch_.path() / "secret.txt", site / "outside-link.txt");
+  auto mounted = ServerProcess::start({"--root", root_.string(), "--mount", "/game=" + site.string()});
+  ASSERT_NE(mounted, nullptr);
+  httplib::Client client("127.0.0.1", mounted->port());
+  struct Case {
+    std::string target;
+    int status;
+    std::string body;  ///< checked when not empty
+  };
+  for (const Case& c : {Case{"/game/", 200, "<p>page</p>"}, Case{"/game/index.html", 200, "<p>page</p>"},
+                        Case{"/game/inner/", 200, "inner"},
+                        Case{"/game/deployment.json", 200, "{\"probeUrl\": \"" + mounted->base() + "/probe\"}"},
+                        Case{"/game/config/doc.xml", 404, ""}, Case{"/config/doc.xml", 200, ""},
+                        Case{"/gamey/index.html", 404, ""}, Case{"/game/../secret.txt", 403, ""},
+                        Case{"/game/%2e%2e/root/pic.png", 403, ""}, Case{"/game/outside-link.txt", 403, ""}}) {
+    SCOPED_TRACE(c.target);
+    const RawAnswer answer = rawRequest(mounted->port(), "GET", c.target);
+    EXPECT_EQ(answer.status, c.status);
+    if (!c.body.empty()) {
+      EXPECT_EQ(answer.body, c.body);
+    }
+    EXPECT_EQ(answer.body.find("top secret"), std::string::npos);
+  }
+  // The bare prefix leads to the folder's address, so the page's own relative links work.
+  auto bare = client.Get("/game");
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->status, 301);
+  EXPECT_EQ(bare->get_header_value("Location"), "/game/");
+}
+
 TEST(PromoServerProcess, StopsCleanlyOnInterruptAndTerminate) {
   for (int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
@@ -640,6 +678,11 @@ TEST(PromoServerProcess, RefusesUnsafeOrBrokenOptionsWithoutListening) {
       {"--root", missingRoot},
       {"--root", kSampleRoot.string(), "--cert-out", "ca.pem"},
       {"--root", kSampleRoot.string(), "--port", "70000"},
+      {"--root", kSampleRoot.string(), "--mount", "game=" + kSampleRoot.string()},
+      {"--root", kSampleRoot.string(), "--mount", "/=" + kSampleRoot.string()},
+      {"--root", kSampleRoot.string(), "--mount", "/a/../b=" + kSampleRoot.string()},
+      {"--root", kSampleRoot.string(), "--mount", "/game=" + missingRoot},
+      {"--root", kSampleRoot.string(), "--mount", "/game"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));

@@ -102,6 +102,39 @@ TEST(TestAdsProvider, WithoutSelfCloseThePlayerClosesItWithTheCloseButton) {
   EXPECT_EQ(closes.load(), 1);
 }
 
+// Where there are no threads (a page), the closed notification is held for the next frame
+// and comes on the frame's own thread, however it was closed; nothing waits for it.
+TEST(TestAdsProvider, WithoutADeliveryThreadTheCloseComesOnTheNextFrameOnTheFrameThread) {
+  for (bool selfClose : {true, false}) {
+    SCOPED_TRACE(selfClose ? "closes itself" : "closed by the player");
+    engine::headless::TestAdsOptions options = shelltest::adsOptions(true, 0, selfClose);
+    options.deliveryThread = false;
+    TestAds ads(options);
+    auto ad = ads.createInterstitial("i");
+    int closes = 0;
+    std::thread::id handlerThread;
+    ad->onClosed([&](engine::InterstitialAd&, const engine::AdEventArgs&) {
+      handlerThread = std::this_thread::get_id();
+      ++closes;
+    });
+    ad->load({});
+    ads.advance(0.1);
+    ad->show();
+    if (selfClose) {
+      ads.advance(0.1);  // it closes now; the notification waits for the next frame
+    } else {
+      ads.closeInterstitial();
+    }
+    EXPECT_FALSE(ads.view().interstitialVisible);
+    EXPECT_EQ(closes, 0);
+    ads.advance(1.0 / 60.0);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(handlerThread, std::this_thread::get_id());
+    ads.advance(1.0 / 60.0);
+    EXPECT_EQ(closes, 1);
+  }
+}
+
 TEST(TestAdsProvider, OptionsComeFromTheDeploymentSettings) {
   engine::Deployment d;
   d.set("testAds", {{"fill", false}, {"fillDelaySeconds", 4.5}, {"closeAfterSeconds", 2},

@@ -155,6 +155,7 @@ class TestAds::Interstitial : public InterstitialAd, public std::enable_shared_f
 
 TestAds::TestAds(TestAdsOptions options) : options_(options), shared_(std::make_shared<Shared>()) {
   shared_->options = options;
+  if (!options_.deliveryThread) return;
   thread_ = std::thread([this] { deliveryLoop(); });
   deliveryThread_ = thread_.get_id();
 }
@@ -179,6 +180,7 @@ std::shared_ptr<InterstitialAd> TestAds::createInterstitial(const std::string& u
 }
 
 void TestAds::advance(double seconds) {
+  if (!options_.deliveryThread) runDelivered();
   std::shared_ptr<Interstitial> closing;
   {
     std::lock_guard lock(shared_->m);
@@ -280,6 +282,7 @@ void TestAds::deliver(std::function<void()> job, bool wait) {
   if (stopping_) return;
   jobs_.push_back(std::move(job));
   std::uint64_t ticket = ++jobsQueued_;
+  if (!options_.deliveryThread) return;  // the next advance() delivers it
   jobsCv_.notify_all();
   // A handler that closes again from the delivery thread must not wait for itself.
   if (!wait || std::this_thread::get_id() == deliveryThread_) return;
@@ -303,6 +306,24 @@ void TestAds::deliveryLoop() {
     ++jobsDone_;
     jobsCv_.notify_all();
   }
+}
+
+void TestAds::runDelivered() {
+  std::deque<std::function<void()>> due;
+  {
+    std::lock_guard lock(jobsMutex_);
+    if (stopping_) return;
+    due.swap(jobs_);
+  }
+  for (auto& job : due) {
+    try {
+      job();
+    } catch (const std::exception& e) {
+      logEngine(std::string("test ads: a closed handler failed: ") + e.what());
+    }
+  }
+  std::lock_guard lock(jobsMutex_);
+  jobsDone_ += due.size();
 }
 
 void TestAds::stop() {

@@ -11,7 +11,9 @@
 // Threads: like a device SDK, the closed notification is delivered from the provider's own
 // delivery thread. With `waitForDelivery` (headless), advance() and closeInterstitial() return
 // only after the notification's handlers have run, so a headless run stays frame-exact; the
-// handlers still run on the other thread.
+// handlers still run on the other thread. Where there are no threads (deliveryThread off),
+// the notification comes on the next advance(), a later frame, as one from an SDK's thread
+// would.
 //
 // The provider draws nothing itself: view() tells a renderer what to show (the banner strip
 // at the top, full width; a full-window interstitial labelled as a test ad with a close
@@ -40,6 +42,10 @@ struct TestAdsOptions {
   double closeAfterSeconds = 0;    ///< with autoClose: from show to close (0: next advance)
   bool autoClose = false;          ///< close shown interstitials without a player
   bool waitForDelivery = true;     ///< advance()/closeInterstitial() wait for the handlers
+  /// Deliver from a thread of the provider's own. Without (a platform with no threads), a
+  /// notification is delivered at the start of the next advance(), on the calling thread,
+  /// and waitForDelivery does not apply.
+  bool deliveryThread = true;
   /// Where the creatives' pictures are ("banner.png", "interstitial.png"); empty: none.
   std::string creativesUrl;
 
@@ -119,6 +125,8 @@ class TestAds : public AdProvider {
   class Interstitial;
   void deliver(std::function<void()> job, bool wait);
   void deliveryLoop();
+  /// Without a delivery thread: runs the notifications queued since the last advance().
+  void runDelivered();
 
   TestAdsOptions options_;
   std::shared_ptr<Shared> shared_;

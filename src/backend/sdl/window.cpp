@@ -117,9 +117,19 @@ bool Window::saveScreenshot(const std::string& pngPath) {
   return writeOpaquePng(pixels.data(), w, h, w * 4, pngPath);
 }
 
+void Window::waitForGpu() {
+  if (!renderer_) return;
+  Uint32 pixel = 0;
+  SDL_Rect one{0, 0, 1, 1};
+  SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+}
+
 void Window::present() {
   if (!renderer_) return;
   SDL_RenderPresent(renderer_);
+#ifdef __EMSCRIPTEN__
+  return;  // a page may not wait: its next animation frame comes when the browser is ready
+#endif
   if (vsync_ && !hidden_ && !minimised()) return;
   const std::uint64_t frequency = SDL_GetPerformanceFrequency();
   const std::uint64_t frame = frequency / 60;

@@ -63,7 +63,11 @@ class Window {
   void draw(const DrawList& list, const ImageLookup& images);
   /// Writes the frame just drawn (call before present()) as an opaque PNG.
   bool saveScreenshot(const std::string& pngPath);
-  /// Shows the frame; without vsync (or while nothing waits for it: minimised, hidden)
+  /// Waits until the GPU has drawn everything asked of it so far (reads one pixel back): for
+  /// timing the drawing.
+  void waitForGpu();
+  /// Shows the frame; in a page the browser's animation frame paces the frames. Elsewhere,
+  /// without vsync (or while nothing waits for it: minimised, hidden)
   /// holds the loop to 60 frames per second.
   void present();
 

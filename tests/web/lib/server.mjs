@@ -6,12 +6,13 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
-/// Starts `serverBinary --root root --port 0` and resolves once it listens, with its base
-/// address ("http://127.0.0.1:PORT"). Rejects when it exits first or takes over 10 s.
-export async function serveFolder(serverBinary, root) {
+/// Starts `serverBinary --root root --port 0` (and `extraArgs`, e.g. a --mount) and resolves
+/// once it listens, with its base address ("http://127.0.0.1:PORT"). Rejects when it exits
+/// first or takes over 10 s.
+export async function serveFolder(serverBinary, root, extraArgs = []) {
   const scratch = mkdtempSync(join(tmpdir(), "ld-web-"));
   const portFile = join(scratch, "port");
-  const child = spawn(serverBinary, ["--root", root, "--port", "0", "--port-file", portFile], {
+  const child = spawn(serverBinary, ["--root", root, "--port", "0", "--port-file", portFile, ...extraArgs], {
     stdio: ["ignore", "ignore", "pipe"],
   });
   let stderr = "";

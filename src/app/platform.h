@@ -1,0 +1,38 @@
+#pragma once
+// What a platform gives a run of the game: its log, its stored settings, where work that must
+// not stall a frame runs, its downloads and its device. The desktop's are in
+// desktop_platform.h; a page's in web/web_platform.h.
+#include <functional>
+#include <memory>
+
+#include "app/options.h"
+#include "engine/deployment.h"
+#include "engine/device.h"
+#include "engine/downloads.h"
+#include "engine/settings_store.h"
+#include "engine/workers.h"
+
+namespace app {
+
+/// The device services of one run, made once its deployment settings are read.
+struct PlatformServices {
+  std::unique_ptr<engine::SettingsStore> settings;
+  /// Work kept off the frame thread (decoding downloaded pictures). Outlives the downloads.
+  std::unique_ptr<engine::Workers> workers;
+  std::unique_ptr<engine::Downloads> downloads;
+  std::unique_ptr<engine::Device> device;
+  /// Whether the device was asked to end the app.
+  std::function<bool()> quitRequested;
+  /// Whether the platform has threads: the test-ad provider delivers its notifications from
+  /// a thread of its own, else on a later frame.
+  bool threads = true;
+};
+
+struct Platform {
+  /// Sets up the log before anything is read (a content error is logged).
+  std::function<void(const Options&)> startLog;
+  /// The services of a run with these options and deployment settings.
+  std::function<PlatformServices(const Options&, const engine::Deployment&)> services;
+};
+
+}  // namespace app

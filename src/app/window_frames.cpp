@@ -1,0 +1,89 @@
+#include "app/window_frames.h"
+
+#include <algorithm>
+
+#include "app/ad_overlay.h"
+
+namespace app {
+
+WindowFrames::WindowFrames(const Options& options, Runtime& rt, FrameDriver& driver, engine::sdl::Window& window,
+                           std::function<void()> openSound)
+    : o_(options), rt_(rt), driver_(driver), window_(window), openSound_(std::move(openSound)) {}
+
+void WindowFrames::drawNow() {
+  rt_.world->drawList(list_);
+  appendAdOverlay(list_, rt_.ads->view(), window_.width(), window_.height(), *rt_.content);
+  window_.draw(list_, [this](std::uint64_t id) { return rt_.world->runtimeImage(id); });
+}
+
+void WindowFrames::setHidden(bool hidden) {
+  hidden_ = hidden;
+  updateSoundPause();
+}
+
+void WindowFrames::updateSoundPause() {
+  const bool pause = minimised_ || hidden_ || covered_;
+  if (pause == paused_) return;
+  paused_ = pause;
+  rt_.world->setSystemAudioPause(pause);
+}
+
+bool WindowFrames::step() {
+  const long long frame = frame_ + 1;
+  if (o_.frames >= 0 && frame > o_.frames) return false;
+  frame_ = frame;
+  lastFrame_ = frame;
+  if (frame == 2 && openSound_) openSound_();
+  rt_.ads->advance(1.0 / 60.0);
+  covered_ = rt_.ads->view().interstitialVisible;
+  for (const engine::InputEvent& e : window_.pollEvents()) {
+    if (e.kind == engine::InputEvent::Kind::Quit) rt_.world->queueInput(e);
+    if (!covered_) {
+      rt_.world->queueInput(e);
+    } else if (e.kind == engine::InputEvent::Kind::PointerDown &&
+               rt_.ads->closeButtonHit(e.x / float(window_.width()), e.y / float(window_.height()))) {
+      rt_.ads->closeInterstitial();
+    }
+  }
+  // While an interstitial covers the window the game holds as a phone holds it: no game
+  // frame runs and the sound pauses until it closes (and while the window is minimised).
+  minimised_ = window_.minimised();
+  updateSoundPause();
+  rt_.world->setScreenSize(window_.width(), window_.height());
+  if (!covered_) {
+    bool replaying = driver_.feed();
+    if (!replaying && driver_.hasReplay() && o_.frames < 0 && !o_.autoplay) {
+      lastFrame_ = frame - 1;
+      return false;
+    }
+    rt_.world->step(1.0f / 60.0f);
+  }
+  return true;
+}
+
+bool WindowFrames::frame(int steps) {
+  if (over_) return false;
+  const long long first = frame_ + 1;
+  driver_.frameTimes.begin();
+  for (int i = 0; i < std::max(1, steps); ++i) {
+    if (!step()) {
+      over_ = true;
+      return false;
+    }
+    // A scene's first-frame shot is of the frame it loaded in: stop catching up there.
+    if (driver_.hasPendingShot()) break;
+  }
+  drawNow();
+  if (afterDraw_) afterDraw_();
+  driver_.frameTimes.end(rt_.world->sceneName(), frame_);
+  auto save = [&](const std::string& f) { return window_.saveScreenshot(f); };
+  for (auto& [f, file] : o_.screenshots)
+    if (f >= first && f <= frame_) driver_.writeScreenshot(file, save);
+  if (!covered_)
+    if (std::string s = driver_.takePendingShot(); !s.empty()) driver_.writeScreenshot(s, save);
+  window_.present();
+  over_ = !driver_.failure().empty() || rt_.world->quitRequested() || rt_.quitRequested() || driver_.autoplayFinished();
+  return !over_;
+}
+
+}  // namespace app

@@ -1,0 +1,62 @@
+#pragma once
+// The frames of a run in a window, one at a time: the desktop's loop calls frame() again and
+// again (the window holds it to 60 per second), a page calls it from the browser's animation
+// frames. A frame: the test ads' time, the window's input (only the interstitial's close
+// button while one covers the game), the sound pause while minimised or covered, the replay
+// feed, fixed game steps of 1/60 s, then the drawing, the screenshots due and the show; the
+// frame's time goes to --frame-times (FrameDriver::frameTimes).
+#include <functional>
+#include <string>
+
+#include "app/frame_driver.h"
+#include "app/options.h"
+#include "app/runtime.h"
+#include "backend/sdl/window.h"
+#include "engine/draw_list.h"
+
+namespace app {
+
+class WindowFrames {
+ public:
+  /// `openSound` runs before the second frame: the first is on screen by then, and opening a
+  /// sound device must not delay it.
+  WindowFrames(const Options& options, Runtime& rt, FrameDriver& driver, engine::sdl::Window& window,
+               std::function<void()> openSound);
+
+  /// Runs `steps` game steps (at least one; a page that fell behind catches up with more),
+  /// then draws and shows the result once. False once the run is over: --frames reached,
+  /// the replay ended, the game or the device quit, the bot finished, or a failure (see
+  /// FrameDriver::failure()); nothing is drawn then.
+  bool frame(int steps = 1);
+
+  /// Draws the current state without a step (a screenshot taken when a scene is left).
+  void drawNow();
+
+  /// Runs after each frame's drawing, before its screenshots and its show (the desktop makes
+  /// the next scenes' pictures there).
+  void setAfterDraw(std::function<void()> afterDraw) { afterDraw_ = std::move(afterDraw); }
+
+  /// The page is hidden (or shown again): the sound pauses at once, as while minimised.
+  void setHidden(bool hidden);
+
+  /// The last frame that ran (the --screenshot frames are counted against it).
+  long long lastFrame() const { return lastFrame_; }
+
+ private:
+  /// One step; false when the run is over before it.
+  bool step();
+  /// Pauses the sound while minimised, hidden or covered, and lets it go on after.
+  void updateSoundPause();
+
+  const Options& o_;
+  Runtime& rt_;
+  FrameDriver& driver_;
+  engine::sdl::Window& window_;
+  std::function<void()> openSound_;
+  std::function<void()> afterDraw_;
+  engine::DrawList list_;
+  long long frame_ = 0, lastFrame_ = 0;
+  bool minimised_ = false, hidden_ = false, covered_ = false, paused_ = false, over_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,111 @@
+#include "web/frame_cost.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "app/runtime.h"
+#include "engine/draw_list.h"
+#include "game/behaviours.h"
+
+namespace app {
+namespace {
+
+constexpr int kWarmUpSteps = 120;
+
+EM_JS(void, publish_cost, (const char* json), {
+  const report = JSON.parse(UTF8ToString(json));
+  globalThis.gameReport = globalThis.gameReport || {};
+  globalThis.gameReport.cost = report;
+  console.log("game: cost " + JSON.stringify(report));
+});
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+
+std::string jsonText(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) >= 0x20) out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+void measureFrameCost(const PageOptions& page, const Platform& platform, engine::AudioOut* audio,
+                      engine::sdl::Window& window) {
+  // A returning player's run, as the desktop benchmark's: the terms accepted before, in a
+  // store of its own (nothing of the page's stored settings is read or written).
+  Platform returning = platform;
+  returning.services = [base = platform.services](const Options& o, const engine::Deployment& d) {
+    PlatformServices s = base(o, d);
+    s.settings = std::make_unique<engine::SettingsStore>();
+    s.settings->setInt("CheckTermsOfUse", 1);
+    return s;
+  };
+  engine::DrawList list;
+  std::ostringstream plans;
+  plans.precision(6);
+  auto failed = [&](const std::string& name, const std::string& why) {
+    plans << (plans.tellp() > 0 ? "," : "") << "{\"name\":" << jsonText(name) << ",\"failure\":" << jsonText(why) << "}";
+  };
+  for (const std::string& name : page.costPlans) {
+    // Each scene in a fresh run: the first scene, then a switch to it, then the warm-up.
+    std::unique_ptr<Runtime> rt;
+    try {
+      rt = std::make_unique<Runtime>(page.options, audio, returning);
+    } catch (const std::exception& e) {
+      failed(name, e.what());
+      continue;
+    }
+    rt->world->random().seed(1);
+    game::behaviours().resetClassValues();
+    auto frame = [&] {
+      rt->ads->advance(1.0 / 60.0);
+      if (!rt->ads->view().interstitialVisible) rt->world->step(1.0f / 60.0f);
+    };
+    try {
+      const std::string first = rt->content->firstScene();
+      rt->world->loadSceneNow(first);
+      if (name != first) {
+        frame();
+        rt->world->switchScene(name);
+        frame();
+      }
+    } catch (const std::exception& e) {
+      failed(name, e.what());
+      continue;
+    }
+    if (rt->world->sceneName() != name) {
+      failed(name, "the run is in " + rt->world->sceneName());
+      continue;
+    }
+    for (int i = 0; i < kWarmUpSteps; ++i) frame();
+    rt->world->drawList(list);
+    auto lookup = [&](std::uint64_t id) { return rt->world->runtimeImage(id); };
+    auto perDraw = [&](int count) {
+      const double t0 = emscripten_get_now();
+      for (int i = 0; i < count; ++i) window.draw(list, lookup);
+      window.waitForGpu();
+      return (emscripten_get_now() - t0) / count;
+    };
+    perDraw(1);  // makes the painter's textures
+    int batch = 4;
+    while (batch < 256 && perDraw(batch) * batch < 20) batch *= 2;
+    std::vector<double> samples;
+    for (int i = 0; i < page.costSamples; ++i) samples.push_back(perDraw(batch));
+    plans << (plans.tellp() > 0 ? "," : "") << "{\"name\":" << jsonText(name) << ",\"items\":" << list.items.size()
+          << ",\"painterUs\":" << median(samples) * 1000 << ",\"batch\":" << batch << ",\"samples\":" << samples.size()
+          << "}";
+  }
+  publish_cost(("{\"plans\":[" + plans.str() + "]}").c_str());
+}
+
+}  // namespace app

@@ -1,0 +1,152 @@
+// Laundry Day in a web page: the game on the browser's animation frames. The page's address
+// holds its options (page_options.h); the page (page/index.html) gives it the canvas, the
+// content package and the deployment settings of the server it came from.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/frame_driver.h"
+#include "app/runtime.h"
+#include "app/window_frames.h"
+#include "backend/sdl/mixer_audio.h"
+#include "backend/sdl/window.h"
+#include "backend/web/page_calls.h"
+#include "engine/dump.h"
+#include "engine/log.h"
+#include "web/frame_cost.h"
+#include "web/page_options.h"
+#include "web/web_platform.h"
+
+namespace {
+
+constexpr double kStepMs = 1000.0 / 60.0;
+/// A page that falls further behind (a slow phone, a tab just shown again) drops the time
+/// past this many steps rather than racing to catch up.
+constexpr int kMostStepsPerFrame = 4;
+
+struct Page {
+  app::PageOptions page;
+  engine::sdl::Window window;
+  std::unique_ptr<engine::sdl::MixerAudio> mixer;
+  std::unique_ptr<app::Runtime> rt;
+  std::unique_ptr<app::FrameDriver> driver;
+  std::unique_ptr<app::WindowFrames> frames;
+  double lastMs = -1, owedMs = 0, drawn = 0;
+};
+
+Page* thePage = nullptr;
+
+void end(const std::string& why) {
+  emscripten_cancel_main_loop();
+  if (thePage && thePage->mixer) thePage->mixer->close();
+  std::printf("laundry-day: %s\n", why.c_str());
+  std::fflush(stdout);
+  ld_page_ended(why.c_str());
+}
+
+/// One animation frame: the fixed steps due since the last (or the page's fixed number),
+/// then one drawing.
+void animationFrame(void*) {
+  Page& p = *thePage;
+  const double now = emscripten_get_now();
+  int steps = p.page.stepsPerFrame;
+  if (steps <= 0) {
+    p.owedMs += p.lastMs < 0 ? kStepMs : now - p.lastMs;
+    steps = int(p.owedMs / kStepMs);
+    if (steps == 0) {
+      p.lastMs = now;
+      return;  // a screen faster than 60 per second: this one shows the last frame again
+    }
+    p.owedMs = steps > kMostStepsPerFrame ? 0 : p.owedMs - steps * kStepMs;
+    steps = std::min(steps, kMostStepsPerFrame);
+  }
+  p.lastMs = now;
+  const bool goOn = p.frames->frame(steps);
+  if (!p.driver->failure().empty()) return end("failed: " + p.driver->failure());
+  ld_page_frame_drawn(++p.drawn);
+  if (goOn) return;
+  if (p.driver->autoplayFinished()) return end("the bot is back Home after the end screen");
+  end("the game has ended");
+}
+
+}  // namespace
+
+/// The page was hidden or shown again: the sound pauses at once (the animation frames stop
+/// while hidden, so the next frame would come too late) and goes on when shown.
+extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_visibility_changed(int hidden) {
+  if (thePage && thePage->frames) thePage->frames->setHidden(hidden != 0);
+}
+
+/// For the page's tests and a developer's console (gameDebug in page.js): the world as the
+/// desktop's --dump writes it, and where a world point is on the canvas, in canvas pixels.
+EM_JS(void, ld_publish_debug, (const char* kind, const char* json), {
+  globalThis.gameDebugAnswer = globalThis.gameDebugAnswer || {};
+  globalThis.gameDebugAnswer[UTF8ToString(kind)] = JSON.parse(UTF8ToString(json));
+});
+
+extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_dump() {
+  if (!thePage || !thePage->rt) return;
+  ld_publish_debug("dump", engine::dumpWorld(*thePage->rt->world).dump().c_str());
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_to_screen(float x, float y) {
+  if (!thePage || !thePage->rt) return;
+  const engine::Vec2 p = thePage->rt->world->worldToScreen({x, y, 0});
+  ld_publish_debug("screen", ("[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]").c_str());
+}
+
+int main() {
+  auto page = std::make_unique<Page>();
+  Page& p = *page;
+  p.page = app::pageOptions();
+  const app::Options& o = p.page.options;
+  engine::sdl::WindowOptions wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  wo.contentDir = o.content;
+  std::string error;
+  if (!p.window.open(wo, &error)) {
+    ld_page_ended(("failed: cannot draw in this page: " + error).c_str());
+    return 1;
+  }
+  p.mixer = std::make_unique<engine::sdl::MixerAudio>(o.content);
+  try {
+    p.rt = std::make_unique<app::Runtime>(o, p.mixer.get(), app::webPlatform());
+  } catch (const std::exception& e) {
+    ld_page_ended((std::string("failed: ") + e.what()).c_str());
+    return 1;
+  }
+  auto announce = p.rt->world->onSceneLoaded;
+  p.rt->world->onSceneLoaded = [announce](const std::string& scene) {
+    if (announce) announce(scene);
+    ld_page_scene(scene.c_str());
+  };
+  p.driver = std::make_unique<app::FrameDriver>(*p.rt);
+  if (o.autoplay) p.driver->startAutoplay(false, o.autoplayUntil);
+  p.frames = std::make_unique<app::WindowFrames>(o, *p.rt, *p.driver, p.window, [&p] {
+    std::string why;
+    if (!p.mixer->open(&why)) {
+      engine::logEngine("no sound in this page (" + why + "); playing silently");
+      p.mixer->close();
+    }
+  });
+  if (!p.page.costPlans.empty()) {
+    app::measureFrameCost(p.page, app::webPlatform(), p.mixer.get(), p.window);
+    thePage = page.release();
+    ld_page_ended("measured");
+    return 0;
+  }
+  try {
+    p.rt->start();
+  } catch (const std::exception& e) {
+    ld_page_ended((std::string("failed: ") + e.what()).c_str());
+    return 1;
+  }
+  thePage = page.release();
+  // 0: the browser's animation frame paces the loop; main returns and the page lives on.
+  emscripten_set_main_loop_arg(animationFrame, nullptr, 0, 0);
+  return 0;
+}

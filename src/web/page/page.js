@@ -1,0 +1,97 @@
+// Laundry Day's page: the program's settings (Module), the deployment settings of the server
+// the page came from, sound that starts with the first touch and pauses while the page is
+// hidden, no page gestures while playing, and what the page reports (globalThis.gameReport):
+// the scenes as they load, the frames drawn, the time to the first one, and how the run
+// ended.
+"use strict";
+(function () {
+  const canvas = document.getElementById("canvas");
+  const report = (globalThis.gameReport = { scenes: [], frames: 0, firstFrameMs: null, ended: null });
+
+  // Browsers allow sound only after a gesture: the first touch, click or key starts it.
+  let soundAllowed = false;
+  const audioContext = () => globalThis.Module && Module.SDL2 && Module.SDL2.audioContext;
+  const allowSound = () => {
+    soundAllowed = true;
+    const context = audioContext();
+    if (context && context.state === "suspended" && document.visibilityState !== "hidden") context.resume();
+  };
+  for (const type of ["touchend", "pointerup", "keydown"])
+    window.addEventListener(type, allowSound, { capture: true, passive: true });
+  document.addEventListener("visibilitychange", () => {
+    const hidden = document.visibilityState === "hidden";
+    const context = audioContext();
+    if (context) {
+      if (hidden) context.suspend();
+      else if (soundAllowed) context.resume();
+    }
+    if (globalThis.Module && Module._ld_web_visibility_changed) Module._ld_web_visibility_changed(hidden ? 1 : 0);
+  });
+
+  // The game takes every touch: no scrolling, pinching, double-tap zoom or menus.
+  for (const type of ["touchmove", "gesturestart", "wheel", "dblclick", "contextmenu"])
+    document.addEventListener(type, (event) => event.preventDefault(), { passive: false });
+  // Some browsers tell a rotation before the new size: the canvas follows on the resize.
+  window.addEventListener("orientationchange", () => window.dispatchEvent(new Event("resize")));
+  canvas.addEventListener("pointerdown", () => canvas.focus({ preventScroll: true }));
+
+  const ended = document.getElementById("ended");
+  document.getElementById("again").addEventListener("click", () => location.reload());
+
+  // The deployment settings the server gives this page (its own address in every link and
+  // document), read before the program starts. Without them the content's settings hold.
+  function fetchDeployment() {
+    addRunDependency("deployment");
+    fetch("deployment.json", { cache: "no-store" })
+      .then((response) => (response.ok ? response.text() : null))
+      .then((text) => {
+        if (text !== null) FS.writeFile("/deployment.json", text);
+      })
+      .catch((error) => console.warn(`page: no deployment settings (${error})`))
+      .finally(() => removeRunDependency("deployment"));
+  }
+
+  // The world as the desktop's --dump writes it, and a world point's place in the page (CSS
+  // pixels): for the page's tests, and for a look from the browser's console.
+  // Both give null until the game runs.
+  let running = false;
+  const answer = (call, kind, ...args) => {
+    const f = running && Module[call];
+    if (!f) return null;
+    f(...args);
+    return (globalThis.gameDebugAnswer && globalThis.gameDebugAnswer[kind]) || null;
+  };
+  globalThis.gameDebug = {
+    dump: () => answer("_ld_web_dump", "dump"),
+    toPage: (x, y) => {
+      const point = answer("_ld_web_to_screen", "screen", x, y);
+      if (!point) return null;
+      const [px, py] = point;
+      const box = canvas.getBoundingClientRect();
+      return [box.left + (px * box.width) / canvas.width, box.top + (py * box.height) / canvas.height];
+    },
+  };
+
+  globalThis.Module = {
+    canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    preRun: [fetchDeployment],
+    onRuntimeInitialized: () => (running = true),
+    onFrameDrawn: (frame) => {
+      report.frames = frame;
+      if (frame === 1) {
+        report.firstFrameMs = performance.now();
+        console.log(`game: first-frame ${JSON.stringify({ firstFrameMs: report.firstFrameMs })}`);
+      }
+    },
+    onSceneLoaded: (name) => report.scenes.push(name),
+    onRunEnded: (why) => {
+      report.ended = why;
+      if (why === "measured") return;
+      document.getElementById("ended-text").textContent =
+        why.startsWith("failed") ? "Something went wrong." : "See you next laundry day!";
+      ended.hidden = false;
+    },
+  };
+})();

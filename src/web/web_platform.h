@@ -1,0 +1,10 @@
+#pragma once
+// A page's platform: the log on the page's console, the stored settings in IndexedDB, no
+// threads (jobs run on the frame thread), downloads through fetch, links in a new tab.
+#include "app/platform.h"
+
+namespace app {
+
+Platform webPlatform();
+
+}  // namespace app

@@ -1,0 +1,306 @@
+// The game's page (src/web) in headless Chromium, served with the sample server's documents
+// and pictures on one origin (promo-server --mount /game=SITE): it loads and draws with a
+// clean console, its sound suspended while hidden and its canvas following a turn; the bot
+// plays the whole day through the same scenes as on the desktop; a real touch drag carries a
+// load into the machine; the stored settings outlive a reload; with the server stopped the
+// game goes on and the promotions stay hidden. Screenshots of Home and Washing (the load
+// carried in) go to $LD_WEB_OUT.
+//
+// Environment (set by CTest): LD_NODE_MODULES, LD_CHROMIUM, LD_PROMO_SERVER, LD_GAME_SITE,
+// LD_GAME_BINARY (the desktop game, for its scene trail), LD_SOURCE_DIR, LD_WEB_OUT.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import test from "node:test";
+import { setTimeout as sleep } from "node:timers/promises";
+
+import { launch, watch } from "./lib/chromium.mjs";
+import { colourCount, readPng } from "./lib/png.mjs";
+import { serveFolder } from "./lib/server.mjs";
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run the browser tests through CTest (LD_WEB_TESTS=ON)`);
+  return value;
+}
+
+const site = required("LD_GAME_SITE");
+const source = required("LD_SOURCE_DIR");
+const out = process.env.LD_WEB_OUT || join(site, "..", "results");
+mkdirSync(out, { recursive: true });
+// Game steps per animation frame for the bot's runs: the day in about a minute on two cores.
+const FAST = "steps=16";
+
+async function serveGame() {
+  return serveFolder(required("LD_PROMO_SERVER"), join(source, "promo-server", "public"), [
+    "--mount",
+    `/game=${site}`,
+  ]);
+}
+
+/// The console's errors, the page's uncaught errors and every failed request, as lines.
+function problems(seen) {
+  return [
+    ...seen.console.filter((m) => m.type === "error").map((m) => `console: ${m.text}`),
+    ...seen.errors.map((e) => `page error: ${e}`),
+    ...seen.failedRequests.map((r) => `request: ${r}`),
+  ];
+}
+
+const report = (page) => page.evaluate(() => globalThis.gameReport);
+const dump = (page) => page.evaluate(() => globalThis.gameDebug.dump());
+
+async function waitFor(page, predicate, arg, timeout = 60_000) {
+  await page.waitForFunction(predicate, { timeout, polling: 50 }, arg);
+}
+const framesAtLeast = (page, n) => waitFor(page, (n) => globalThis.gameReport.frames >= n, n);
+const runEnded = (page, timeout = 240_000) => waitFor(page, () => globalThis.gameReport.ended, undefined, timeout);
+
+function object(world, path) {
+  const found = world.objects.find((o) => o.path === path);
+  assert.ok(found, `no object "${path}" in ${world.scene}`);
+  return found;
+}
+function component(world, path, type) {
+  const found = object(world, path).components.find((c) => c.type === type);
+  assert.ok(found, `no ${type} on "${path}"`);
+  return found;
+}
+
+/// The scene trail of the desktop game's bot, with the sample server (scripts/with-server).
+function desktopTrail(seed) {
+  const data = mkdtempSync(join(tmpdir(), "ld-web-desktop-"));
+  try {
+    const text = execFileSync(
+      join(source, "scripts", "with-server"),
+      [required("LD_GAME_BINARY"), "--headless", "--autoplay", "--settings", "@SETTINGS@", "--seed", String(seed), "--data-dir", data],
+      { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] },
+    );
+    return text.split("\n").filter((line) => line.length > 0);
+  } finally {
+    rmSync(data, { recursive: true, force: true });
+  }
+}
+
+/// A real touch, through the DevTools protocol: down at `from`, moved in `steps` steps to
+/// `to`, up there.
+async function touchDrag(cdp, from, to, steps, stepMs) {
+  const point = ([x, y]) => [{ x, y, radiusX: 4, radiusY: 4, force: 1, id: 1 }];
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point(from) });
+  for (let i = 1; i <= steps; ++i) {
+    await sleep(stepMs);
+    const at = [from[0] + ((to[0] - from[0]) * i) / steps, from[1] + ((to[1] - from[1]) * i) / steps];
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: point(at) });
+  }
+  await sleep(stepMs);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+}
+const touchTap = (cdp, at) => touchDrag(cdp, at, at, 1, 50);
+
+async function touchPage(context, url) {
+  const page = await context.newPage();
+  const cdp = await page.createCDPSession();
+  await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
+  const seen = watch(page);
+  await page.goto(url, { waitUntil: "load" });
+  return { page, cdp, seen };
+}
+
+/// The world point of an object on the page, in CSS pixels.
+async function onPage(page, world, path) {
+  const [x, y] = object(world, path).position;
+  return page.evaluate(([x, y]) => globalThis.gameDebug.toPage(x, y), [x, y]);
+}
+
+/// The world's dump once it is in `scene`.
+async function dumpIn(page, scene) {
+  await waitFor(page, (scene) => globalThis.gameDebug.dump()?.scene === scene, scene);
+  return dump(page);
+}
+
+/// The pictures of zone AC (Home's tiles) that arrived: none without a server.
+function zoneAcPictures(world) {
+  return (world.classValues["AppInAppGetter.games_zoneAC"] || [])
+    .filter((slot) => slot && typeof slot.imgShow === "string")
+    .map((slot) => slot.imgShow);
+}
+
+test("the game's page in headless Chromium", async (t) => {
+  const server = await serveGame();
+  t.after(() => server.stop());
+  const browser = await launch();
+  t.after(() => browser.close());
+  const game = `${server.base}/game/`;
+
+  await t.test("loads and draws its first scenes with a clean console", async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const seen = watch(page);
+    await page.goto(`${game}?seed=11`, { waitUntil: "load" });
+    await framesAtLeast(page, 60);
+    const shot = readPng(await page.screenshot({ type: "png" }));
+    assert.ok(colourCount(shot) > 50, `the page looks blank (${colourCount(shot)} colours)`);
+    const r = await report(page);
+    assert.deepEqual(r.scenes.slice(0, 2), ["Start", "Terms"]);
+    assert.equal(r.ended, null);
+    assert.ok(r.firstFrameMs > 0);
+    // The sound: going after a click, suspended while the page is hidden, back when shown.
+    const soundIs = (state) =>
+      waitFor(page, (state) => globalThis.Module.SDL2?.audioContext?.state === state, state, 10_000);
+    await page.mouse.click(4, 764);
+    await soundIs("running");
+    const show = (state) =>
+      page.evaluate((state) => {
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
+        document.dispatchEvent(new Event("visibilitychange"));
+      }, state);
+    await show("hidden");
+    await soundIs("suspended");
+    await show("visible");
+    await soundIs("running");
+    // The phone turned: the canvas takes the page's new shape and the game draws into it
+    // (the middle of the world is the middle of the page).
+    await page.setViewport({ width: 600, height: 900 });
+    await waitFor(page, () => document.getElementById("canvas").width === 600);
+    await framesAtLeast(page, r.frames + 10);
+    assert.equal(await page.evaluate(() => document.getElementById("canvas").height), 900);
+    const middle = await page.evaluate(() => globalThis.gameDebug.toPage(0, 0));
+    assert.ok(Math.abs(middle[0] - 300) < 2 && Math.abs(middle[1] - 450) < 2, `the world's middle is at ${middle}`);
+    const turned = readPng(await page.screenshot({ type: "png", path: join(out, "web-turned.png") }));
+    assert.equal(turned.width, 600);
+    assert.ok(colourCount(turned) > 50, `the turned page looks blank (${colourCount(turned)} colours)`);
+    assert.deepEqual(problems(seen), []);
+    await context.close();
+  });
+
+  await t.test("the bot plays the whole day through the desktop's scenes", async () => {
+    const desktop = desktopTrail(11);
+    assert.ok(desktop.includes("Washing") && desktop.at(-1) === "Home", desktop.join(" "));
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const seen = watch(page);
+    await page.goto(`${game}?autoplay=1&${FAST}&seed=11`, { waitUntil: "load" });
+    await runEnded(page);
+    const r = await report(page);
+    assert.equal(r.ended, "the bot is back Home after the end screen");
+    assert.deepEqual(r.scenes, desktop);
+    assert.deepEqual(problems(seen), []);
+    await context.close();
+  });
+
+  await t.test("a touch drag carries a load into the machine in Washing", async () => {
+    const context = await browser.createBrowserContext();
+    const { page, cdp, seen } = await touchPage(context, `${game}?scene=Washing&seed=11`);
+    await framesAtLeast(page, 30);
+    let world = await dump(page);
+    assert.equal(world.scene, "Washing");
+    assert.equal(component(world, "Load1", "MoveThing").onCollider, false);
+    // Open the door, then carry the blue basket's load over the opening.
+    await touchTap(cdp, await onPage(page, world, "Machine/DoorButton"));
+    await waitFor(page, () =>
+      globalThis.gameDebug.dump()?.objects.find((o) => o.path === "Machine/Door")
+        ?.components.find((c) => c.type === "ChangeAnimation")?.state === 1,
+    );
+    world = await dump(page);
+    const from = await onPage(page, world, "Load1");
+    const to = await onPage(page, world, "Machine");
+    await touchDrag(cdp, from, [to[0], to[1] + 8], 20, 30);
+    await framesAtLeast(page, (await report(page)).frames + 20);
+    world = await dump(page);
+    assert.equal(component(world, "Load1", "MoveThing").onCollider, true, "the load is not in the machine");
+    const [lx, ly] = object(world, "Load1").position, [mx, my] = object(world, "Machine").position;
+    assert.ok(Math.hypot(lx - mx, ly - my) < 1, `the load lies at ${lx}, ${ly}, the machine at ${mx}, ${my}`);
+    await page.screenshot({ path: join(out, "web-Washing.png") });
+    assert.deepEqual(problems(seen), []);
+    await context.close();
+  });
+
+  await t.test("Home shows the promotions that arrive", async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const seen = watch(page);
+    await page.goto(`${game}?scene=Home&seed=11`, { waitUntil: "load" });
+    // With the server up the promotions arrive (the control of the check without a server).
+    await waitFor(page, () =>
+      (globalThis.gameDebug.dump()?.classValues["AppInAppGetter.games_zoneAC"] || []).some(
+        (slot) => slot && typeof slot.imgShow === "string",
+      ),
+    );
+    await framesAtLeast(page, (await report(page)).frames + 30);
+    const world = await dump(page);
+    assert.equal(world.scene, "Home");
+    assert.ok(zoneAcPictures(world).length > 0);
+    await page.screenshot({ path: join(out, "web-Home.png") });
+    assert.deepEqual(problems(seen), []);
+    await context.close();
+  });
+
+  await t.test("after a reload the terms stay accepted and the mute holds", async () => {
+    const context = await browser.createBrowserContext();
+    const { page, cdp, seen } = await touchPage(context, `${game}?autoplay=1&until=Home&${FAST}&seed=11`);
+    await runEnded(page);
+    assert.ok((await report(page)).scenes.includes("Terms"));
+    // A later start, the player's: the title, and the sound button pressed.
+    await page.goto(`${game}?seed=12`, { waitUntil: "load" });
+    await framesAtLeast(page, 30);
+    let world = await dump(page);
+    assert.equal(world.settings.CheckTermsOfUse, "1", JSON.stringify(world.settings));
+    assert.equal(world.masterVolume, 1);
+    const button = world.objects.find((o) => o.activeInScene && o.components.some((c) => c.type === "OnOffAudio"));
+    assert.ok(button, `no sound button in ${world.scene}`);
+    await touchTap(cdp, await onPage(page, world, button.path));
+    await framesAtLeast(page, (await report(page)).frames + 10);
+    world = await dump(page);
+    assert.equal(world.settings.Sound, "1", JSON.stringify(world.settings));
+    assert.equal(world.masterVolume, 0);
+    // And again: no terms on the way, the sound still off.
+    await page.goto(`${game}?autoplay=1&until=Intro&${FAST}&seed=13`, { waitUntil: "load" });
+    await runEnded(page);
+    world = await dump(page);
+    assert.deepEqual((await report(page)).scenes, ["Start", "Intro"]);
+    assert.equal(world.settings.Sound, "1");
+    assert.equal(world.masterVolume, 0);
+    assert.deepEqual(problems(seen), []);
+    await context.close();
+  });
+
+  await t.test("with the server stopped the game goes on and the promotions stay hidden", async () => {
+    const alone = await serveGame();
+    let stopped = false;
+    try {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      const seen = watch(page);
+      // The page and its files come from the server; it stops before the game starts (the
+      // deployment settings, which the program waits for, are answered once it has).
+      const loaded = new Set();
+      page.on("requestfinished", (r) => loaded.add(new URL(r.url()).pathname));
+      await page.setRequestInterception(true);
+      page.on("request", async (request) => {
+        if (!request.url().endsWith("/game/deployment.json")) return request.continue();
+        while (!loaded.has("/game/laundry-day.wasm") || !loaded.has("/game/content.data")) await sleep(10);
+        await alone.stop();
+        stopped = true;
+        const text = readFileSync(join(site, "deployment.json"), "utf8").replaceAll("{{BASE}}", alone.base);
+        await request.respond({ status: 200, contentType: "application/json", body: text });
+      });
+      await page.goto(`${alone.base}/game/?autoplay=1&until=Washing&${FAST}&seed=11`, { waitUntil: "load" });
+      const home = await dumpIn(page, "Home");
+      assert.ok(stopped);
+      assert.equal(object(home, "PromoPopup").activeInScene, false, "a promotion shows without a server");
+      assert.deepEqual(zoneAcPictures(home), []);
+      await runEnded(page);
+      const r = await report(page);
+      assert.deepEqual(r.scenes, ["Start", "Terms", "Intro", "HomeLoading", "Home", "AdmobLoading", "Washing"]);
+      // What fails is the game's downloads, and nothing else.
+      const others = problems(seen).filter((p) => !/ERR_CONNECTION_REFUSED|Failed to load resource/.test(p));
+      assert.deepEqual(others, []);
+      assert.ok(seen.failedRequests.length > 0, "no download was tried");
+      await context.close();
+    } finally {
+      if (!stopped) await alone.stop();
+    }
+  });
+});
