@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "engine/log.h"
+
 namespace engine {
 namespace {
 constexpr std::size_t kMaxLink = 1024;
@@ -88,6 +90,13 @@ LinkCheck checkLink(const std::string& url, bool allowHttp) {
     return {true, ""};
   }
   return {false, "scheme not allowed (only market:, https: and, where allowed, http:)"};
+}
+
+void logRefusedLink(const std::string& url, const std::string& reason) {
+  std::string shown = withoutUserInfo(url).substr(0, 120);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  logEngine("refused to open \"" + shown + "\": " + reason);
 }
 
 }  // namespace engine

@@ -28,4 +28,8 @@ std::string marketDetailsId(const std::string& url);
 /// "https://host/x"), for diagnostics; other links come back unchanged.
 std::string withoutUserInfo(const std::string& url);
 
+/// Logs the one diagnostic line of a refused link: without a "user:password@" part, cut to 120
+/// bytes, control bytes shown as '?' so that it stays one line.
+void logRefusedLink(const std::string& url, const std::string& reason);
+
 }  // namespace engine

@@ -21,12 +21,11 @@ struct PictureUse {
   PixelRect region;              ///< pixels of the image, origin at the lower left
   Vec2 size;                     ///< world size as drawn (every scale applied), may be negative
   /// Drawn in the scene's first frame: an enabled drawing of an object active as the scene
-  /// loads (what the frame that switches to the scene shows).
+  /// loads (what the scene's first drawn frame shows).
   bool atStart = false;
   /// Held by an object active as the scene loads (its drawing, animation frames, particles
   /// or picture fields): shown soon. The pictures of hidden objects and templates are not.
   bool onActive = false;
-  bool operator==(const PictureUse&) const = default;
 };
 
 /// One text as a label or a screen text of the scene shows it (as it reads when the scene

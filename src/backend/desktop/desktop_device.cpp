@@ -75,23 +75,10 @@ bool DesktopDevice::spawnOpener(const std::string& url) {
   return true;
 }
 
-namespace {
-
-/// One diagnostic line for a refused link: without a "user:password@" part, cut to 120 bytes,
-/// control bytes shown as '?' so that it stays one line.
-void logRefused(const std::string& url, const std::string& reason) {
-  std::string shown = withoutUserInfo(url).substr(0, 120);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  logEngine("refused to open \"" + shown + "\": " + reason);
-}
-
-}  // namespace
-
 bool DesktopDevice::openLink(const std::string& url) {
   LinkCheck check = checkLink(url, allowHttp_);
   if (!check.allowed) {
-    logRefused(url, check.reason);
+    logRefusedLink(url, check.reason);
     return false;
   }
   std::string target = url;
@@ -100,7 +87,7 @@ bool DesktopDevice::openLink(const std::string& url) {
     // The page link is built from a deployment setting: it is held to the same policy.
     target = storeWeb_ + id;
     if (LinkCheck page = checkLink(target, allowHttp_); !page.allowed) {
-      logRefused(target, "store web page: " + page.reason);
+      logRefusedLink(target, "store web page: " + page.reason);
       return false;
     }
   }

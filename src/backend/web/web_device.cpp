@@ -5,19 +5,6 @@
 #include "engine/log.h"
 
 namespace engine::web {
-namespace {
-
-/// One diagnostic line for a refused link: without a "user:password@" part, cut to 120 bytes,
-/// control bytes shown as '?' so that it stays one line.
-void logRefused(const std::string& url, const std::string& reason) {
-  std::string shown = withoutUserInfo(url).substr(0, 120);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  logEngine("refused to open \"" + shown + "\": " + reason);
-}
-
-}  // namespace
-
 WebDevice::WebDevice(bool allowHttp, std::string storeWebDetailsUrl)
     : allowHttp_(allowHttp), storeWeb_(std::move(storeWebDetailsUrl)) {}
 
@@ -26,20 +13,20 @@ bool WebDevice::networkReachable() { return ld_page_online() != 0; }
 bool WebDevice::openLink(const std::string& url) {
   LinkCheck check = checkLink(url, allowHttp_);
   if (!check.allowed) {
-    logRefused(url, check.reason);
+    logRefusedLink(url, check.reason);
     return false;
   }
   std::string target = url;
   if (url.starts_with("market://")) {
     const std::string id = marketDetailsId(url);
     if (id.empty()) {
-      logRefused(url, "a store app's link, and a browser has no store app");
+      logRefusedLink(url, "a store app's link, and a browser has no store app");
       return false;
     }
     // The page link is built from a deployment setting: it is held to the same policy.
     target = storeWeb_ + id;
     if (LinkCheck page = checkLink(target, allowHttp_); !page.allowed) {
-      logRefused(target, "store web page: " + page.reason);
+      logRefusedLink(target, "store web page: " + page.reason);
       return false;
     }
   }
