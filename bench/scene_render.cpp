@@ -26,6 +26,7 @@
 
 #include "backend/sdl/frame_painter.h"
 #include "plan_from_list.h"
+#include "render_targets.h"
 #include "scene_world.h"
 #include "summary.h"
 
@@ -34,11 +35,7 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 768;
 constexpr int kWarmUpFrames = 120;
 
-struct Target {
-  std::string name;  ///< "software" or the window renderer's name
-  SDL_Renderer* renderer = nullptr;
-  bool present = false;
-};
+using bench::Target;
 
 struct Scene {
   std::string name;
@@ -195,30 +192,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--write-plans") == 0) return writePlans(std::atoi(argv[i + 1]), argv[i + 2]);
 
   // Targets: the software renderer always, the window's accelerated renderer when it opens.
-  std::vector<std::unique_ptr<Target>> targets;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
-  auto software = std::make_unique<Target>();
-  software->name = "software";
-  software->renderer = SDL_CreateSoftwareRenderer(surface);
-  targets.push_back(std::move(software));
-  SDL_Window* sdlWindow = nullptr;
-  // Frames are timed as fast as they go: no waiting for the display's refresh.
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  if (window && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-    sdlWindow = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                 SDL_WINDOW_SHOWN);
-    SDL_Renderer* r = sdlWindow ? SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (r) {
-      SDL_RendererInfo info{};
-      SDL_GetRendererInfo(r, &info);
-      auto t = std::make_unique<Target>();
-      t->name = std::string("window-") + (info.name ? info.name : "?");
-      t->renderer = r;
-      t->present = true;
-      targets.push_back(std::move(t));
-    }
-  }
-  if (targets.size() == 1) std::printf("no window renderer (no display?): software renderer only\n");
+  bench::RenderTargets renderTargets(kWidth, kHeight, window);
+  const auto& targets = renderTargets.all;
 
   {
     bench::SceneWorld w;
@@ -297,10 +272,8 @@ int main(int argc, char** argv) {
              "build-release/bin/bench_scene_render --benchmark_filter=NONE");
 
   benchmark::Shutdown();
-  targets.clear();
   scenes().clear();
-  if (sdlWindow) SDL_DestroyWindow(sdlWindow);
-  SDL_FreeSurface(surface);
+  renderTargets.close();
   TTF_Quit();
   IMG_Quit();
   return 0;

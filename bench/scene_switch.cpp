@@ -40,6 +40,7 @@
 #include "backend/sdl/scene_preparation.h"
 #include "backend/sdl/image_decode.h"
 #include "backend/desktop/worker_pool.h"
+#include "render_targets.h"
 #include "scene_world.h"
 #include "shell/loading_target.h"
 #include "summary.h"
@@ -79,11 +80,7 @@ const std::vector<Switch>& day() {
   return all;
 }
 
-struct Target {
-  std::string name;  ///< "software" or "window-<renderer>"
-  SDL_Renderer* renderer = nullptr;
-  bool present = false;
-};
+using bench::Target;
 
 using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
@@ -232,29 +229,8 @@ int main(int argc, char** argv) {
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   TTF_Init();
 
-  std::vector<std::unique_ptr<Target>> targets;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
-  auto software = std::make_unique<Target>();
-  software->name = "software";
-  software->renderer = SDL_CreateSoftwareRenderer(surface);
-  targets.push_back(std::move(software));
-  SDL_Window* sdlWindow = nullptr;
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  if (window && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-    sdlWindow = SDL_CreateWindow("bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                 SDL_WINDOW_SHOWN);
-    SDL_Renderer* r = sdlWindow ? SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (r) {
-      SDL_RendererInfo info{};
-      SDL_GetRendererInfo(r, &info);
-      auto t = std::make_unique<Target>();
-      t->name = std::string("window-") + (info.name ? info.name : "?");
-      t->renderer = r;
-      t->present = true;
-      targets.push_back(std::move(t));
-    }
-  }
-  if (targets.size() == 1) std::printf("no window renderer (no display?): software renderer only\n");
+  bench::RenderTargets renderTargets(kWidth, kHeight, window);
+  const auto& targets = renderTargets.all;
 
   for (const auto& t : targets)
     for (bool prepare : {false, true})
@@ -299,9 +275,7 @@ int main(int argc, char** argv) {
   }
 
   benchmark::Shutdown();
-  targets.clear();
-  if (sdlWindow) SDL_DestroyWindow(sdlWindow);
-  SDL_FreeSurface(surface);
+  renderTargets.close();
   TTF_Quit();
   IMG_Quit();
   SDL_Quit();
