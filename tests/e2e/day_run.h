@@ -1,13 +1,15 @@
 #pragma once
 // Shared by the whole-day tests: running the game binary with the sample server and reading
 // back its scene trail and log, and the two measures of a screenshot (is it blank, does it
-// differ from another).
+// differ from another), and the check that a scene was played.
 #include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -83,6 +85,20 @@ inline double difference(const Picture& a, const Picture& b) {
       n += 3;
     }
   return sum / n;
+}
+
+/// The bot's shots of `scene` in `shots`: its goal state is not blank, and (but for Intro, a still
+/// title card over its jingle) not its first frame.
+inline void expectSceneWasPlayed(const std::string& shots, const std::string& scene) {
+  const std::string goal = shots + "/" + scene + "-goal.png", start = shots + "/" + scene + "-first.png";
+  ASSERT_TRUE(std::filesystem::exists(goal)) << goal;
+  ASSERT_TRUE(std::filesystem::exists(start)) << start;
+  Picture g(goal), s(start);
+  ASSERT_TRUE(g.s && s.s) << scene;
+  EXPECT_GT(spread(g), 12.0) << scene << " looks blank";
+  if (scene != "Intro") {
+    EXPECT_GT(difference(g, s), 0.02) << scene << ": the goal state looks like the first frame";
+  }
 }
 
 }  // namespace daytest

@@ -238,16 +238,7 @@ TEST(HeadlessDay, TheBotPlaysTheDayAndEveryPromotionShowsAndOpensItsOwnGame) {
   // Every scene's goal state shows the scene: not blank, and not its first frame.
   for (const char* scene : {"Terms", "Intro", "HomeLoading", "Home", "Washing", "Hanging", "Sorting", "LineUp",
                             "DressUp", "End"}) {
-    std::string goal = shots + "/" + scene + "-goal.png", start = shots + "/" + scene + "-first.png";
-    ASSERT_TRUE(fs::exists(goal)) << goal;
-    ASSERT_TRUE(fs::exists(start)) << start;
-    daytest::Picture g(goal), s(start);
-    ASSERT_TRUE(g.s && s.s) << scene;
-    EXPECT_GT(daytest::spread(g), 12.0) << scene << " looks blank";
-    // Intro is a still title card over its jingle: nothing of it moves between the two.
-    if (std::string(scene) != "Intro") {
-      EXPECT_GT(daytest::difference(g, s), 0.02) << scene << ": the goal state looks like the first frame";
-    }
+    daytest::expectSceneWasPlayed(shots, scene);
   }
 }
 

@@ -37,16 +37,7 @@ TEST(WindowDay, TheBotPlaysFromFirstStartIntoTheWashingInAWindow) {
 
   // The window drew each scene: its goal state is not blank and not its first frame.
   for (const char* scene : {"Terms", "Intro", "HomeLoading", "Home"}) {
-    std::string goal = shots + "/" + scene + "-goal.png", start = shots + "/" + scene + "-first.png";
-    ASSERT_TRUE(fs::exists(goal)) << goal;
-    ASSERT_TRUE(fs::exists(start)) << start;
-    daytest::Picture g(goal), s(start);
-    ASSERT_TRUE(g.s && s.s) << scene;
-    EXPECT_GT(daytest::spread(g), 12.0) << scene << " looks blank";
-    // Intro is a still title card over its jingle: nothing of it moves between the two.
-    if (std::string(scene) != "Intro") {
-      EXPECT_GT(daytest::difference(g, s), 0.02) << scene << ": the goal state looks like the first frame";
-    }
+    daytest::expectSceneWasPlayed(shots, scene);
   }
   daytest::Picture washing(shots + "/Washing-first.png");
   ASSERT_TRUE(washing.s);
