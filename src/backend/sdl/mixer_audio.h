@@ -17,7 +17,7 @@
 // one asked for while it sounds (or holds, paused) decodes whole like any other clip. The
 // content's only long loop is the background music; what loops under it (the machine) is
 // short and decodes whole, as short loops should: they restart often and cost little held.
-// Opening a stream reads the file and the decoder's headers (well under a millisecond) on
+// Opening a stream reads the file and the decoder's headers (about a millisecond) on
 // the caller's thread, so it needs no loader, which the page does not have.
 //
 // Call the public operations from one thread (the main loop); the loader thread shares
