@@ -52,8 +52,11 @@ inline constexpr std::size_t kPreparedMemoryBound = 64u << 20;
 /// advert, DressUp's clothes. A process's peak memory grows by more than what is held (the
 /// texture, and its raster until it is made), and preparing all of them took a run of Start
 /// or Home 56-65 MB above a bare SDL program, against a target of 40; what does not fit is
-/// rasterised when it is first drawn, as it was before anything was prepared.
-inline constexpr std::size_t kLaterShare = 2u << 20;
+/// rasterised when it is first drawn, as it was before anything was prepared. 12 MB holds an
+/// activity's quit dialog (its full-screen backdrop), which the back key may open at any
+/// moment (a 40-50 ms frame when made then); with the music streamed, Start and Home then
+/// peak 35-37 MB above the bare program.
+inline constexpr std::size_t kLaterShare = 12u << 20;
 /// Pixels made into textures ahead per frame, spread over the frames before the switch. On
 /// this machine's software GL driver a frame that starts a full-screen texture spends 4-7 ms
 /// on it (most of it making the texture's storage), the others 1-2 ms.
