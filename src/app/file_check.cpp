@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/json_lite.h"
 
@@ -43,6 +45,22 @@ std::vector<std::string> FileCheck::problems() const {
   std::vector<std::string> out;
   for (const std::string& f : codeFiles_)
     if (!content_.exists(f)) out.push_back(content_.pathOf(f) + ": missing; the game's code draws it");
+  std::vector<fs::path> pictures;
+  std::error_code ec;
+  for (auto& e : fs::recursive_directory_iterator(content_.pathOf("art"), ec))
+    if (e.path().extension() == ".svg") pictures.push_back(e.path());
+  std::sort(pictures.begin(), pictures.end());
+  for (const fs::path& p : pictures) {
+    std::ifstream in(p, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find("<style");
+    if (at == std::string::npos) continue;
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+    out.push_back(content_.pathOf(fs::relative(p, content_.dir(), ec).generic_string()) + ":" +
+                  std::to_string(line) +
+                  ": a <style> sheet, which the SVG rasteriser reads past the end of; give strokes and fills "
+                  "as attributes");
+  }
   return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The content check's file rules: every prefab file is used by some scene or listed among the
 // development prefabs of content/project.json ("developmentPrefabs"), and every content file
-// the code names exists.
+// the code names exists, and no SVG picture holds a style sheet.
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +17,10 @@ class FileCheck {
   FileCheck(const engine::Content& content, std::vector<std::string> codeFiles);
   /// Notes the prefabs one scene used.
   void inspect(const engine::BuiltScene& scene);
-  /// Missing files the code names, each "file: what is wrong".
+  /// Missing files the code names, each "file: what is wrong", and SVG pictures with a
+  /// `<style>` sheet, each "file:line: what is wrong": SDL_image's SVG rasteriser reads past
+  /// the end of a style sheet's text (found by the sanitizer), so strokes and fills must be
+  /// attributes.
   std::vector<std::string> problems() const;
   /// For the strict check, each "file:line: what is wrong": prefab files no scene uses and no
   /// list names, and listed development prefabs that are missing (an installed game ships

@@ -67,6 +67,11 @@ const Slip kSlips[] = {
      R"(no image "art/shell/menu-hangin.svg" in the content)"},
     {"missing_sound", "scenes/Home.json", R"("sounds/click.wav")", R"("sounds/clik.wav")",
      R"(no sound "sounds/clik.wav" in the content)"},
+    {"svg_with_a_style_sheet", "art/common/styled.svg", nullptr,
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">\n"
+     "<style>rect { fill: red }</style>\n<rect width=\"10\" height=\"10\"/>\n</svg>\n",
+     "a <style> sheet, which the SVG rasteriser reads past the end of; give strokes and fills as attributes", false,
+     "<style"},
     {"picture_the_code_draws_is_missing", "art/ads/test-banner.png", nullptr, nullptr,
      "missing; the game's code draws it", false, ""},
 };
