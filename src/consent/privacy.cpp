@@ -8,14 +8,15 @@ namespace game {
 
 void PrivacyManager::describe(engine::Describe<PrivacyManager>& d) {
   d.field("popPrivacy", &PrivacyManager::popPrivacy);
-  d.field("framePrivacy", &PrivacyManager::framePrivacy);
+  d.field("framePrivacy", &PrivacyManager::framePrivacy, engine::shownAtStartWhen(&PrivacyManager::frameShown));
   d.op("TriggerButtons", &PrivacyManager::TriggerButtons);
 }
 
-void PrivacyManager::onFirstFrame() {
-  const bool dismissed = world().settings().getInt("PrivacyFrame", 0) == 1;
-  framePrivacy->setActive(!dismissed);
+bool PrivacyManager::frameShown(const engine::SettingsStore& settings) {
+  return settings.getInt("PrivacyFrame", 0) != 1;
 }
+
+void PrivacyManager::onFirstFrame() { framePrivacy->setActive(frameShown(world().settings())); }
 
 void PrivacyManager::TriggerButtons(int but) {
   switch (but) {
@@ -42,8 +43,10 @@ using PolicyControl = LoadRemotePolicy::PolicyControl;
 void RemoteControlPolicy::describe(engine::Describe<RemoteControlPolicy>& d) {
   d.state("RemoteCtrl", &RemoteControlPolicy::RemoteCtrl);
   d.state("TestConnect", &RemoteControlPolicy::TestConnect);
-  d.field("BtPrivacy", &RemoteControlPolicy::BtPrivacy);
-  d.field("PopUpPolicy_destroy", &RemoteControlPolicy::PopUpPolicy_destroy);
+  // Both shown as the scene starts unless the remote policy says Off, which only the running
+  // game knows (the answer of its download): counted as shown.
+  d.field("BtPrivacy", &RemoteControlPolicy::BtPrivacy, engine::shownAtStart);
+  d.field("PopUpPolicy_destroy", &RemoteControlPolicy::PopUpPolicy_destroy, engine::shownAtStart);
   d.field("PopUpPolicy2_dontDestroy", &RemoteControlPolicy::PopUpPolicy2_dontDestroy);
   d.op("ShowPopup", &RemoteControlPolicy::ShowPopup);
 }

@@ -19,6 +19,8 @@ class PrivacyManager : public Behaviour {
   Ref<Object> popPrivacy{"popPrivacy"};
   Ref<Object> framePrivacy{"framePrivacy"};
   void onFirstFrame() override;
+  /// The privacy frame has not been dismissed for good: each scene start shows it.
+  static bool frameShown(const engine::SettingsStore& settings);
   /// 0: open the popup; 1: dismiss the frame for good; 2: close the popup; other: nothing.
   void TriggerButtons(int but);
 };

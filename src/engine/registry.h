@@ -21,6 +21,11 @@
 // which moves on to it) says which, and when:
 //     d.field("nameLever", &nextScene::nameLever,
 //             namesSceneThrough("AdmobLoading", &nextScene::isSpecialNext));
+// An object field whose object the behaviour shows in the scene's first moments (a popup
+// that greets the player) says so, with the condition it applies when the stored settings
+// tell it; the next scene's pictures are then made ready with its first frame:
+//     d.field("PopUpPolicy_destroy", &RemoteControlPolicy::PopUpPolicy_destroy, shownAtStart);
+//     d.field("intro", &CheckRun::intro, shownAtStartWhen(&CheckRun::firstStart));
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -40,6 +45,7 @@
 
 namespace engine {
 
+class SettingsStore;
 using json = nlohmann::json;
 
 /// A content problem at a line of the file being loaded.
@@ -106,6 +112,17 @@ template <class B>
 NamesSceneThrough<B> namesSceneThrough(const char* scene, bool B::*when = nullptr) {
   return {scene, when};
 }
+/// The field's object is made active in the scene's first moments (onCreated, onFirstFrame)
+/// by a behaviour active as the scene loads. Say so only where that happens whenever the
+/// scene starts or under a condition shownAtStartWhen can read; a condition only the running
+/// game knows (a download's answer) counts as shown, erring on the side of preparing.
+struct ShownAtStart {};
+inline constexpr ShownAtStart shownAtStart{};
+/// Shown at start only while `when` holds for the stored settings as they stand.
+struct ShownAtStartWhen {
+  bool (*when)(const SettingsStore&);
+};
+inline ShownAtStartWhen shownAtStartWhen(bool (*when)(const SettingsStore&)) { return {when}; }
 template <class B>
 struct NamesOperationOn {
   Ref<Object> B::*receiver;
@@ -129,6 +146,9 @@ struct FieldSpec {
   /// Picture fields (a picture or a list of them): appends the pictures the field holds.
   /// Empty for other fields.
   std::function<void(const Behaviour&, std::vector<const Sprite*>&)> pictures;
+  /// Object fields shown at start (ShownAtStart): the object the field names, or nullptr
+  /// when it names none or the settings say the behaviour will not show it. Empty for others.
+  std::function<const Object*(const Behaviour&, const SettingsStore&)> shownAtStart;
 };
 
 struct OperationSpec {
@@ -382,6 +402,21 @@ class Describe {
     n.throughScene = through.scene;
     if (through.when)
       n.through = [flag = through.when](const Behaviour& b) { return static_cast<const B&>(b).*flag; };
+  }
+  /// An object field whose object the behaviour shows as the scene starts (see ShownAtStart).
+  void field(const char* name, Ref<Object> B::*member, ShownAtStart) {
+    field(name, member);
+    type_.fields.back().shownAtStart = [member](const Behaviour& b, const SettingsStore&) -> const Object* {
+      return (static_cast<const B&>(b).*member).get();
+    };
+  }
+  /// The same, shown only while the condition holds for the stored settings.
+  void field(const char* name, Ref<Object> B::*member, ShownAtStartWhen shown) {
+    field(name, member);
+    type_.fields.back().shownAtStart = [member, when = shown.when](const Behaviour& b,
+                                                                   const SettingsStore& settings) -> const Object* {
+      return when(settings) ? (static_cast<const B&>(b).*member).get() : nullptr;
+    };
   }
   /// A scene the type's code switches to by a fixed name: by its own moments, or only when
   /// `operation` is called (by a message, a control or other code).

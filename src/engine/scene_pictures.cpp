@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_set>
 
 #include "engine/behaviour.h"
 #include "engine/components.h"
@@ -14,10 +15,41 @@
 namespace engine {
 namespace {
 
+using ObjectSet = std::unordered_set<const Object*>;
+
+/// The objects that the behaviours of the objects active as the scene loads show in its first
+/// moments. A behaviour runs its moments only on an active object, so one on an object shown
+/// this way shows its own objects too: repeated until nothing is added.
+ObjectSet objectsShownAtStart(const std::vector<Object*>& roots, const SettingsStore& settings) {
+  ObjectSet shown;
+  bool grew = true;
+  std::function<void(const Object&)> visit = [&](const Object& o) {
+    if (!o.activeSelf() && !shown.count(&o)) return;  // nothing under a hidden object runs
+    for (const auto& c : o.components()) {
+      if (!c->isBehaviour()) continue;
+      const auto& b = static_cast<const Behaviour&>(*c);
+      if (!b.type()) continue;
+      for (const FieldSpec& f : b.type()->fields)
+        if (f.shownAtStart)
+          if (const Object* target = f.shownAtStart(b, settings)) grew = shown.insert(target).second || grew;
+    }
+    for (const Object* child : o.children()) visit(*child);
+  };
+  while (grew) {
+    grew = false;
+    for (const Object* r : roots) visit(*r);
+  }
+  return shown;
+}
+
 class Collector {
  public:
-  void walk(const Object& o) {
-    const bool active = o.activeInScene();
+  /// `shown`: the objects shown at start (null: activity as it stands).
+  explicit Collector(const ObjectSet* shown) : shown_(shown) {}
+
+  /// `parentActive`: the parent is active (true for a scene's top objects, false for templates).
+  void walk(const Object& o, bool parentActive) {
+    const bool active = shown_ ? parentActive && (o.activeSelf() || shown_->count(&o)) : o.activeInScene();
     if (active && !cameraFound_)
       if (const Camera* c = o.find<Camera>(); c && c->main) {
         const Vec3 p = c->object().position();
@@ -63,7 +95,7 @@ class Collector {
         for (const Sprite* s : held) add(*s, scale, 1, active, false);
       }
     }
-    for (const Object* child : o.children()) walk(*child);
+    for (const Object* child : o.children()) walk(*child, active);
   }
 
   ScenePictures take(std::string scene) {
@@ -106,6 +138,7 @@ class Collector {
     texts_.push_back({std::move(item), atStart, onActive});
   }
 
+  const ObjectSet* shown_;
   std::vector<PictureUse> uses_;
   std::vector<TextUse> texts_;
   CameraView camera_;
@@ -114,17 +147,20 @@ class Collector {
 
 }  // namespace
 
-ScenePictures picturesOf(const std::vector<Object*>& roots, const std::vector<Object*>& templates) {
-  Collector c;
-  for (const Object* r : roots) c.walk(*r);
-  for (const Object* t : templates) c.walk(*t);
+ScenePictures picturesOf(const std::vector<Object*>& roots, const std::vector<Object*>& templates,
+                         const SettingsStore* startingWith) {
+  ObjectSet shown;
+  if (startingWith) shown = objectsShownAtStart(roots, *startingWith);
+  Collector c(startingWith ? &shown : nullptr);
+  for (const Object* r : roots) c.walk(*r, true);
+  for (const Object* t : templates) c.walk(*t, false);
   return c.take("");
 }
 
 std::optional<ScenePictures> picturesOfSceneFile(World& scratch, const std::string& name, std::string* problem) {
   std::optional<ScenePictures> out;
   std::string failed = inspectBuiltScene(scratch, name, [&](const BuiltScene& built) {
-    out = picturesOf(built.roots, built.templates);
+    out = picturesOf(built.roots, built.templates, &scratch.settings());
     out->scene = name;
   });
   if (!failed.empty()) {

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Object;
+class SettingsStore;
 class World;
 
 /// One picture as some drawing of the scene shows it.
@@ -21,7 +22,8 @@ struct PictureUse {
   PixelRect region;              ///< pixels of the image, origin at the lower left
   Vec2 size;                     ///< world size as drawn (every scale applied), may be negative
   /// Drawn in the scene's first frame: an enabled drawing of an object active as the scene
-  /// loads (what the scene's first drawn frame shows).
+  /// loads, or, for a scene read as it will start, shown by its first moments (a popup that
+  /// greets the player).
   bool atStart = false;
   /// Held by an object active as the scene loads (its drawing, animation frames, particles
   /// or picture fields): shown soon. The pictures of hidden objects and templates are not.
@@ -52,10 +54,17 @@ struct ScenePictures {
 /// labels (at their object's world scale) and screen texts. Downloaded
 /// pictures are not content and are left out. The camera is the first main camera of an
 /// object active in the scene (the default view when there is none).
-ScenePictures picturesOf(const std::vector<Object*>& roots, const std::vector<Object*>& templates);
+///
+/// With `startingWith` (a scene built, no moment run yet, that will start with these stored
+/// settings), an object that a behaviour of an active object shows in the scene's first
+/// moments (its description's shownAtStart fields, under their conditions) counts as active
+/// as the scene loads, and so does what it holds; a behaviour on such an object shows its
+/// own in turn. Without it, activity is read as it stands (a running scene).
+ScenePictures picturesOf(const std::vector<Object*>& roots, const std::vector<Object*>& templates,
+                         const SettingsStore* startingWith = nullptr);
 
 /// Builds scene `name` detached in `scratch` (no moment runs; its objects go before this
-/// returns) and lists its pictures. `scratch` must not be a world that plays: building takes
+/// returns) and lists its pictures as the scene will start with `scratch`'s settings. `scratch` must not be a world that plays: building takes
 /// object ids from it. nullopt, with `problem` set, when the scene does not load.
 std::optional<ScenePictures> picturesOfSceneFile(World& scratch, const std::string& name, std::string* problem);
 

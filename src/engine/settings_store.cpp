@@ -76,6 +76,12 @@ std::string parseSettings(const std::string& text, Map& out) {
 
 SettingsStore::SettingsStore() = default;
 
+SettingsStore SettingsStore::snapshot() const {
+  SettingsStore copy;
+  copy.values_ = values_;
+  return copy;
+}
+
 SettingsStore::SettingsStore(std::unique_ptr<SettingsStorage> storage) : storage_(std::move(storage)) {
   if (storage_) load();
 }

@@ -52,6 +52,10 @@ class SettingsStore {
   /// Removes key and writes the text; true when the key was absent (nothing to write).
   bool remove(const std::string& key);
 
+  /// A memory-only store holding the same values: the settings as they stand, for reading
+  /// on another thread (a scene built ahead) while this one goes on changing.
+  SettingsStore snapshot() const;
+
   /// Where the settings are kept (SettingsStorage::where, the desktop's file); "" for the
   /// memory-only store.
   const std::string& path() const;

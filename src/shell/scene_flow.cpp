@@ -12,10 +12,14 @@ std::optional<std::string> GameManager::nextLevelname;
 
 // ---- CheckRun ----
 
-void CheckRun::describe(engine::Describe<CheckRun>& d) { d.field("intro", &CheckRun::intro); }
+void CheckRun::describe(engine::Describe<CheckRun>& d) {
+  d.field("intro", &CheckRun::intro, engine::shownAtStartWhen(&CheckRun::firstStart));
+}
+
+bool CheckRun::firstStart(const engine::SettingsStore& settings) { return settings.getInt("CheckTermsOfUse", 0) == 0; }
 
 void CheckRun::onFirstFrame() {
-  if (world().settings().getInt("CheckTermsOfUse", 0) == 0) {
+  if (firstStart(world().settings())) {
     self().setActive(false);
     intro->setActive(true);
   } else {

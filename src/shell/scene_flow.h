@@ -20,6 +20,8 @@ class CheckRun : public Behaviour {
  public:
   Ref<Object> intro{"intro"};
   void onFirstFrame() override;
+  /// The terms have not been accepted yet: the intro is shown instead of the title.
+  static bool firstStart(const engine::SettingsStore& settings);
 };
 
 /// Starts the sound source on its own object 1.5 seconds after its first frame.

@@ -58,6 +58,7 @@ class MixerTest : public ::testing::Test {
     content.write("sounds/long.wav", squareWav(30, kAmplitude));
     content.write("sounds/short.wav", squareWav(0.05, kAmplitude));
     content.write("sounds/broken.wav", "RIFF....WAVEnothing");
+    content.write("sounds/beat.ogg", squareWav(0.5, kAmplitude));
     std::string error;
     ASSERT_TRUE(audio.open(&error)) << error;
     Mix_SetPostMix(&OutputProbe::hook, &probe);
@@ -194,7 +195,7 @@ std::string readFile(const std::string& path) {
 TEST_F(MixerTest, ACompressedClipSoundsOnceDecoded) {
   content.write("sounds/tune.ogg", readFile(std::string(LD_CONTENT_DIR) + "/sounds/music-home.ogg"));
   audio.setPaused(true);
-  audio.play(1, "sounds/tune.ogg", true, 1);
+  audio.play(1, "sounds/tune.ogg", false, 1);  // played once: decoded whole, not streamed
   EXPECT_TRUE(audio.isPlaying(1));
   ASSERT_TRUE(audio.waitUntilLoaded(std::chrono::seconds(10)));
   EXPECT_EQ(peakFromNowOn(), 0);
@@ -203,26 +204,77 @@ TEST_F(MixerTest, ACompressedClipSoundsOnceDecoded) {
   EXPECT_TRUE(audio.isPlaying(1));
 }
 
+// A short loop decodes whole on the loader thread; a long one would stream.
 TEST_F(MixerTest, ABrokenCompressedClipLogsOnceAndItsVoicesEnd) {
   content.write("sounds/broken.ogg", "OggS but not really");
-  engine::startLogCapture();
-  audio.play(1, "sounds/broken.ogg", true, 1);
-  audio.playOnce("sounds/broken.ogg", 1);
-  ASSERT_TRUE(audio.waitUntilLoaded(std::chrono::seconds(10)));
-  audio.play(2, "sounds/broken.ogg", true, 1);  // known bad now: dropped at once
-  const auto lines = engine::stopLogCapture();
-  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
-  EXPECT_NE(lines[0].find("sounds/broken.ogg"), std::string::npos);
+  content.write("sounds/broken-long.ogg", "OggS" + std::string(MixerAudio::kStreamFromBytes, 'x'));
+  for (const char* clip : {"sounds/broken.ogg", "sounds/broken-long.ogg"}) {
+    SCOPED_TRACE(clip);
+    engine::startLogCapture();
+    audio.play(1, clip, true, 1);
+    audio.playOnce(clip, 1);
+    ASSERT_TRUE(audio.waitUntilLoaded(std::chrono::seconds(10)));
+    audio.play(2, clip, true, 1);  // known bad now: dropped at once
+    const auto lines = engine::stopLogCapture();
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find(clip), std::string::npos);
+    EXPECT_FALSE(audio.isPlaying(1));
+    EXPECT_FALSE(audio.isPlaying(2));
+    // Every channel is free again: 32 new voices find room; and so is the stream.
+    for (std::uint64_t id = 10; id < 10 + MixerAudio::kChannels; ++id) audio.play(id, "sounds/long.wav", true, 0.01f);
+    EXPECT_TRUE(audio.isPlaying(10 + MixerAudio::kChannels - 1));
+    audio.play(3, "sounds/beat.ogg", true, 1);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    for (std::uint64_t id = 3; id < 10 + MixerAudio::kChannels; ++id) audio.stop(id);
+  }
+  EXPECT_EQ(peakFromNowOn(), 0);
+}
+
+// Long looping tracks stream. SDL_mixer tells a file's format from its bytes, so a square
+// wave's WAV under a compressed clip's name is a stream of exactly known level, short
+// enough (0.5 s) to hear it loop.
+TEST_F(MixerTest, AStreamedTrackLoopsPausesAndStopsAsAChannelDoes) {
+  audio.play(1, "sounds/beat.ogg", true, 0.5f);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);  // the stream, not a channel
+  EXPECT_NEAR(peakFromNowOn(), kAmplitude * 0.5, kAmplitude * 0.05);
+  audio.pause(1);
+  EXPECT_TRUE(audio.isPlaying(1));
+  EXPECT_EQ(peakFromNowOn(), 0);
+  audio.setPaused(true);
+  audio.resume(1);  // the global pause still holds it
+  EXPECT_EQ(peakFromNowOn(), 0);
+  audio.setPaused(false);
+  audio.setMasterVolume(0.5f);
+  EXPECT_NEAR(peakFromNowOn(), kAmplitude * 0.25, kAmplitude * 0.05);
+  audio.setMasterVolume(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // past its end: it starts over
+  EXPECT_TRUE(audio.isPlaying(1));
+  EXPECT_NEAR(peakFromNowOn(), kAmplitude * 0.5, kAmplitude * 0.05);
+  audio.stop(1);
   EXPECT_FALSE(audio.isPlaying(1));
-  EXPECT_FALSE(audio.isPlaying(2));
-  // Every channel is free again: 32 new voices find room.
-  for (std::uint64_t id = 10; id < 10 + MixerAudio::kChannels; ++id) audio.play(id, "sounds/long.wav", true, 0.01f);
-  EXPECT_TRUE(audio.isPlaying(10 + MixerAudio::kChannels - 1));
+  EXPECT_EQ(peakFromNowOn(), 0);
+}
+
+// One stream at a time: a second long loop meanwhile decodes whole and sounds with it, and
+// the stream is taken again once it is free.
+TEST_F(MixerTest, ASecondLongTrackAtTheSameTimeStillSounds) {
+  audio.play(1, "sounds/beat.ogg", true, 0.5f);
+  audio.play(2, "sounds/beat.ogg", true, 0.5f);
+  ASSERT_TRUE(audio.waitUntilLoaded(std::chrono::seconds(10)));
+  EXPECT_TRUE(audio.isPlaying(1));
+  EXPECT_TRUE(audio.isPlaying(2));
+  EXPECT_NEAR(peakFromNowOn(), kAmplitude, kAmplitude * 0.05);
+  audio.stop(1);
+  EXPECT_EQ(Mix_PlayingMusic(), 0);
+  EXPECT_NEAR(peakFromNowOn(), kAmplitude * 0.5, kAmplitude * 0.05);
+  audio.play(3, "sounds/beat.ogg", true, 0.25f);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_NEAR(peakFromNowOn(), kAmplitude * 0.75, kAmplitude * 0.05);
 }
 
 TEST_F(MixerTest, ClosingWhileAClipDecodesIsSafe) {
   content.write("sounds/tune.ogg", readFile(std::string(LD_CONTENT_DIR) + "/sounds/music-home.ogg"));
-  audio.play(1, "sounds/tune.ogg", true, 1);
+  audio.play(1, "sounds/tune.ogg", false, 1);
   audio.close();
   EXPECT_FALSE(audio.isPlaying(1));
   audio.play(1, "sounds/long.wav", true, 1);  // closed: dropped
@@ -234,12 +286,15 @@ TEST(MixerBeforeOpen, VoicesWaitAndStartWhenTheDeviceOpens) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   TempDir content;
   content.write("sounds/long.wav", squareWav(30, kAmplitude));
+  content.write("sounds/long.ogg", squareWav(30, kAmplitude));  // streams (see above)
   MixerAudio audio{content.path()};
   audio.play(1, "sounds/long.wav", true, 0.5f);
   audio.play(2, "sounds/long.wav", true, 0.5f);
   audio.stop(2);
+  audio.play(3, "sounds/long.ogg", true, 0.25f);
   EXPECT_TRUE(audio.isPlaying(1));
   EXPECT_FALSE(audio.isPlaying(2));
+  EXPECT_TRUE(audio.isPlaying(3));
   std::string error;
   ASSERT_TRUE(audio.open(&error)) << error;
   OutputProbe probe;
@@ -251,7 +306,8 @@ TEST(MixerBeforeOpen, VoicesWaitAndStartWhenTheDeviceOpens) {
   probe.peak = 0;
   start = probe.buffers.load();
   ASSERT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 3; }));
-  EXPECT_NEAR(probe.peak.load(), kAmplitude * 0.5, kAmplitude * 0.05);  // one voice, not two
+  EXPECT_NEAR(probe.peak.load(), kAmplitude * 0.75, kAmplitude * 0.05);  // the stream and one voice, not two
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
   Mix_SetPostMix(nullptr, nullptr);
   audio.close();
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "backend/sdl/prepared_rasters.h"
 #include "backend/sdl/svg_raster.h"
 #include "engine/scene_pictures.h"
+#include "engine/settings_store.h"
 #include "support/headless_world.h"
 
 using testsupport::HeadlessWorld;
@@ -87,56 +89,112 @@ TEST(ScenePictures, ListsWhatTheObjectsMayDrawWithTheirWorldSize) {
   EXPECT_TRUE(p.texts[0].atStart);
 }
 
+// A scene read as it will start counts what its first moments show as drawn from its first
+// frame: the terms screen's note about adverts (its start popup) and, on a first start, the
+// welcome that stands in for the title; a popup that a button opens and the quit dialog wait.
+TEST(ScenePictures, ASceneReadAsItWillStartCountsWhatItsFirstMomentsShow) {
+  HeadlessWorld w;
+  struct Case {
+    const char* scene;
+    int termsAccepted;  // the stored "CheckTermsOfUse"
+    const char* text;   // a title's text, or a picture's path when it ends in ".svg"
+    bool atStart, onActive;
+  } cases[] = {
+      {"Terms", 1, "About adverts", true, true},               // the start popup
+      {"Terms", 1, "art/consent/backdrop.svg", true, true},    // its backdrop
+      {"Terms", 1, "The rules in short", false, false},        // a popup a button opens
+      {"Terms", 1, "Terms of use", false, false},              // opened from that one
+      {"Terms", 1, "art/common/bg-sky.svg", false, false},     // the quit dialog
+      {"Start", 0, "Welcome to Laundry Day!", true, true},     // a first start shows it
+      {"Start", 1, "Welcome to Laundry Day!", false, false},   // the terms accepted: hidden
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + ", terms accepted " + std::to_string(c.termsAccepted) + ": " + c.text);
+    engine::SettingsStore settings;
+    settings.setInt("CheckTermsOfUse", c.termsAccepted);
+    engine::Services services;
+    services.settings = &settings;
+    services.deployment = &w.deployment;
+    engine::World scratch(w->registry(), *w.content, services);
+    std::string problem;
+    std::optional<engine::ScenePictures> p = engine::picturesOfSceneFile(scratch, c.scene, &problem);
+    ASSERT_TRUE(p) << problem;
+    const std::string what = c.text;
+    if (what.size() > 4 && what.substr(what.size() - 4) == ".svg") {
+      const engine::PictureUse* u = use(*p, what);
+      ASSERT_NE(u, nullptr);
+      EXPECT_EQ(u->atStart, c.atStart);
+      EXPECT_EQ(u->onActive, c.onActive);
+    } else {
+      auto t = std::find_if(p->texts.begin(), p->texts.end(), [&](const engine::TextUse& u) { return u.item.text == what; });
+      ASSERT_NE(t, p->texts.end());
+      EXPECT_EQ(t->atStart, c.atStart);
+      EXPECT_EQ(t->onActive, c.onActive);
+    }
+  }
+}
+
 // HomeLoading leads to Home; after a second and a half there, the frame that enters Home is
-// drawn by a painter with the preparation and, from the same draw list, by one without.
+// drawn by a painter with the preparation and, from the same draw list, by one without. On a
+// first start, Start moves on to Terms by itself, whose first moments open its start popup
+// (a full-screen backdrop and a card): prepared with its first frame even with no share for
+// later pictures, while the quit dialogs that only the back key opens are not.
 TEST(ScenePreparation, TheFrameEnteringTheNextSceneFindsItsPicturesMadeAndShowsTheSame) {
   // Without any share for what only a later event shows, the next scene's first frame is
   // prepared all the same, and fewer rasters are held.
   struct Case {
+    const char *from, *to;
     std::size_t threads, laterShare;
   };
   std::size_t heldWithShare = 0, heldWithout = 0;
-  for (const Case c : {Case{2, 64u << 20}, Case{0, 64u << 20}, Case{2, 0}}) {
+  for (const Case c : {Case{"HomeLoading", "Home", 2, 64u << 20}, Case{"HomeLoading", "Home", 0, 64u << 20},
+                       Case{"HomeLoading", "Home", 2, 0}, Case{"Start", "Terms", 2, 0}}) {
     const std::size_t threads = c.threads;
-    SCOPED_TRACE(std::string(threads ? "on worker threads" : "jobs run at once") + ", later share " +
-                 std::to_string(c.laterShare >> 20) + " MB");
-    HeadlessWorld w;
-    w.loadScene("HomeLoading");
+    SCOPED_TRACE(std::string(c.from) + " to " + c.to + (threads ? ", on worker threads" : ", jobs run at once") +
+                 ", later share " + std::to_string(c.laterShare >> 20) + " MB");
+    HeadlessWorld w;  // its settings are a first start's
+    w.loadScene(c.from);
     Canvas prepared, plain;
     engine::desktop::WorkerPool pool(threads);
     engine::sdl::ScenePreparation preparation(w.world(), *prepared.painter, prepared.renderer, &pool, LD_CONTENT_DIR,
                                               engine::sdl::kPreparedMemoryBound, c.laterShare);
     engine::DrawList list;
     std::uint64_t madeInSwitch = 0;
-    bool same = false, ledToHome = false, drewHome = false;
-    for (int frame = 0; frame < 200 && !drewHome; ++frame) {
-      if (frame == 90) {
-        (threads && c.laterShare ? heldWithShare : heldWithout) = preparation.rasters().counts().held;
-        ledToHome = std::find(preparation.nextScenes().begin(), preparation.nextScenes().end(), "Home") !=
+    bool same = false, ledToNext = false, drewNext = false, heldQuitDialog = false;
+    for (int frame = 0; frame < 200 && !drewNext; ++frame) {
+      if (w->sceneName() == c.from) {
+        ledToNext = std::find(preparation.nextScenes().begin(), preparation.nextScenes().end(), c.to) !=
                     preparation.nextScenes().end();
-        w->switchScene("Home");
+        heldQuitDialog = preparation.rasters().holds("art/common/bg-sky.svg");
+        if (frame == 90) {
+          (threads && c.laterShare ? heldWithShare : heldWithout) = preparation.rasters().counts().held;
+          w->switchScene(c.to);
+        }
       }
       w.step(1);
       w->drawList(list);
       const std::uint64_t before = prepared.painter->rastersMade();
       prepared.painter->draw(list, nullptr, kWidth, kHeight);
       plain.painter->draw(list, nullptr, kWidth, kHeight);
-      // The switching frame still shows HomeLoading's held picture; Home's first own frame is
-      // the one that needs its pictures.
-      if (w->sceneName() != "HomeLoading" && !w->switchedThisFrame()) {
-        drewHome = true;
+      // The switching frame still shows the held picture of the scene left; the next scene's
+      // first own frame is the one that needs its pictures.
+      if (w->sceneName() != c.from && !w->switchedThisFrame()) {
+        drewNext = true;
         madeInSwitch = prepared.painter->rastersMade() - before;
         same = prepared.samePixels(plain);
       }
       preparation.afterFrame(kWidth, kHeight);
       ASSERT_TRUE(pool.waitIdle(std::chrono::seconds(20)));
     }
-    ASSERT_EQ(w->sceneName(), "Home");
-    EXPECT_TRUE(ledToHome);
+    ASSERT_EQ(w->sceneName(), c.to);
+    EXPECT_TRUE(ledToNext);
     EXPECT_GT(preparation.rasters().counts().handedOver, 5u);
     EXPECT_EQ(madeInSwitch, 0u) << "pictures the switch frame still had to rasterise";
     EXPECT_TRUE(same);
     EXPECT_GT(plain.painter->rastersMade(), 5u);  // the comparison did make them in that frame
+    if (c.laterShare == 0) {
+      EXPECT_FALSE(heldQuitDialog) << "a dialog only a key opens was prepared";
+    }
   }
   EXPECT_LT(heldWithout, heldWithShare);
 }

@@ -3,8 +3,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/log.h"
 
@@ -18,7 +21,8 @@ bool decodesAtOnce(const std::string& name) {
 
 }  // namespace
 
-MixerAudio::MixerAudio(std::string contentDir) : contentDir_(std::move(contentDir)), channels_(kChannels) {}
+MixerAudio::MixerAudio(std::string contentDir)
+    : contentDir_(std::move(contentDir)), channels_(kChannels + 1) {}
 
 MixerAudio::~MixerAudio() { close(); }
 
@@ -41,6 +45,12 @@ bool MixerAudio::open(std::string* error) {
   open_ = true;
   accepting_ = true;
   Mix_AllocateChannels(kChannels);
+  if (channels_[kStreamVoice].use != Channel::Use::Free) {  // asked for before now
+    if (openStream())
+      tryStart(kStreamVoice);
+    else
+      release(kStreamVoice);
+  }
   stopLoader_ = false;
   loader_ = SDL_CreateThread(
       [](void* self) {
@@ -76,6 +86,7 @@ void MixerAudio::close() {
   stopLoader(lock);
   if (open_) {
     Mix_HaltChannel(-1);
+    release(kStreamVoice);
     for (auto& [name, c] : clips_)
       if (c.chunk) Mix_FreeChunk(c.chunk);
     Mix_CloseAudio();
@@ -83,7 +94,7 @@ void MixerAudio::close() {
   }
   clips_.clear();
   queue_.clear();
-  channels_.assign(kChannels, Channel{});
+  channels_.assign(kChannels + 1, Channel{});
   sourceChannel_.clear();
   open_ = false;
   accepting_ = false;
@@ -101,8 +112,58 @@ bool MixerAudio::waitUntilLoaded(std::chrono::milliseconds limit) const {
   return open_ && changed_.wait_for(lock, limit, [&] { return queue_.empty() && decoding_ == 0; });
 }
 
+namespace {
+
+std::string pathOf(const std::string& contentDir, const std::string& name) {
+  return contentDir.empty() ? name : contentDir + "/" + name;
+}
+
+/// The whole file, or false.
+bool readFile(const std::string& path, std::vector<unsigned char>* bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bytes->clear();
+  unsigned char buffer[16384];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+bool MixerAudio::streams(const std::string& name, bool loop) {
+  if (!loop || decodesAtOnce(name) || sounds(kStreamVoice)) return false;
+  auto known = clips_.find(name);
+  if (known != clips_.end() && known->second.state == Clip::State::Failed) return false;  // dropped by the caller
+  struct stat st {};
+  return stat(pathOf(contentDir_, name).c_str(), &st) == 0 && st.st_size >= kStreamFromBytes;
+}
+
+bool MixerAudio::openStream() {
+  const std::string& name = channels_[kStreamVoice].clip;
+  const std::string path = pathOf(contentDir_, name);
+  std::string why;
+  if (!readFile(path, &stream_.bytes)) {
+    why = std::string("cannot read ") + path;
+  } else {
+    // The decoder reads the bytes as it plays; they stay in stream_ until it is freed.
+    SDL_RWops* in = SDL_RWFromConstMem(stream_.bytes.data(), int(stream_.bytes.size()));
+    stream_.music = in ? Mix_LoadMUS_RW(in, 1) : nullptr;  // frees `in` either way
+    if (!stream_.music) why = Mix_GetError();
+  }
+  if (stream_.music) return true;
+  logEngine("cannot load sound " + name + ": " + why + "; it stays silent");
+  stream_ = Stream{};
+  // The same file would fail decoded whole too: it is not tried again.
+  Clip& c = clips_[name];
+  if (c.state == Clip::State::Queued) c.state = Clip::State::Failed;
+  return false;
+}
+
 Mix_Chunk* MixerAudio::decode(const std::string& name) const {
-  const std::string path = contentDir_.empty() ? name : contentDir_ + "/" + name;
+  const std::string path = pathOf(contentDir_, name);
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   Mix_Chunk* loaded = file ? Mix_LoadWAV_RW(file, 1) : nullptr;  // closes the file
   if (!loaded) logEngine("cannot load sound " + name + ": " + Mix_GetError() + "; it stays silent");
@@ -162,6 +223,7 @@ bool MixerAudio::sounds(int channel) const {
   const Channel& c = channels_[channel];
   if (c.use == Channel::Use::Free) return false;
   if (!c.begun) return true;
+  if (channel == kStreamVoice) return Mix_PlayingMusic() != 0;  // paused counts as playing
   return Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == c.chunk;
 }
 
@@ -182,21 +244,34 @@ void MixerAudio::release(int channel) {
     auto it = sourceChannel_.find(c.source);
     if (it != sourceChannel_.end() && it->second == channel) sourceChannel_.erase(it);
   }
-  if (c.begun) Mix_HaltChannel(channel);
+  if (channel == kStreamVoice) {
+    if (c.begun) Mix_HaltMusic();
+    if (stream_.music) Mix_FreeMusic(stream_.music);
+    stream_ = Stream{};
+  } else if (c.begun) {
+    Mix_HaltChannel(channel);
+  }
   c = Channel{};
 }
 
 void MixerAudio::applyVolume(int channel) {
   const Channel& c = channels_[channel];
-  Mix_Volume(channel, static_cast<int>(std::lround(c.volume * master_ * MIX_MAX_VOLUME)));
+  const int volume = static_cast<int>(std::lround(c.volume * master_ * MIX_MAX_VOLUME));
+  if (channel == kStreamVoice)
+    Mix_VolumeMusic(volume);
+  else
+    Mix_Volume(channel, volume);
 }
 
 void MixerAudio::tryStart(int channel) {
   Channel& c = channels_[channel];
   // Nothing may sound during the global pause, not even the first few milliseconds.
-  if (c.use == Channel::Use::Free || c.begun || !c.chunk || !open_ || paused_ || c.heldBySource) return;
+  const bool ready = channel == kStreamVoice ? stream_.music != nullptr : c.chunk != nullptr;
+  if (c.use == Channel::Use::Free || c.begun || !ready || !open_ || paused_ || c.heldBySource) return;
   applyVolume(channel);
-  if (Mix_PlayChannel(channel, c.chunk, c.loop ? -1 : 0) < 0) {
+  const int started = channel == kStreamVoice ? Mix_PlayMusic(stream_.music, c.loop ? -1 : 1)
+                                              : Mix_PlayChannel(channel, c.chunk, c.loop ? -1 : 0);
+  if (started < 0) {
     logEngine(std::string("cannot play a sound: ") + Mix_GetError());
     release(channel);
     return;
@@ -222,7 +297,20 @@ void MixerAudio::play(std::uint64_t sourceId, const std::string& clip, bool loop
   // A voice plays one clip at a time: a new play replaces what it had.
   auto it = sourceChannel_.find(sourceId);
   if (it != sourceChannel_.end()) release(it->second);
-  const int channel = startVoice(clip, volume);
+  int channel = -1;
+  if (streams(clip, loop)) {
+    channel = kStreamVoice;
+    release(channel);  // a stream that ended by itself
+    Channel& s = channels_[channel];
+    s.clip = clip;
+    s.volume = std::clamp(volume, 0.0f, 1.0f);
+    if (open_ && !openStream()) {
+      s = Channel{};
+      return;
+    }
+  } else {
+    channel = startVoice(clip, volume);
+  }
   if (channel < 0) return;
   Channel& c = channels_[channel];
   c.use = Channel::Use::Source;
@@ -241,13 +329,27 @@ void MixerAudio::playOnce(const std::string& clip, float volume) {
   tryStart(channel);
 }
 
+void MixerAudio::hold(int channel) {
+  if (channel == kStreamVoice)
+    Mix_PauseMusic();
+  else
+    Mix_Pause(channel);
+}
+
+void MixerAudio::letGo(int channel) {
+  if (channel == kStreamVoice)
+    Mix_ResumeMusic();
+  else
+    Mix_Resume(channel);
+}
+
 void MixerAudio::pause(std::uint64_t sourceId) {
   Lock lock(mutex_);
   auto it = sourceChannel_.find(sourceId);
   if (it == sourceChannel_.end()) return;
   Channel& c = channels_[it->second];
   c.heldBySource = true;
-  if (c.begun) Mix_Pause(it->second);
+  if (c.begun) hold(it->second);
 }
 
 void MixerAudio::resume(std::uint64_t sourceId) {
@@ -258,7 +360,7 @@ void MixerAudio::resume(std::uint64_t sourceId) {
   c.heldBySource = false;
   if (paused_) return;  // the global pause still holds it
   if (c.begun)
-    Mix_Resume(it->second);
+    letGo(it->second);
   else
     tryStart(it->second);
 }
@@ -278,7 +380,7 @@ bool MixerAudio::isPlaying(std::uint64_t sourceId) const {
 void MixerAudio::setMasterVolume(float volume) {
   Lock lock(mutex_);
   master_ = std::clamp(volume, 0.0f, 1.0f);
-  for (int i = 0; i < kChannels; ++i)
+  for (int i = 0; i <= kStreamVoice; ++i)
     if (channels_[i].begun) applyVolume(i);
 }
 
@@ -286,15 +388,15 @@ void MixerAudio::setPaused(bool paused) {
   Lock lock(mutex_);
   if (paused == paused_) return;
   paused_ = paused;
-  for (int i = 0; i < kChannels; ++i) {
+  for (int i = 0; i <= kStreamVoice; ++i) {
     Channel& c = channels_[i];
     if (c.use == Channel::Use::Free) continue;
     if (paused) {
-      if (c.begun) Mix_Pause(i);
+      if (c.begun) hold(i);
     } else if (c.heldBySource) {
       continue;  // its own pause still holds it
     } else if (c.begun) {
-      Mix_Resume(i);
+      letGo(i);
     } else {
       tryStart(i);
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Plays the world's sound through SDL2_mixer: 44100 Hz stereo, 32 channels.
+// Plays the world's sound through SDL2_mixer: 44100 Hz stereo, 32 channels and one stream.
 // Each source gets a channel of its own while its clip sounds; one-shots take any free
 // channel. Clips are decoded once and kept, by content path. A clip that is missing or
 // cannot be decoded gets one diagnostic line and stays silent.
@@ -9,6 +9,16 @@
 // loader thread, and a voice asked for meanwhile waits and starts when its clip is ready
 // (isPlaying() is already true). Voices asked for before open() wait the same way, so the
 // window can show its first frame before the sound device is opened.
+//
+// Long tracks stream instead: decoded bit by bit as they play (SDL_mixer's music stream),
+// never held whole (the title music decoded whole is 6.8 MB of samples). The rule: a
+// looping compressed clip on a source whose file is at least kStreamFromBytes streams, if
+// the stream is free; SDL_mixer has one, so one such voice streams at a time, and another
+// one asked for while it sounds (or holds, paused) decodes whole like any other clip. The
+// content's only long loop is the background music; what loops under it (the machine) is
+// short and decodes whole, as short loops should: they restart often and cost little held.
+// Opening a stream reads the file and the decoder's headers (about a millisecond) on
+// the caller's thread, so it needs no loader, which the page does not have.
 //
 // Call the public operations from one thread (the main loop); the loader thread shares
 // the state under a lock. Until open() succeeds nothing sounds (voices wait); after close()
@@ -25,6 +35,7 @@
 #include "engine/audio_out.h"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;  // as SDL_mixer.h declares it
 struct SDL_Thread;
 
 namespace engine::sdl {
@@ -32,6 +43,9 @@ namespace engine::sdl {
 class MixerAudio : public AudioOut {
  public:
   static constexpr int kChannels = 32;
+  /// Compressed looping clips from this file size on stream (about 20 s of the content's
+  /// Vorbis; 4 MB of samples decoded whole).
+  static constexpr long kStreamFromBytes = 64 * 1024;
 
   explicit MixerAudio(std::string contentDir);
   ~MixerAudio() override;
@@ -66,13 +80,21 @@ class MixerAudio : public AudioOut {
     enum class Use { Free, Source, OneShot } use = Use::Free;
     std::uint64_t source = 0;
     std::string clip;
-    Mix_Chunk* chunk = nullptr;  ///< null while the clip is still decoding
+    Mix_Chunk* chunk = nullptr;  ///< null while the clip is still decoding, and on the stream
     bool loop = false;
     float volume = 1;
     bool heldBySource = false;  ///< pause(source)
     bool begun = false;         ///< handed to SDL_mixer; until then it waits (clip, device or pause)
   };
+  /// The open stream of the stream voice: the file's bytes, which the decoder reads as it
+  /// plays, and the decoder over them.
+  struct Stream {
+    std::vector<unsigned char> bytes;
+    Mix_Music* music = nullptr;
+  };
   using Lock = std::unique_lock<std::mutex>;
+  /// channels_[kStreamVoice] is the stream's voice, not a mixer channel.
+  static constexpr int kStreamVoice = kChannels;
 
   /// The clip's entry, made (and decoded, or queued for the loader) on first use.
   Clip& clip(const std::string& name);
@@ -86,7 +108,15 @@ class MixerAudio : public AudioOut {
   /// Claims a channel for `name` with its volume (the caller sets the rest and calls
   /// tryStart); -1 when nothing will sound.
   int startVoice(const std::string& name, float volume);
+  /// Whether `name` played on a source with `loop` would stream, the stream being free.
+  bool streams(const std::string& name, bool loop);
+  /// Opens the stream voice's clip; false (one line logged, the clip marked failed) when it
+  /// cannot be read or decoded.
+  bool openStream();
   void tryStart(int channel);
+  /// Pauses and resumes a begun voice, channel or stream.
+  void hold(int channel);
+  void letGo(int channel);
   void release(int channel);
   bool sounds(int channel) const;
   void applyVolume(int channel);
@@ -103,6 +133,7 @@ class MixerAudio : public AudioOut {
   std::vector<Channel> channels_;
   std::unordered_map<std::uint64_t, int> sourceChannel_;
   std::unordered_map<std::string, Clip> clips_;
+  Stream stream_;
   std::deque<std::string> queue_;  ///< clips waiting for the loader thread
   int decoding_ = 0;               ///< clips the loader has taken and not finished
   bool stopLoader_ = false;

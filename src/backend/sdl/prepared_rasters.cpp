@@ -1,6 +1,7 @@
 #include "backend/sdl/prepared_rasters.h"
 
 #include <algorithm>
+#include <climits>
 #include <mutex>
 #include <set>
 
@@ -299,6 +300,11 @@ PreparedRasters::Counts PreparedRasters::counts() const {
     }
   }
   return c;
+}
+
+bool PreparedRasters::holds(const std::string& path) const {
+  auto it = items_.lower_bound({path, INT_MIN});
+  return it != items_.end() && it->first.first == path;
 }
 
 }  // namespace engine::sdl

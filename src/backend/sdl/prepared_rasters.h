@@ -83,6 +83,8 @@ class PreparedRasters {
     std::size_t missed = 0;     ///< asked for before they were ready
   };
   Counts counts() const;
+  /// Whether a raster of `path` (at any edge) is wanted and held.
+  bool holds(const std::string& path) const;
   /// Jobs started and not yet taken in.
   std::size_t jobsUnderWay() const { return running_; }
 

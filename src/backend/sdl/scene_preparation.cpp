@@ -10,6 +10,7 @@
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/scene_exits.h"
+#include "engine/settings_store.h"
 #include "engine/workers.h"
 #include "engine/world.h"
 
@@ -119,14 +120,19 @@ void ScenePreparation::askForBuilds() {
     asked_[scene] = true;
     ++builds_;
     // The scene is built in a world of its own: building takes object ids, which in the
-    // running world would change what later copies and particles do.
-    pool_->run([mailbox = mailbox_, dir = contentDir_, registry = &world_.registry(), deployment = deployment_, scene] {
+    // running world would change what later copies and particles do. It reads the settings
+    // as they stand now (what its first moments will show may depend on them) from a copy:
+    // the running world's store is not for other threads.
+    auto settings = std::make_shared<SettingsStore>(world_.settings().snapshot());
+    pool_->run([mailbox = mailbox_, dir = contentDir_, registry = &world_.registry(), deployment = deployment_, settings,
+                scene] {
       Mailbox::Result r;
       r.scene = scene;
       try {
         Content content(dir);
         Services services;
         services.deployment = &deployment;
+        services.settings = settings.get();
         World scratch(*registry, content, services);
         r.pictures = picturesOfSceneFile(scratch, scene, &r.problem);
       } catch (const std::exception& e) {
@@ -192,19 +198,20 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
     for (const std::string& s : next_)
       if (const ScenePictures* p = plan(s)) add(*p, pick);
   };
+  // The next scenes' first frames, with what their first moments show (a start popup, which
+  // the switch frame would otherwise rasterise), then the rest their active objects hold.
   forNext([](const PictureUse& u) { return u.atStart; });
   forNext([](const PictureUse& u) { return u.onActive && !u.atStart; });
-  // Hidden objects of the next scene: its first moments may show them (a start popup, which
-  // the switch frame would otherwise rasterise).
-  forNext([](const PictureUse& u) { return !u.onActive; });
   // Everything else waits for something that may never come (a drag, a popup opened, an
-  // advert): it shares kLaterShare, and what does not fit is made when it is first drawn.
+  // advert, a dialog of the next scene that only a button opens): it shares kLaterShare, and
+  // what does not fit is made when it is first drawn.
   upTo = need + laterShare_;
   add(running_, [](const PictureUse& u) { return u.onActive; });
   for (const std::string& path : overScenes_)
     if (!isSvg(path))
       if (auto size = world_.content().imageSize(path)) addPicture(path, size->first, size->second, 0);
   add(running_, [](const PictureUse& u) { return !u.onActive; });
+  forNext([](const PictureUse& u) { return !u.onActive; });
 
   // The texts, in the same order; those made already cost a lookup when their turn comes.
   texts_.clear();

@@ -7,15 +7,16 @@
 // its animation frames, its templates); each scene it leads to is built, detached, in a world
 // of its own by a job on the worker pool, which lists that scene's pictures. From those it
 // asks PreparedRasters for, most needed first:
-//   1. the pictures each next scene shows in its first frame,
+//   1. the pictures each next scene shows in its first frame, with those of the objects its
+//      first moments show (a popup that greets the player: ScenePictures::atStart, read with
+//      the settings as they stand),
 //   2. the other pictures held by the next scenes' active objects,
-//   3. the pictures of the next scenes' hidden objects and templates (a popup that their
-//      first moments show),
 // and then, all within kLaterShare, what only a later event shows:
-//   4. the running scene's pictures held by its active objects, not drawn yet,
-//   5. the bitmaps that may show over any scene (alsoOverScenes),
-//   6. the rest of the running scene's pictures (hidden objects, templates: a popup it may
+//   3. the running scene's pictures held by its active objects, not drawn yet,
+//   4. the bitmaps that may show over any scene (alsoOverScenes),
+//   5. the rest of the running scene's pictures (hidden objects, templates: a popup it may
 //      open),
+//   6. the rest of the next scenes' pictures (a dialog that only a button or a key opens),
 // at the edge the painter will ask for, while the painter's cache and what is prepared stay
 // within a memory bound; when that would be passed, the painter first frees the rasters that
 // the running scene has not drawn and that nothing wanted is (FramePainter::
@@ -47,7 +48,7 @@ namespace engine::sdl {
 
 /// What the painter's cache and the prepared rasters may hold together.
 inline constexpr std::size_t kPreparedMemoryBound = 64u << 20;
-/// Of that, what the pictures that only a later event shows may take (4-6 above): a popup, an
+/// Of that, what the pictures that only a later event shows may take (3-6 above): a popup, an
 /// advert, DressUp's clothes. A process's peak memory grows by more than what is held (the
 /// texture, and its raster until it is made), and preparing all of them took a run of Start
 /// or Home 56-65 MB above a bare SDL program, against a target of 40; what does not fit is
