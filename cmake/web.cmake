@@ -36,11 +36,16 @@ execute_process(COMMAND "${LD_EM_CONFIG}" EMSCRIPTEN_ROOT OUTPUT_VARIABLE emscri
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(LD_EMSCRIPTEN_TOOLCHAIN "${emscripten_root}/cmake/Modules/Platform/Emscripten.cmake")
 
-# 1. The libraries (a few minutes the first time; then a check of their stamps).
+# 1. The libraries (a few minutes the first time; then a check of their stamps). The pages
+#    build under the cache's shared lock (scripts/web-deps --run), so that no other build
+#    rebuilds the libraries while they compile and link against them.
 add_custom_target(web_deps ALL
   COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-deps" --cache "${LD_WEB_DEPS_DIR}"
   COMMENT "Checking the browser build's libraries (scripts/web-deps)"
   USES_TERMINAL)
+
+set(LD_WEB_BUILD_COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-deps" --cache "${LD_WEB_DEPS_DIR}" --run
+    "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${CMAKE_COMMAND}" --build <BINARY_DIR>)
 
 # 2. The frames the bare page draws: each scene after 120 steps (the render benchmark's
 #    frames, and Synthetic200) and Start's first frame.
@@ -69,7 +74,7 @@ ExternalProject_Add(web_bare_page
     "-DLD_WEB_DEPS_PREFIX=${LD_WEB_DEPS_DIR}/prefix"
     "-DLD_PLANS_DIR=${plans}"
     "-DLD_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content"
-  BUILD_COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${CMAKE_COMMAND}" --build <BINARY_DIR>
+  BUILD_COMMAND ${LD_WEB_BUILD_COMMAND}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   DEPENDS web_deps web_plans)
@@ -84,7 +89,7 @@ ExternalProject_Add(web_game_page
     "-DCMAKE_TOOLCHAIN_FILE=${LD_EMSCRIPTEN_TOOLCHAIN}"
     -DCMAKE_BUILD_TYPE=Release
     "-DLD_WEB_DEPS_PREFIX=${LD_WEB_DEPS_DIR}/prefix"
-  BUILD_COMMAND "${CMAKE_COMMAND}" -E env NODE_PATH=/usr/share/nodejs "${CMAKE_COMMAND}" --build <BINARY_DIR>
+  BUILD_COMMAND ${LD_WEB_BUILD_COMMAND}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON
   DEPENDS web_deps)
