@@ -97,11 +97,11 @@ TEST(ScenePictures, ASceneReadAsItWillStartCountsWhatItsFirstMomentsShow) {
   struct Case {
     const char* scene;
     int termsAccepted;  // the stored "CheckTermsOfUse"
-    const char* text;   // a title's text, or a picture's path when it ends in ".svg"
+    const char* text;   // a title's text, or a picture's path when it starts with "art/"
     bool atStart, onActive;
   } cases[] = {
       {"Terms", 1, "About adverts", true, true},               // the start popup
-      {"Terms", 1, "art/consent/backdrop.svg", true, true},    // its backdrop
+      {"Terms", 1, "art/consent/backdrop.png", true, true},    // its backdrop
       {"Terms", 1, "The rules in short", false, false},        // a popup a button opens
       {"Terms", 1, "Terms of use", false, false},              // opened from that one
       {"Terms", 1, "art/common/bg-sky.svg", false, false},     // the quit dialog
@@ -120,7 +120,7 @@ TEST(ScenePictures, ASceneReadAsItWillStartCountsWhatItsFirstMomentsShow) {
     std::optional<engine::ScenePictures> p = engine::picturesOfSceneFile(scratch, c.scene, &problem);
     ASSERT_TRUE(p) << problem;
     const std::string what = c.text;
-    if (what.size() > 4 && what.substr(what.size() - 4) == ".svg") {
+    if (what.starts_with("art/")) {
       const engine::PictureUse* u = use(*p, what);
       ASSERT_NE(u, nullptr);
       EXPECT_EQ(u->atStart, c.atStart);
