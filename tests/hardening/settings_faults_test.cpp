@@ -154,18 +154,27 @@ TEST_F(SettingsFaults, EveryFailingCallKeepsWhatWasStored) {
   for (const Call& call : calls) {
     for (const std::string& error : kErrors.at(call.name)) {
       SCOPED_TRACE(call.shown + " fails with " + error);
-      // Start-up work before main() may make a few calls more or fewer from run to run: run
-      // again until the fault meets the call it was meant for.
+      // Start-up work before main() may make a few calls more or fewer from run to run (the
+      // sanitizer's runtime reads /proc/self/maps in as many reads as the map's size takes):
+      // run again until the fault meets the call it was meant for, aiming the next try at
+      // where the call fell in the run that missed it.
       int code = 0;
       std::string injected;
-      for (int attempt = 0; attempt < 5 && injected != call.shown; ++attempt) {
+      int when = call.occurrence;
+      for (int attempt = 0; attempt < 12 && injected != call.shown; ++attempt) {
         resetFile();
         code = run(strace({"-e", "trace=" + call.name, "-e",
-                           "inject=" + call.name + ":error=" + error + ":when=" + std::to_string(call.occurrence)}),
+                           "inject=" + call.name + ":error=" + error + ":when=" + std::to_string(when)}),
                    out, err);
         injected.clear();
-        for (const auto& line : linesOf(readAll(trace)))
+        int nth = 0, fellAt = 0;
+        for (const auto& line : linesOf(readAll(trace))) {
           if (line.find("(INJECTED)") != std::string::npos) injected = normalised(line);
+          if (line.rfind(call.name + "(", 0) != 0) continue;
+          ++nth;
+          if (!fellAt && normalised(line) == call.shown) fellAt = nth;
+        }
+        when = fellAt ? fellAt : call.occurrence;
       }
       ASSERT_EQ(injected, call.shown) << "the fault never met its call";
       ++faults;
