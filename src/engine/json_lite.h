@@ -47,4 +47,8 @@ struct JsonError {
 /// Parses `text`. On failure returns false and fills `error`.
 bool parseJson(std::string_view text, JNode& out, JsonError& error, int maxDepth = 128);
 
+/// `text` as a JSON string literal, quotes included: `"` and `\` escaped, control characters
+/// as \u00XX; other bytes pass as they are (text that is UTF-8 stays UTF-8).
+std::string jsonQuoted(std::string_view text);
+
 }  // namespace engine

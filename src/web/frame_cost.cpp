@@ -8,6 +8,7 @@
 
 #include "app/runtime.h"
 #include "engine/draw_list.h"
+#include "engine/json_lite.h"
 #include "game/behaviours.h"
 
 namespace app {
@@ -28,15 +29,6 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-std::string jsonText(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) >= 0x20) out += c;
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 void measureFrameCost(const PageOptions& page, const Platform& platform, engine::AudioOut* audio,
@@ -54,7 +46,7 @@ void measureFrameCost(const PageOptions& page, const Platform& platform, engine:
   std::ostringstream plans;
   plans.precision(6);
   auto failed = [&](const std::string& name, const std::string& why) {
-    plans << (plans.tellp() > 0 ? "," : "") << "{\"name\":" << jsonText(name) << ",\"failure\":" << jsonText(why) << "}";
+    plans << (plans.tellp() > 0 ? "," : "") << "{\"name\":" << engine::jsonQuoted(name) << ",\"failure\":" << engine::jsonQuoted(why) << "}";
   };
   for (const std::string& name : page.costPlans) {
     // Each scene in a fresh run: the first scene, then a switch to it, then the warm-up.
@@ -101,7 +93,7 @@ void measureFrameCost(const PageOptions& page, const Platform& platform, engine:
     while (batch < 256 && perDraw(batch) * batch < 20) batch *= 2;
     std::vector<double> samples;
     for (int i = 0; i < page.costSamples; ++i) samples.push_back(perDraw(batch));
-    plans << (plans.tellp() > 0 ? "," : "") << "{\"name\":" << jsonText(name) << ",\"items\":" << list.items.size()
+    plans << (plans.tellp() > 0 ? "," : "") << "{\"name\":" << engine::jsonQuoted(name) << ",\"items\":" << list.items.size()
           << ",\"painterUs\":" << median(samples) * 1000 << ",\"batch\":" << batch << ",\"samples\":" << samples.size()
           << "}";
   }

@@ -13,6 +13,7 @@
 #include "backend/web/inline_workers.h"
 #include "backend/web/page_calls.h"
 #include "backend/web/web_downloads.h"
+#include "engine/json_lite.h"
 #include "engine/log.h"
 
 namespace {
@@ -39,15 +40,6 @@ EM_JS(int, page_origin, (char* out, int cap), {
   return 1;
 });
 
-std::string jsonText(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) >= 0x20) out += c;
-  }
-  return out + "\"";
-}
-
 engine::web::InlineWorkers workers;
 std::unique_ptr<engine::web::WebDownloads> downloads;
 std::vector<Outcome> outcomes;
@@ -62,13 +54,13 @@ void frame(void*) {
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     const Outcome& o = outcomes[i];
     const engine::DownloadResult& r = o.result;
-    json << (i ? "," : "") << "{\"name\":" << jsonText(o.name) << ",\"ok\":" << (r.ok ? "true" : "false")
-         << ",\"status\":" << r.status << ",\"error\":" << jsonText(r.error) << ",\"bytes\":" << r.body.size()
+    json << (i ? "," : "") << "{\"name\":" << engine::jsonQuoted(o.name) << ",\"ok\":" << (r.ok ? "true" : "false")
+         << ",\"status\":" << r.status << ",\"error\":" << engine::jsonQuoted(r.error) << ",\"bytes\":" << r.body.size()
          << ",\"width\":" << (r.image ? r.image->width : 0) << "}";
   }
   json << "],\"log\":[";
   const std::vector<std::string> lines = engine::stopLogCapture();
-  for (std::size_t i = 0; i < lines.size(); ++i) json << (i ? "," : "") << jsonText(lines[i]);
+  for (std::size_t i = 0; i < lines.size(); ++i) json << (i ? "," : "") << engine::jsonQuoted(lines[i]);
   json << "]}";
   publish(json.str().c_str());
 }

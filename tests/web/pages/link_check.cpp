@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend/web/web_device.h"
+#include "engine/json_lite.h"
 #include "engine/log.h"
 
 namespace {
@@ -20,15 +21,6 @@ EM_JS(void, publish, (const char* json), {
 EM_JS(void, page_origin, (char* out, int cap), {
   stringToUTF8(location.origin, out, cap);
 });
-
-std::string jsonText(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) >= 0x20) out += c;
-  }
-  return out + "\"";
-}
 
 }  // namespace
 
@@ -53,11 +45,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ld_check_links() {
   std::ostringstream json;
   json << "{\"links\":[";
   for (std::size_t i = 0; i < links.size(); ++i)
-    json << (i ? "," : "") << "{\"url\":" << jsonText(links[i].url)
+    json << (i ? "," : "") << "{\"url\":" << engine::jsonQuoted(links[i].url)
          << ",\"opened\":" << (links[i].device->openLink(links[i].url) ? "true" : "false") << "}";
   json << "],\"log\":[";
   const std::vector<std::string> lines = engine::stopLogCapture();
-  for (std::size_t i = 0; i < lines.size(); ++i) json << (i ? "," : "") << jsonText(lines[i]);
+  for (std::size_t i = 0; i < lines.size(); ++i) json << (i ? "," : "") << engine::jsonQuoted(lines[i]);
   json << "]}";
   publish(json.str().c_str());
 }
