@@ -77,10 +77,10 @@ void ScenePreparation::afterFrame(int outputWidth, int outputHeight) {
   lastHeight_ = outputHeight;
   if (dirty_ && framesInScene_ >= 1) composeWants(outputWidth, outputHeight);
   rasters_.advance(kUploadBytesPerFrame);
-  makeTexts(outputWidth, outputHeight);
+  makeTexts();
 }
 
-void ScenePreparation::makeTexts(int outputWidth, int outputHeight) {
+void ScenePreparation::makeTexts() {
   // Texts are made on this thread (the font is the painter's): a few a frame, within a
   // small time budget, and at least one when any is left.
   const auto until = std::chrono::steady_clock::now() + kTextTimePerFrame;
@@ -88,7 +88,7 @@ void ScenePreparation::makeTexts(int outputWidth, int outputHeight) {
   while (textCursor_ < texts_.size()) {
     if (madeOne && std::chrono::steady_clock::now() >= until) break;
     const PendingText& t = texts_[textCursor_++];
-    madeOne = painter_.makeTextAhead(t.item, t.view, outputWidth, outputHeight) || madeOne;
+    madeOne = painter_.makeTextAhead(t.item, t.view) || madeOne;
   }
 }
 

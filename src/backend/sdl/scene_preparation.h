@@ -101,7 +101,7 @@ class ScenePreparation {
   void collectBuilds();
   void askForBuilds();
   void composeWants(int outputWidth, int outputHeight);
-  void makeTexts(int outputWidth, int outputHeight);
+  void makeTexts();
 
   World& world_;
   FramePainter& painter_;
