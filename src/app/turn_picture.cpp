@@ -49,8 +49,10 @@ void appendTurnPicture(engine::DrawList& list, double seconds, const engine::Con
     picture(list, content, TurnPictures::kBackdrop, cam.centre, scale * float(size->second));
   }
   const TurnPose pose = turnPoseAt(seconds);
-  picture(list, content, TurnPictures::kArrow, cam.centre, 0.9f * viewHeight, 0, 0.9f);
-  picture(list, content, TurnPictures::kPhone, cam.centre, 0.62f * viewHeight, pose.angleDeg, std::max(pose.opacity, 0.0f));
+  // The phone turns inside the arrows' disc (0.285 of the view's height across its middle):
+  // 0.46 of the view's height tall, its corners stay within it at every angle.
+  picture(list, content, TurnPictures::kArrow, cam.centre, 0.9f * viewHeight);
+  picture(list, content, TurnPictures::kPhone, cam.centre, 0.46f * viewHeight, pose.angleDeg, std::max(pose.opacity, 0.0f));
 }
 
 }  // namespace app

@@ -347,19 +347,20 @@ void FramePainter::continueIntoBands(SDL_Texture* texture, int textureWidth, int
   float uL = quad[0].tex_coord.x, uR = quad[1].tex_coord.x, vT = quad[0].tex_coord.y, vB = quad[3].tex_coord.y;
   if (quad[0].position.x > quad[1].position.x) std::swap(uL, uR);
   if (quad[0].position.y > quad[3].position.y) std::swap(vT, vB);
-  // A column (row) of texels next to the edge, from its outer side to its inner one: a band
-  // repeats the picture's own edge colours. It is the second from the edge: an SVG raster's
-  // outermost one may be all but transparent (the raster is rounded up to whole pixels). A
-  // span of no width would be refused by the software renderer.
+  // Texture coordinates across the band, from the middle of the second texel column (row)
+  // from the edge to the middle of the third: a band repeats the picture's own edge colours.
+  // Not the outermost texel: an SVG raster's last one may be all but transparent (the raster
+  // is rounded up to whole pixels), and a linear filter at a texel's side mixes in its
+  // neighbour. (A span of no width would be refused by the software renderer.)
   struct Span {
     float outer, inner;
   };
   auto edgeTexel = [](float t, float inward, int size) {
     const float step = 1.0f / static_cast<float>(size);
-    const float in = size >= 3 ? step : 0.0f;
     const float edge = std::round(t * size) / size;
-    if (inward > t) return Span{std::clamp(edge + in, 0.0f, 1.0f), std::clamp(edge + in + step, 0.0f, 1.0f)};
-    return Span{std::clamp(edge - in, 0.0f, 1.0f), std::clamp(edge - in - step, 0.0f, 1.0f)};
+    const float sign = inward > t ? 1.0f : -1.0f;
+    const float outer = size >= 4 ? 1.5f : 0.5f, inner = size >= 4 ? 2.5f : 0.5f;
+    return Span{std::clamp(edge + sign * outer * step, 0.0f, 1.0f), std::clamp(edge + sign * inner * step, 0.0f, 1.0f)};
   };
   const Span eL = edgeTexel(uL, uR, textureWidth), eR = edgeTexel(uR, uL, textureWidth);
   const Span eT = edgeTexel(vT, vB, textureHeight), eB = edgeTexel(vB, vT, textureHeight);
