@@ -342,8 +342,9 @@ void FramePainter::continueIntoBands(SDL_Texture* texture, int textureWidth, int
                                      const SDL_Vertex (&quad)[4], const ViewTransform& view) {
   // The quad's pixel rectangle and texture coordinates (unturned; a mirrored quad has them
   // swapped, which the min/max and the swaps below undo).
-  const float x0 = std::min(quad[0].position.x, quad[1].position.x), x1 = std::max(quad[0].position.x, quad[1].position.x);
-  const float y0 = std::min(quad[0].position.y, quad[3].position.y), y1 = std::max(quad[0].position.y, quad[3].position.y);
+  // The bands reach one pixel into the quad: its outermost pixels may be half covered.
+  const float x0 = std::min(quad[0].position.x, quad[1].position.x) + 1, x1 = std::max(quad[0].position.x, quad[1].position.x) - 1;
+  const float y0 = std::min(quad[0].position.y, quad[3].position.y) + 1, y1 = std::max(quad[0].position.y, quad[3].position.y) - 1;
   float uL = quad[0].tex_coord.x, uR = quad[1].tex_coord.x, vT = quad[0].tex_coord.y, vB = quad[3].tex_coord.y;
   if (quad[0].position.x > quad[1].position.x) std::swap(uL, uR);
   if (quad[0].position.y > quad[3].position.y) std::swap(vT, vB);
@@ -372,7 +373,7 @@ void FramePainter::continueIntoBands(SDL_Texture* texture, int textureWidth, int
   // One rectangle of the bands, pixels [ax, bx] x [ay, by], texture u from ua to ub across
   // it and v from va to vb down it.
   auto strip = [&](float ax, float bx, float ay, float by, float ua, float ub, float va, float vb) {
-    if (bx - ax < 0.01f || by - ay < 0.01f) return;
+    if (bx - ax < 1.01f || by - ay < 1.01f) return;  // no band there: just the overlap
     v[n + 0] = {{ax, ay}, tint, {ua, va}};
     v[n + 1] = {{bx, ay}, tint, {ub, va}};
     v[n + 2] = {{bx, by}, tint, {ub, vb}};
