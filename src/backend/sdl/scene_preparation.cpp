@@ -60,6 +60,8 @@ void ScenePreparation::afterFrame(int outputWidth, int outputHeight) {
   if (!pool_) return;
   noticeScene();
   collectBuilds();
+  builtThisFrame_ = false;
+  if (oneBuildAFrame_ && framesInScene_ > 1) askForBuilds();
   if (framesInScene_ == 1) {
     // The frame after the load: its first-frame moments have run (a start screen has chosen
     // what it shows), so the world tells what the scene holds and where it leads.
@@ -117,6 +119,8 @@ void ScenePreparation::readRunningScene() {
 void ScenePreparation::askForBuilds() {
   for (const std::string& scene : next_) {
     if (plans_.count(scene) || asked_.count(scene)) continue;
+    if (oneBuildAFrame_ && builtThisFrame_) return;  // the rest in the next frames
+    builtThisFrame_ = true;
     asked_[scene] = true;
     ++builds_;
     // The scene is built in a world of its own: building takes object ids, which in the
