@@ -1,5 +1,6 @@
 #include "app/ad_overlay.h"
 
+#include "app/overlay_picture.h"
 #include "engine/view_fit.h"
 
 namespace app {
@@ -19,18 +20,7 @@ Placement place(const engine::CameraView& cam, float fx, float fy, float fw, flo
 
 void sprite(engine::DrawList& list, const engine::Content& content, const char* path, const Placement& p,
             engine::Color tint = {}) {
-  auto size = content.imageSize(path);
-  if (!size) return;
-  engine::DrawItem item;
-  item.kind = engine::DrawItem::Kind::Sprite;
-  item.sprite.image.path = path;
-  item.sprite.image.imageWidth = size->first;
-  item.sprite.image.imageHeight = size->second;
-  item.sprite.region = {0, 0, size->first, size->second};
-  item.sprite.centre = p.centre;
-  item.sprite.size = p.size;
-  item.sprite.tint = tint;
-  list.items.push_back(std::move(item));
+  appendPicture(list, content, path, p.centre, p.size, tint);
 }
 
 void label(engine::DrawList& list, const std::string& text, float fx, float fy, float px) {

@@ -3,24 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/overlay_picture.h"
+
 namespace app {
 namespace {
 
+/// `path` `height` world units tall, at its own shape.
 void picture(engine::DrawList& list, const engine::Content& content, const char* path, engine::Vec2 centre,
              float height, float rotationDeg = 0, float opacity = 1) {
   auto size = content.imageSize(path);
   if (!size || size->second <= 0) return;
-  engine::DrawItem item;
-  item.kind = engine::DrawItem::Kind::Sprite;
-  item.sprite.image.path = path;
-  item.sprite.image.imageWidth = size->first;
-  item.sprite.image.imageHeight = size->second;
-  item.sprite.region = {0, 0, size->first, size->second};
-  item.sprite.centre = centre;
-  item.sprite.size = {height * float(size->first) / float(size->second), height};
-  item.sprite.rotationDeg = rotationDeg;
-  item.sprite.tint = {1, 1, 1, opacity};
-  list.items.push_back(std::move(item));
+  appendPicture(list, content, path, centre, {height * float(size->first) / float(size->second), height}, {1, 1, 1, opacity},
+                rotationDeg);
 }
 
 /// 0 to 1 over [from, to], eased in and out.

@@ -50,10 +50,23 @@
 // above or below the band (with room for their stroke's width and joins), which would add
 // nothing to its rows. So each band costs what its own rows hold, not the whole picture's
 // flattening and sorting again.
+/// The flattened edges of one paint moved into the band and filled, as nsvgRasterize does.
+static void ldFillEdges(NSVGrasterizer* r, float tx, float ty, float scale, NSVGpaint* paint, float opacity, char fillRule) {
+  for (int i = 0; i < r->nedges; i++) {
+    NSVGedge* e = &r->edges[i];
+    e->x0 = tx + e->x0;
+    e->y0 = (ty + e->y0) * NSVG__SUBSAMPLES;
+    e->x1 = tx + e->x1;
+    e->y1 = (ty + e->y1) * NSVG__SUBSAMPLES;
+  }
+  if (r->nedges != 0) qsort(r->edges, r->nedges, sizeof(NSVGedge), nsvg__cmpEdge);
+  NSVGcachedPaint cache;
+  nsvg__initPaint(&cache, paint, opacity);
+  nsvg__rasterizeSortedEdges(r, tx, ty, scale, &cache, fillRule);
+}
+
 void ldRasterizeBand(NSVGrasterizer* r, NSVGimage* image, float tx, float ty, float scale, unsigned char* dst, int w,
                      int h, int stride) {
-  NSVGedge* e = NULL;
-  NSVGcachedPaint cache;
   int i;
 
   r->bitmap = dst;
@@ -79,32 +92,14 @@ void ldRasterizeBand(NSVGrasterizer* r, NSVGimage* image, float tx, float ty, fl
       r->freelist = NULL;
       r->nedges = 0;
       nsvg__flattenShape(r, shape, scale);
-      for (i = 0; i < r->nedges; i++) {
-        e = &r->edges[i];
-        e->x0 = tx + e->x0;
-        e->y0 = (ty + e->y0) * NSVG__SUBSAMPLES;
-        e->x1 = tx + e->x1;
-        e->y1 = (ty + e->y1) * NSVG__SUBSAMPLES;
-      }
-      if (r->nedges != 0) qsort(r->edges, r->nedges, sizeof(NSVGedge), nsvg__cmpEdge);
-      nsvg__initPaint(&cache, &shape->fill, shape->opacity);
-      nsvg__rasterizeSortedEdges(r, tx, ty, scale, &cache, shape->fillRule);
+      ldFillEdges(r, tx, ty, scale, &shape->fill, shape->opacity, shape->fillRule);
     }
     if (shape->stroke.type != NSVG_PAINT_NONE && (shape->strokeWidth * scale) > 0.01f) {
       nsvg__resetPool(r);
       r->freelist = NULL;
       r->nedges = 0;
       nsvg__flattenShapeStroke(r, shape, scale);
-      for (i = 0; i < r->nedges; i++) {
-        e = &r->edges[i];
-        e->x0 = tx + e->x0;
-        e->y0 = (ty + e->y0) * NSVG__SUBSAMPLES;
-        e->x1 = tx + e->x1;
-        e->y1 = (ty + e->y1) * NSVG__SUBSAMPLES;
-      }
-      if (r->nedges != 0) qsort(r->edges, r->nedges, sizeof(NSVGedge), nsvg__cmpEdge);
-      nsvg__initPaint(&cache, &shape->stroke, shape->opacity);
-      nsvg__rasterizeSortedEdges(r, tx, ty, scale, &cache, NSVG_FILLRULE_NONZERO);
+      ldFillEdges(r, tx, ty, scale, &shape->stroke, shape->opacity, NSVG_FILLRULE_NONZERO);
     }
   }
   nsvg__unpremultiplyAlpha(dst, w, h, stride);

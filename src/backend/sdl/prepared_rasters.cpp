@@ -39,6 +39,17 @@ Uint32 textureFormatFor(const std::vector<std::uint32_t>& formats, const SDL_Pix
   return formats.front();
 }
 
+/// `pixels` converted as SDL_CreateTextureFromSurface would convert it in the frame (null
+/// stays null), so a prepared texture holds what the painter's own would.
+SDL_Surface* inTextureFormat(SDL_Surface* pixels, const std::vector<std::uint32_t>& formats) {
+  if (!pixels) return nullptr;
+  const Uint32 format = textureFormatFor(formats, *pixels->format, SDL_HasColorKey(pixels) == SDL_TRUE);
+  if (format == pixels->format->format) return pixels;
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(pixels, format, 0);
+  SDL_FreeSurface(pixels);
+  return converted;
+}
+
 }  // namespace
 
 std::size_t PreparedRasters::expectedBytes(const Want& w) {
@@ -189,16 +200,8 @@ void PreparedRasters::startJobs() {
       continue;
     }
     pool_->run([mailbox = mailbox_, key, serial = item.serial, file = std::move(file), formats = textureFormats_] {
-      SDL_Surface* pixels = key.second > 0 ? rasteriseSvgFile(file, key.second) : loadBitmapFile(file);
-      if (pixels) {
-        // Converted here as SDL_CreateTextureFromSurface would convert it in the frame.
-        const Uint32 format = textureFormatFor(formats, *pixels->format, SDL_HasColorKey(pixels) == SDL_TRUE);
-        if (format != pixels->format->format) {
-          SDL_Surface* converted = SDL_ConvertSurfaceFormat(pixels, format, 0);
-          SDL_FreeSurface(pixels);
-          pixels = converted;
-        }
-      }
+      SDL_Surface* pixels =
+          inTextureFormat(key.second > 0 ? rasteriseSvgFile(file, key.second) : loadBitmapFile(file), formats);
       std::lock_guard lock(mailbox->mutex);
       mailbox->results.push_back({key, serial, pixels});
     });
@@ -261,17 +264,8 @@ void PreparedRasters::rasteriseBands() {
     }
     made += std::size_t(before) * std::size_t(kSvgBandRows);
     --running_;
-    SDL_Surface* pixels = bands.take();
+    SDL_Surface* pixels = inTextureFormat(bands.take(), textureFormats_);
     item.bands.reset();
-    if (pixels) {
-      // As a worker converts it (startJobs), so the texture holds what the painter's would.
-      const Uint32 format = textureFormatFor(textureFormats_, *pixels->format, SDL_HasColorKey(pixels) == SDL_TRUE);
-      if (format != pixels->format->format) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(pixels, format, 0);
-        SDL_FreeSurface(pixels);
-        pixels = converted;
-      }
-    }
     item.pixels = pixels;
     item.state = pixels ? State::Ready : State::Failed;
   }
