@@ -11,7 +11,9 @@
 #include "app/frame_driver.h"
 #include "app/runtime.h"
 #include "app/window_frames.h"
+#include "app/ad_overlay.h"
 #include "backend/sdl/mixer_audio.h"
+#include "backend/sdl/scene_preparation.h"
 #include "backend/sdl/window.h"
 #include "backend/web/page_calls.h"
 #include "engine/dump.h"
@@ -26,6 +28,9 @@ constexpr double kStepMs = 1000.0 / 60.0;
 /// A page that falls further behind (a slow phone, a tab just shown again) drops the time
 /// past this many steps rather than racing to catch up.
 constexpr int kMostStepsPerFrame = 4;
+/// SVG pixels the next scenes' pictures are rasterised by a frame: one band of a background
+/// on a phone's 2401x1081 canvas, about 20 ms of a mid-range phone's frame.
+constexpr std::size_t kPreparedPixelsPerFrame = 1u << 16;
 
 struct Page {
   app::PageOptions page;
@@ -34,6 +39,7 @@ struct Page {
   std::unique_ptr<app::Runtime> rt;
   std::unique_ptr<app::FrameDriver> driver;
   std::unique_ptr<app::WindowFrames> frames;
+  std::unique_ptr<engine::sdl::ScenePreparation> preparation;
   double lastMs = -1, owedMs = 0, drawn = 0;
 };
 
@@ -145,6 +151,17 @@ int main() {
     ld_page_ended((std::string("failed: ") + e.what()).c_str());
     return 1;
   }
+  // The next scenes' pictures are made while a scene runs, a little each frame, so that the
+  // frame that switches finds them made (the page has no threads: see inFrames).
+  p.preparation = std::make_unique<engine::sdl::ScenePreparation>(*p.rt->world, *p.window.painter(), p.window.renderer(),
+                                                                  p.rt->workers.get(), o.content);
+  p.preparation->inFrames(kPreparedPixelsPerFrame);
+  {
+    std::vector<std::string> overlay;
+    for (const char* picture : app::AdOverlayPictures::all()) overlay.emplace_back(picture);
+    p.preparation->alsoOverScenes(std::move(overlay));
+  }
+  p.frames->setAfterDraw([&p] { p.preparation->afterFrame(p.window.width(), p.window.height()); });
   thePage = page.release();
   // 0: the browser's animation frame paces the loop; main returns and the page lives on.
   emscripten_set_main_loop_arg(animationFrame, nullptr, 0, 0);
