@@ -9,6 +9,14 @@ namespace promo {
 
 namespace {
 
+/// The compressed forms a file may have stored beside it.
+struct Form {
+  Coding coding;
+  std::string_view name;    ///< as in Accept-Encoding and Content-Encoding
+  std::string_view suffix;  ///< of the stored file
+};
+constexpr Form kForms[] = {{Coding::Brotli, "br", ".br"}, {Coding::Gzip, "gzip", ".gz"}};
+
 /// A qvalue in thousandths ("1", "0.5", "0.125"); nullopt when malformed.
 std::optional<int> qValue(std::string_view text) {
   if (text.empty() || (text[0] != '0' && text[0] != '1')) return std::nullopt;
@@ -27,26 +35,14 @@ std::optional<int> qValue(std::string_view text) {
 }  // namespace
 
 std::string_view codingName(Coding coding) {
-  switch (coding) {
-    case Coding::Brotli:
-      return "br";
-    case Coding::Gzip:
-      return "gzip";
-    case Coding::Identity:
-      break;
-  }
+  for (const Form& form : kForms)
+    if (form.coding == coding) return form.name;
   return {};
 }
 
 std::string_view variantSuffix(Coding coding) {
-  switch (coding) {
-    case Coding::Brotli:
-      return ".br";
-    case Coding::Gzip:
-      return ".gz";
-    case Coding::Identity:
-      break;
-  }
+  for (const Form& form : kForms)
+    if (form.coding == coding) return form.suffix;
   return {};
 }
 

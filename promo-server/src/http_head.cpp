@@ -75,9 +75,7 @@ const std::string* RequestHead::field(std::string_view name) const {
 
 bool RequestHead::keepAlive() const {
   const std::string* connection = field("Connection");
-  if (connection && listHas(*connection, "close")) return false;
-  if (minorVersion == 0) return connection && listHas(*connection, "keep-alive");
-  return true;
+  return minorVersion == 1 && !(connection && listHas(*connection, "close"));
 }
 
 std::optional<std::size_t> headEnd(std::string_view received) {

@@ -29,8 +29,8 @@ struct RequestHead {
   const std::string* field(std::string_view name) const;
   /// True when a body follows the head (a Content-Length above 0, or a Transfer-Encoding).
   bool hasBody() const { return contentLength > 0 || chunked; }
-  /// Whether the client lets the connection stay open after the answer: HTTP/1.1 unless it
-  /// says "Connection: close", HTTP/1.0 only when it says "Connection: keep-alive".
+  /// Whether the connection stays open after the answer: HTTP/1.1 unless the client says
+  /// "Connection: close". An HTTP/1.0 connection closes after its answer.
   bool keepAlive() const;
 };
 

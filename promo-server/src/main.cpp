@@ -168,8 +168,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Connections write from their own threads: one line at a time.
   std::mutex logMutex;
-  promo::Site site{root, mounts, {}, [](const std::string& line) { fail(line); }};
+  promo::Site site{root, mounts, {}, [&logMutex](const std::string& line) {
+                     std::lock_guard lock(logMutex);
+                     fail(line);
+                   }};
   promo::Shared shared;
   shared.site = &site;
   shared.limits = opt.limits;

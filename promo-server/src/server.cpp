@@ -46,8 +46,9 @@ struct Job {
 };
 
 void* connectionThread(void* argument) {
-  std::unique_ptr<Job> job(static_cast<Job*>(argument));
-  serveConnection(*job->shared, job->fd, job->id);
+  const Job job = *static_cast<Job*>(argument);
+  delete static_cast<Job*>(argument);
+  serveConnection(*job.shared, job.fd, job.id);
   return nullptr;
 }
 

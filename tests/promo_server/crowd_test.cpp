@@ -204,28 +204,33 @@ TEST_F(Crowd, ARequestGetsTheFileOnceHoweverManyRangesItNames) {
   EXPECT_EQ(res->body, expected);
 }
 
-TEST_F(Crowd, BodiesAreRefusedBeforeTheyAreRead) {
+TEST_F(Crowd, BodiesAndBadHeadsAreAnsweredWithoutBeingReadAndTheConnectionCloses) {
   auto server = start();
   ASSERT_NE(server, nullptr);
   struct Case {
-    const char* head;
+    std::string bytes;
     int status;
   };
-  // Only the heads are sent: an answer that waits for the body never comes.
+  // Only the heads of the bodies are sent: an answer that waits for the body never comes.
+  // What follows a body that was not read, or a bad head, cannot start a request.
   for (const Case& c : {Case{"POST /one.txt HTTP/1.1\r\nHost: x\r\nContent-Length: 1572864000\r\n\r\n", 405},
                         Case{"POST /one.txt HTTP/1.1\r\nHost: x\r\nContent-Encoding: gzip\r\n"
                              "Content-Length: 2516582\r\n\r\n\x1f\x8b\x08\x00",
                              405},
                         Case{"PUT /one.txt HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n10000\r\n", 405},
-                        Case{"GET /one.txt HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n", 200}}) {
-    SCOPED_TRACE(c.head);
+                        Case{"GET /one.txt HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n", 200},
+                        Case{"GET /one.txt HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n", 431},
+                        Case{"GET /one.txt HTTP/1.1\r\nX-Big: " + std::string(20000, 'b'), 431},
+                        Case{"GET /one.txt HTTP/1.1\r\nBroken\r\n\r\n", 400},
+                        Case{"GET /one.txt HTTP/3\r\n\r\n", 505}}) {
+    SCOPED_TRACE(c.bytes.substr(0, 60));
     RawConnection connection(server->port());
-    ASSERT_TRUE(connection.send(c.head));
+    ASSERT_TRUE(connection.send(c.bytes));
     const auto res = connection.answer(false, 5s);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status);
     EXPECT_EQ(res->field("Connection"), "close");
-    EXPECT_TRUE(connection.endsWithin(5s)) << "what follows a body that was not read cannot start a request";
+    EXPECT_TRUE(connection.endsWithin(5s));
   }
   // Without a body the connection stays for the next request.
   RawConnection connection(server->port());
@@ -237,27 +242,6 @@ TEST_F(Crowd, BodiesAreRefusedBeforeTheyAreRead) {
   const auto next = connection.answer();
   ASSERT_TRUE(next);
   EXPECT_EQ(next->body, "two");
-}
-
-TEST_F(Crowd, MalformedAndOversizedHeadsAreAnsweredAndClosed) {
-  auto server = start();
-  ASSERT_NE(server, nullptr);
-  struct Case {
-    std::string bytes;
-    int status;
-  };
-  for (const Case& c : {Case{"GET /one.txt HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n", 431},
-                        Case{"GET /one.txt HTTP/1.1\r\nX-Big: " + std::string(20000, 'b'), 431},
-                        Case{"GET /one.txt HTTP/1.1\r\nBroken\r\n\r\n", 400},
-                        Case{"GET /one.txt HTTP/3\r\n\r\n", 505}}) {
-    SCOPED_TRACE(c.status);
-    RawConnection connection(server->port());
-    ASSERT_TRUE(connection.send(c.bytes));
-    const auto res = connection.answer(false, 5s);
-    ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, c.status);
-    EXPECT_TRUE(connection.endsWithin(5s));
-  }
 }
 
 }  // namespace

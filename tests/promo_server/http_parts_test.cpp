@@ -36,6 +36,9 @@ TEST(RequestHead, ReadsTheRequestLineFieldsAndBodyFraming) {
   EXPECT_FALSE(parsed.head.hasBody());
   EXPECT_FALSE(parsed.head.keepAlive());
 
+  EXPECT_TRUE(promo::parseHead("GET / HTTP/1.1\r\n\r\n").head.keepAlive());
+  EXPECT_FALSE(promo::parseHead("GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n").head.keepAlive());
+
   EXPECT_FALSE(promo::headEnd("GET / HTTP/1.1\r\nHost: x\r\n"));
   EXPECT_EQ(promo::headEnd("GET / HTTP/1.1\nHost: x\n\nrest"), std::string("GET / HTTP/1.1\nHost: x\n\n").size());
 }

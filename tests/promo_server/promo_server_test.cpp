@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -324,6 +325,7 @@ class CraftedRoot : public testing::Test {
     fs::create_symlink(root_ / "config" / "doc.txt", root_ / "inside-link.txt");
     fs::create_symlink(top / "secret.txt", root_ / "outside-link.txt");
     fs::create_directory_symlink(top, root_ / "up");
+    ASSERT_EQ(::mkfifo((root_ / "pipe.txt").c_str(), 0644), 0);
 
     server_ = ServerProcess::start({"--root", root_.string()});
     ASSERT_NE(server_, nullptr);
@@ -373,7 +375,8 @@ TEST_F(CraftedRoot, PathsThatLeaveTheRootAreRefused) {
                         Case{"/up/secret.txt", 403}, Case{"/up/root/config/doc.txt", 200},
                         Case{"/config/doc.txt%00.png", 400}, Case{"/config%5c..%5c..%5csecret.txt", 400},
                         Case{absoluteSecret, 404},
-                        Case{"/%2f/secret.txt", 404}}) {
+                        Case{"/%2f/secret.txt", 404}, Case{"/%252e%252e/secret.txt", 404},
+                        Case{"/%c0%ae%c0%ae/secret.txt", 404}, Case{"/pipe.txt", 404}}) {
     SCOPED_TRACE(c.target);
     const RawAnswer answer = rawRequest(server_->port(), "GET", c.target);
     EXPECT_EQ(answer.status, c.status);
