@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -70,14 +71,22 @@ bool writeFileAtomically(const fs::path& file, const std::string& text) {
   return !ec;
 }
 
-/// Room for every connection the table may hold, and the files they are sent.
-void raiseDescriptorLimit(std::size_t connections) {
+/// Room for every connection the table may hold and the file each may be sending (two
+/// descriptors a connection), besides the listener and the process's own. Returns the
+/// bound on connections that fits the limit the system allows: were the table allowed more
+/// than there are descriptors, accepting would fail before a bound made room.
+std::size_t fitDescriptorLimit(std::size_t connections) {
+  constexpr rlim_t spare = 64;
   rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-  const rlim_t wanted = static_cast<rlim_t>(connections) + 256;
-  if (limit.rlim_cur >= wanted) return;
-  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
-  setrlimit(RLIMIT_NOFILE, &limit);
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return connections;
+  const rlim_t wanted = static_cast<rlim_t>(connections) * 2 + spare;
+  if (limit.rlim_cur < wanted) {
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  if (limit.rlim_cur >= wanted) return connections;
+  return limit.rlim_cur > spare + 2 ? static_cast<std::size_t>((limit.rlim_cur - spare) / 2) : 1;
 }
 
 std::chrono::milliseconds milliseconds(double seconds) {
@@ -154,7 +163,11 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
-  raiseDescriptorLimit(opt.limits.connections);
+  if (const std::size_t fits = fitDescriptorLimit(opt.limits.connections); fits < opt.limits.connections) {
+    fail("holding at most " + std::to_string(fits) + " connections: the system allows too few open files for " +
+         std::to_string(opt.limits.connections));
+    opt.limits.connections = fits;
+  }
 
   std::optional<promo::SelfSignedIdentity> identity;
   std::unique_ptr<SSL_CTX, void (*)(SSL_CTX*)> tls(nullptr, SSL_CTX_free);
