@@ -338,7 +338,9 @@ void crowdCases(const Options& opt, const fs::path& root, const fs::path& scratc
     std::this_thread::sleep_for(2500ms);  // past the slow crowd's first fed line
     const Latency latency = freshRequests(server.port(), opt.fresh);
     const std::string name = c.kind ? kindName(*c.kind) : "none";
-    const std::string from = !c.kind ? "—" : c.oneAddress ? "one address" : "125 addresses";
+    const std::string from = !c.kind        ? "—"
+                             : c.oneAddress ? "one address"
+                                            : std::to_string((opt.connections + 7) / 8) + " addresses";
     const int open = crowd ? crowd->open() : 0;
     std::printf("| %s | %s | %.1f ms | %.1f ms | %.1f ms | %d of %zu | %d | %d | %s |\n", name.c_str(), from.c_str(),
                 latency.quantile(0.5), latency.quantile(0.95), latency.quantile(1.0), latency.unanswered,
