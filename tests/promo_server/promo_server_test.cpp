@@ -376,7 +376,12 @@ TEST_F(CraftedRoot, PathsThatLeaveTheRootAreRefused) {
                         Case{"/config/doc.txt%00.png", 400}, Case{"/config%5c..%5c..%5csecret.txt", 400},
                         Case{absoluteSecret, 404},
                         Case{"/%2f/secret.txt", 404}, Case{"/%252e%252e/secret.txt", 404},
-                        Case{"/%c0%ae%c0%ae/secret.txt", 404}, Case{"/pipe.txt", 404}}) {
+                        Case{"/%c0%ae%c0%ae/secret.txt", 404}, Case{"/%e0%80%ae%e0%80%ae/secret.txt", 404},
+                        Case{"/%u002e%u002e/secret.txt", 404}, Case{"/.%2e/secret.txt", 403},
+                        Case{"/%2e./secret.txt", 403}, Case{"/up/root/../secret.txt", 403},
+                        Case{"/config/doc.txt/../../secret.txt", 403}, Case{"/..%5csecret.txt", 400},
+                        Case{"/config/doc.txt%00", 400}, Case{"http://x/../secret.txt", 400}, Case{"*", 400},
+                        Case{"/....//secret.txt", 404}, Case{"/pipe.txt", 404}}) {
     SCOPED_TRACE(c.target);
     const RawAnswer answer = rawRequest(server_->port(), "GET", c.target);
     EXPECT_EQ(answer.status, c.status);
