@@ -1,7 +1,8 @@
 // What the game's page takes from outside, in headless Chromium: deployment settings that are
 // not settings (the content's hold, with one line), a start scene in the address before the
-// terms are accepted (the terms come first), and a frame-cost address asking for minutes of work
-// (bounded, one scene an animation frame, the page answering throughout).
+// terms are accepted (the terms come first), a frame-cost address asking for minutes of work
+// (bounded, one scene an animation frame, the page answering throughout), and two tabs of one
+// profile, each changing its own settings (neither undoes the other's).
 //
 // Environment (set by CTest): LD_NODE_MODULES, LD_CHROMIUM, LD_PROMO_SERVER, LD_GAME_SITE,
 // LD_SOURCE_DIR.
@@ -11,10 +12,16 @@ import { setTimeout as sleep } from "node:timers/promises";
 
 import { launch, watch } from "./lib/chromium.mjs";
 import {
+  component,
+  dump,
+  dumpIn,
   framesAtLeast,
   report,
   serveGame,
+  storedSettings,
   termsAccepted,
+  touchObject,
+  touchPage,
   waitFor,
 } from "./lib/game_page.mjs";
 
@@ -34,6 +41,25 @@ async function until(what, check, timeoutMs = 30_000) {
     if (Date.now() > deadline) throw new Error(`timed out waiting until ${what}`);
     await sleep(100);
   }
+}
+
+/// Taps the code of an open grown-ups' gate, as a grown-up reads it; nothing when none is open.
+async function passGateIfShown(page, cdp) {
+  const world = await dump(page);
+  if (!world.objects.some((o) => o.path === "ParentalGate" && o.activeInScene)) return;
+  for (const n of component(world, "ParentalGate", "ParentalGate").code) {
+    await touchObject(page, cdp, `ParentalGate/Keys/Key${n}`);
+    await framesAtLeast(page, (await report(page)).frames + 4);
+  }
+}
+
+/// The terms screen opens with a note about adverts over it (the sample server's policy
+/// switch is on); a grown-up closes it first.
+async function closeTheNoteAboutAdverts(tab) {
+  const note = "TermsPopups/TermOfUse2";
+  if (!(await dump(tab.page)).objects.some((o) => o.path === note && o.activeInScene)) return;
+  await touchObject(tab.page, tab.cdp, `${note}/Close`);
+  await waitFor(tab.page, (note) => !globalThis.gameDebug.dump().objects.some((o) => o.path === note && o.activeInScene), note);
 }
 
 test("what the game's page takes from outside", async (t) => {
@@ -127,4 +153,37 @@ test("what the game's page takes from outside", async (t) => {
     await context.close();
   });
 
+  await t.test("two tabs of one profile keep each other's settings", async () => {
+    const context = await browser.createBrowserContext();
+    // Tab A opens first and stays open on the terms.
+    const a = await touchPage(context, `${game}?seed=11`);
+    await dumpIn(a.page, "Terms");
+    // Tab B, opened later, mutes.
+    const b = await touchPage(context, `${game}?seed=12`);
+    const world = await dumpIn(b.page, "Terms");
+    const button = world.objects.find((o) => o.activeInScene && o.components.some((c) => c.type === "OnOffAudio"));
+    assert.ok(button, `no sound button in ${world.scene}`);
+    await closeTheNoteAboutAdverts(b);
+    await touchObject(b.page, b.cdp, button.path);
+    await until("tab B's mute is kept", async () => (await storedSettings(context, server.base))?.ints.Sound === 1);
+    // Tab A, which never saw the mute, accepts the terms and writes what it changed.
+    await a.page.bringToFront();
+    await closeTheNoteAboutAdverts(a);
+    await touchObject(a.page, a.cdp, "Accept");
+    await framesAtLeast(a.page, (await report(a.page)).frames + 10);
+    await passGateIfShown(a.page, a.cdp);
+    const kept = await until("tab A's acceptance is kept", async () => {
+      const s = await storedSettings(context, server.base);
+      return s?.ints.CheckTermsOfUse === 1 && s;
+    });
+    assert.equal(kept.ints.Sound, 1, `the mute is gone: ${JSON.stringify(kept)}`);
+    // A later start has both: no terms, and no sound.
+    const later = await touchPage(context, `${game}?seed=13`);
+    await framesAtLeast(later.page, 30);
+    const w = await dump(later.page);
+    assert.equal(w.scene, "Start");
+    assert.equal(w.masterVolume, 0);
+    for (const tab of [a, b, later]) assert.deepEqual(errors(tab.seen), []);
+    await context.close();
+  });
 });
