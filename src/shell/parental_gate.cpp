@@ -7,13 +7,16 @@
 namespace game {
 namespace {
 
-/// How the keys look while the keypad rests: a third of their colour.
+/// How opaque the keys are drawn while the keypad rests.
 constexpr float kRestingAlpha = 0.35f;
 
 void setAlpha(engine::Object& o, float alpha) {
   for (const auto& c : o.components()) {
     if (auto* s = dynamic_cast<engine::SpriteDrawing*>(c.get())) s->tint.a = alpha;
-    if (auto* l = dynamic_cast<engine::TextLabel*>(c.get())) l->color.a = l->outline.a = alpha;
+    if (auto* l = dynamic_cast<engine::TextLabel*>(c.get())) {
+      l->color.a = alpha;
+      if (l->outline.a > 0) l->outline.a = alpha;  // a label without an outline keeps none
+    }
   }
   for (engine::Object* child : o.children()) setAlpha(*child, alpha);
 }

@@ -16,7 +16,7 @@ import { join } from "node:path";
 import test from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
-import { launch, watch } from "./lib/chromium.mjs";
+import { watch } from "./lib/chromium.mjs";
 import {
   component,
   dump,
@@ -29,6 +29,7 @@ import {
   required,
   runEnded,
   serveGame,
+  servedGame,
   termsAccepted,
   touchDrag,
   touchPage,
@@ -67,11 +68,7 @@ function zoneAcPictures(world) {
 }
 
 test("the game's page in headless Chromium", async (t) => {
-  const server = await serveGame();
-  t.after(() => server.stop());
-  const browser = await launch();
-  t.after(() => browser.close());
-  const game = `${server.base}/game/`;
+  const { server, browser, game } = await servedGame(t);
 
   await t.test("loads and draws its first scenes with a clean console", async () => {
     const context = await browser.createBrowserContext();

@@ -10,14 +10,14 @@ import assert from "node:assert/strict";
 import test from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
-import { launch, watch } from "./lib/chromium.mjs";
+import { watch } from "./lib/chromium.mjs";
 import {
   component,
   dump,
   dumpIn,
   framesAtLeast,
   report,
-  serveGame,
+  servedGame,
   storedSettings,
   termsAccepted,
   touchObject,
@@ -63,11 +63,7 @@ async function closeTheNoteAboutAdverts(tab) {
 }
 
 test("what the game's page takes from outside", async (t) => {
-  const server = await serveGame();
-  t.after(() => server.stop());
-  const browser = await launch();
-  t.after(() => browser.close());
-  const game = `${server.base}/game/`;
+  const { server, browser, game } = await servedGame(t);
 
   await t.test("deployment settings that are not settings leave the content's, with one line", async () => {
     const deep = 100_000;

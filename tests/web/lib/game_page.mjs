@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
-import { watch } from "./chromium.mjs";
+import { launch, watch } from "./chromium.mjs";
 import { serveFolder } from "./server.mjs";
 
 export function required(name) {
@@ -21,6 +21,16 @@ export async function serveGame() {
     "--mount",
     `/game=${required("LD_GAME_SITE")}`,
   ]);
+}
+
+/// The game's server and a browser for the checks of `t`, both ended after them; `game` is
+/// the page's address.
+export async function servedGame(t) {
+  const server = await serveGame();
+  t.after(() => server.stop());
+  const browser = await launch();
+  t.after(() => browser.close());
+  return { server, browser, game: `${server.base}/game/` };
 }
 
 /// The console's errors, the page's uncaught errors and every failed request, as lines.
