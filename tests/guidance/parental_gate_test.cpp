@@ -199,6 +199,13 @@ TEST(ParentalGate, AReplayPassesItWithTheGateCommand) {
 
 namespace {
 
+/// Lets `seconds` pass in frames of a quarter second (the keypad's rest counts frame time),
+/// then one of 1/60 s, the fixture's frame from then on again.
+void waitSeconds(HeadlessWorld& w, float seconds) {
+  for (int i = 0; i < int(seconds * 4); ++i) w->step(0.25f);
+  w->step(1.0f / 60);
+}
+
 float keyAlpha(HeadlessWorld& w) { return w.get<engine::SpriteDrawing>("ParentalGate/Keys/Key5").tint.a; }
 bool clockShown(HeadlessWorld& w) { return w.obj("ParentalGate/Rest").activeSelf(); }
 
@@ -226,8 +233,8 @@ TEST(ParentalGate, TheKeypadRestsFromTheThirdWrongCodeLongerEachTime) {
     EXPECT_TRUE(clockShown(w));
     EXPECT_EQ(g.note->text, "Too many tries. Wait for the clock.");
     const std::vector<int> asked = g.code;
-    w.step(int(seconds * 60) / 2);
-    EXPECT_NEAR(w.obj("ParentalGate/Rest/Hand").localRotation(), -180, 6) << "half the rest: half a turn";
+    waitSeconds(w, seconds / 2);
+    EXPECT_NEAR(w.obj("ParentalGate/Rest/Hand").localRotation(), -180, 4) << "half the rest: half a turn";
     tapKeys(w, asked);  // the right code, too early
     EXPECT_TRUE(w.device.links.empty());
     EXPECT_EQ(g.code, asked);
@@ -235,7 +242,9 @@ TEST(ParentalGate, TheKeypadRestsFromTheThirdWrongCodeLongerEachTime) {
     EXPECT_NEAR(g.restLeft, seconds, 0.1f) << "the taps started the rest again";
     w.tap({2.95f + 0.67f, 0.04f + 0.67f});  // between the keys
     EXPECT_NEAR(g.restLeft, seconds, 0.05f);
-    w.step(int(seconds * 60) + 1);
+    waitSeconds(w, seconds - 0.5f);
+    EXPECT_TRUE(g.resting());
+    waitSeconds(w, 0.5f);
     EXPECT_FALSE(g.resting());
     EXPECT_FALSE(clockShown(w));
     EXPECT_EQ(keyAlpha(w), 1);
