@@ -40,6 +40,7 @@ struct Page {
   std::unique_ptr<app::FrameDriver> driver;
   std::unique_ptr<app::WindowFrames> frames;
   std::unique_ptr<engine::sdl::ScenePreparation> preparation;
+  std::unique_ptr<app::FrameCostRun> cost;  ///< with ?cost=: measuring instead of playing
   double lastMs = -1, owedMs = 0, drawn = 0;
 };
 
@@ -76,6 +77,13 @@ void animationFrame(void*) {
   if (goOn) return;
   if (p.driver->autoplayFinished()) return end("the bot is back Home after the end screen");
   end("the game has ended");
+}
+
+/// With ?cost=: one scene measured an animation frame, then the run ends.
+void costFrame(void*) {
+  if (thePage->cost->next()) return;
+  emscripten_cancel_main_loop();
+  ld_page_ended("measured");
 }
 
 }  // namespace
@@ -125,6 +133,7 @@ int main() {
     ld_page_ended((std::string("failed: ") + e.what()).c_str());
     return 1;
   }
+  app::keepTheTermsFirst(p.rt->options, *p.rt->settings);
   auto announce = p.rt->world->onSceneLoaded;
   p.rt->world->onSceneLoaded = [announce](const std::string& scene) {
     if (announce) announce(scene);
@@ -140,9 +149,9 @@ int main() {
     }
   });
   if (!p.page.costPlans.empty()) {
-    app::measureFrameCost(p.page, app::webPlatform(), p.mixer.get(), p.window);
+    p.cost = std::make_unique<app::FrameCostRun>(p.page, app::webPlatform(), p.mixer.get(), p.window);
     thePage = page.release();
-    ld_page_ended("measured");
+    emscripten_set_main_loop_arg(costFrame, nullptr, 0, 0);
     return 0;
   }
   try {
