@@ -14,12 +14,13 @@ endif()
 
 set(LD_WEB_DIR "${CMAKE_BINARY_DIR}/web")
 # The same cache scripts/web-deps uses when run by hand, so the libraries are built once.
+# (web-libs: branches from before the CMake-driven build keep theirs in web-deps.)
 if(DEFINED ENV{LD_WEB_DEPS})
   set(default_web_deps "$ENV{LD_WEB_DEPS}")
 elseif(DEFINED ENV{XDG_CACHE_HOME})
-  set(default_web_deps "$ENV{XDG_CACHE_HOME}/laundry-day/web-deps")
+  set(default_web_deps "$ENV{XDG_CACHE_HOME}/laundry-day/web-libs")
 else()
-  set(default_web_deps "$ENV{HOME}/.cache/laundry-day/web-deps")
+  set(default_web_deps "$ENV{HOME}/.cache/laundry-day/web-libs")
 endif()
 set(LD_WEB_DEPS_DIR "${default_web_deps}" CACHE PATH "Cache folder of scripts/web-deps (its prefix/ is linked)")
 
