@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 
 #include "engine/deployment.h"
 #include "engine/log.h"
@@ -168,7 +167,9 @@ class SceneLoader : public LoadContext {
     if (n.isObject()) {
       if (const JNode* r = n.get("region")) {
         if (!r->isArray() || r->items.size() != 4) fieldTypeError(*r, "[x, y, w, h]");
-        s.region = {whole(r->items[0]), whole(r->items[1]), whole(r->items[2]), whole(r->items[3])};
+        int xywh[4];
+        for (int i = 0; i < 4; ++i) FieldTraits<int>::load(xywh[i], r->items[std::size_t(i)], *this);
+        s.region = {xywh[0], xywh[1], xywh[2], xywh[3]};
       }
       if (const JNode* p = n.get("pivot")) {
         if (!p->isArray() || p->items.size() != 2) fieldTypeError(*p, "[x, y]");
@@ -197,6 +198,8 @@ class SceneLoader : public LoadContext {
     }
     fieldTypeError(n, "a text or {\"setting\": \"key\"}");
   }
+
+  std::uint32_t seed() override { return static_cast<std::uint32_t>(w_.nextId() * 2654435761u); }
 
  private:
   struct Deferred {
@@ -340,257 +343,23 @@ class SceneLoader : public LoadContext {
     return o;
   }
 
-  static void checkKeys(const JNode& n, std::initializer_list<const char*> keys, const char* what) {
-    for (auto& [k, v] : n.members) {
-      if (k == "type" || k == "comment") continue;
-      if (std::none_of(keys.begin(), keys.end(), [&key = k](const char* x) { return key == x; }))
-        throw LoadError(v.line, std::string(what) + " has no setting \"" + k + "\"");
-    }
-  }
-
-  static Color color(const JNode& n) {
-    if (!n.isArray() || n.items.size() < 3 || n.items.size() > 4) fieldTypeError(n, "[r, g, b(, a)] from 0 to 1");
-    return {numberOf(n.items[0]), numberOf(n.items[1]), numberOf(n.items[2]), n.items.size() > 3 ? numberOf(n.items[3]) : 1};
-  }
-  static Vec2 vec2(const JNode& n) {
-    if (!n.isArray() || n.items.size() != 2) fieldTypeError(n, "[x, y]");
-    return {numberOf(n.items[0]), numberOf(n.items[1])};
-  }
-  static bool flag(const JNode& n) {
-    if (!n.isBool()) fieldTypeError(n, "true or false");
-    return n.boolean;
-  }
-  static int whole(const JNode& n) {
-    if (!n.isNumber() || !n.integer) fieldTypeError(n, "a whole number");
-    // Converting a double outside int's range is undefined: refuse it first.
-    if (n.number < double(std::numeric_limits<int>::min()) || n.number > double(std::numeric_limits<int>::max()))
-      throw LoadError(n.line, "number outside the 32-bit range");
-    return static_cast<int>(n.number);
-  }
-  std::string str(const JNode& n) { return text(n); }
-
-  AnimationClip animationClip(const JNode& n) {
-    if (!n.isObject()) fieldTypeError(n, "a clip object");
-    checkKeys(n, {"frames", "fps", "loop", "spin", "bob", "pulse", "swing", "offset", "scale", "hidden", "alpha"},
-              "An animation clip");
-    AnimationClip c;
-    if (auto* f = n.get("frames")) {
-      if (!f->isArray()) fieldTypeError(*f, "a list of pictures");
-      for (auto& s : f->items) c.frames.push_back(sprite(s));
-    }
-    if (auto* v = n.get("fps")) c.fps = numberOf(*v);
-    if (auto* v = n.get("loop")) c.loop = flag(*v);
-    if (auto* v = n.get("spin")) c.spinDegPerSecond = numberOf(*v);
-    if (auto* v = n.get("bob")) {
-      Vec2 b = vec2(*v);
-      c.bobAmplitude = b.x;
-      c.bobPeriod = b.y;
-    }
-    if (auto* v = n.get("pulse")) {
-      Vec2 b = vec2(*v);
-      c.pulseAmplitude = b.x;
-      c.pulsePeriod = b.y;
-    }
-    if (auto* v = n.get("swing")) {
-      Vec2 b = vec2(*v);
-      c.swingDegrees = b.x;
-      c.swingPeriod = b.y;
-    }
-    if (auto* v = n.get("offset")) c.offset = vec2(*v);
-    if (auto* v = n.get("scale")) c.scale = numberOf(*v);
-    if (auto* v = n.get("hidden")) c.hidden = flag(*v);
-    if (auto* v = n.get("alpha")) c.alpha = numberOf(*v);
-    return c;
-  }
-
   void buildComponent(Object& o, const JNode& n) {
     if (!n.isObject()) throw LoadError(n.line, "a component must be a JSON object with a \"type\"");
     const JNode* t = n.get("type");
     if (!t || !t->isString()) throw LoadError(n.line, "a component needs a \"type\"");
-    const std::string& type = t->text;
-    if (type == "Sprite") {
-      checkKeys(n, {"image", "layer", "order", "enabled", "tint"}, "Sprite");
-      auto& c = o.add<SpriteDrawing>();
-      if (auto* v = n.get("image")) c.sprite = sprite(*v);
-      if (auto* v = n.get("layer")) c.layer = str(*v);
-      if (auto* v = n.get("order")) c.order = whole(*v);
-      if (auto* v = n.get("enabled")) c.enabled = flag(*v);
-      if (auto* v = n.get("tint")) c.tint = color(*v);
-    } else if (type == "Animator") {
-      checkKeys(n, {"state", "enabled", "speed", "clips"}, "Animator");
-      auto& c = o.add<Animator>();
-      if (auto* v = n.get("state")) c.state = whole(*v);
-      if (auto* v = n.get("enabled")) c.enabled = flag(*v);
-      if (auto* v = n.get("speed")) c.speed = numberOf(*v);
-      if (auto* v = n.get("clips")) {
-        if (!v->isObject()) fieldTypeError(*v, "an object of clips by state (\"0\", \"1\", \"default\")");
-        for (auto& [k, cn] : v->members) {
-          int state = -1;
-          if (k != "default") {
-            try {
-              std::size_t used = 0;
-              state = std::stoi(k, &used);
-              if (used != k.size()) throw std::invalid_argument(k);
-            } catch (...) {
-              throw LoadError(cn.line, "clip key \"" + k + "\" is not a state number or \"default\"");
-            }
-          }
-          c.clips[state] = animationClip(cn);
+    const ComponentType* type = w_.registry().find(t->text);
+    if (!type) throw LoadError(t->line, "unknown component type \"" + t->text + "\"");
+    std::unique_ptr<Component> made = type->make();
+    Component& c = *made;
+    loadFields(c, n, type->fields, type->name, type->builtIn ? "component" : "behaviour", *this);
+    o.attach(std::move(made));
+    if (type->afterLoad) type->afterLoad(c, *this);
+    if (record_)
+      for (const FieldSpec& f : type->fields)
+        if (f.names.kind != FieldNames::Kind::Nothing) {
+          const JNode* v = n.get(f.name);
+          record_->names.push_back({files_.back(), v ? v->line : t->line, &c, &f});
         }
-      }
-    } else if (type == "Collider") {
-      checkKeys(n, {"shape", "size", "radius", "offset", "trigger", "enabled"}, "Collider");
-      auto& c = o.add<Collider>();
-      if (auto* v = n.get("shape")) {
-        std::string s = str(*v);
-        if (s == "box") c.shape = Collider::Shape::Box;
-        else if (s == "circle") c.shape = Collider::Shape::Circle;
-        else throw LoadError(v->line, "shape must be \"box\" or \"circle\"");
-      }
-      if (auto* v = n.get("size")) c.size = vec2(*v);
-      if (auto* v = n.get("radius")) c.radius = numberOf(*v);
-      if (auto* v = n.get("offset")) c.offset = vec2(*v);
-      if (auto* v = n.get("trigger")) c.trigger = flag(*v);
-      if (auto* v = n.get("enabled")) c.enabled = flag(*v);
-    } else if (type == "Sound") {
-      checkKeys(n, {"clip", "volume", "loop", "playOnAwake"}, "Sound");
-      auto& c = o.add<SoundSource>();
-      if (auto* v = n.get("clip")) c.clip = clip(*v);
-      if (auto* v = n.get("volume")) c.volume = numberOf(*v);
-      if (auto* v = n.get("loop")) c.loop = flag(*v);
-      if (auto* v = n.get("playOnAwake")) c.playOnAwake = flag(*v);
-    } else if (type == "Particles") {
-      checkKeys(n, {"sprites", "rate", "burst", "duration", "loop", "life", "speed", "angle", "gravity", "size", "spin",
-                    "radius", "fade", "max", "playOnAwake", "layer", "order"},
-                "Particles");
-      auto& c = o.add<Particles>();
-      auto& k = c.config;
-      if (auto* v = n.get("sprites")) {
-        if (!v->isArray()) fieldTypeError(*v, "a list of pictures");
-        for (auto& s : v->items) k.sprites.push_back(sprite(s));
-      }
-      if (auto* v = n.get("rate")) k.rate = numberOf(*v);
-      if (auto* v = n.get("burst")) k.burst = whole(*v);
-      if (auto* v = n.get("duration")) k.duration = numberOf(*v);
-      if (auto* v = n.get("loop")) k.loop = flag(*v);
-      if (auto* v = n.get("life")) {
-        Vec2 r = vec2(*v);
-        k.lifeMin = r.x;
-        k.lifeMax = r.y;
-      }
-      if (auto* v = n.get("speed")) {
-        Vec2 r = vec2(*v);
-        k.speedMin = r.x;
-        k.speedMax = r.y;
-      }
-      if (auto* v = n.get("angle")) {
-        Vec2 r = vec2(*v);
-        k.angleMin = r.x;
-        k.angleMax = r.y;
-      }
-      if (auto* v = n.get("gravity")) k.gravity = numberOf(*v);
-      if (auto* v = n.get("size")) {
-        Vec2 r = vec2(*v);
-        k.sizeStart = r.x;
-        k.sizeEnd = r.y;
-      }
-      if (auto* v = n.get("spin")) k.spin = numberOf(*v);
-      if (auto* v = n.get("radius")) k.spawnRadius = numberOf(*v);
-      if (auto* v = n.get("fade")) k.fade = flag(*v);
-      if (auto* v = n.get("max")) k.maxParticles = std::clamp(whole(*v), 0, 5000);
-      if (auto* v = n.get("playOnAwake")) k.playOnAwake = flag(*v);
-      if (auto* v = n.get("layer")) c.layer = str(*v);
-      if (auto* v = n.get("order")) c.order = whole(*v);
-      c.seed(static_cast<std::uint32_t>(w_.nextId() * 2654435761u));
-    } else if (type == "Camera") {
-      checkKeys(n, {"halfHeight", "aspect", "main", "background"}, "Camera");
-      auto& c = o.add<Camera>();
-      if (auto* v = n.get("halfHeight")) c.halfHeight = numberOf(*v);
-      if (auto* v = n.get("aspect")) c.aspect = numberOf(*v);
-      if (auto* v = n.get("main")) c.main = flag(*v);
-      if (auto* v = n.get("background")) c.background = color(*v);
-    } else if (type == "Label") {
-      checkKeys(n, {"text", "size", "color", "outline", "layer", "order", "enabled", "anchor"}, "Label");
-      auto& c = o.add<TextLabel>();
-      if (auto* v = n.get("text")) c.text = str(*v);
-      if (auto* v = n.get("size")) c.size = numberOf(*v);
-      if (auto* v = n.get("color")) c.color = color(*v);
-      if (auto* v = n.get("outline")) c.outline = color(*v);
-      if (auto* v = n.get("layer")) c.layer = str(*v);
-      if (auto* v = n.get("order")) c.order = whole(*v);
-      if (auto* v = n.get("enabled")) c.enabled = flag(*v);
-      if (auto* v = n.get("anchor")) c.anchor = vec2(*v);
-    } else if (type == "ScreenText") {
-      checkKeys(n, {"text", "fontSize", "position", "color", "outline", "anchor", "enabled"}, "ScreenText");
-      auto& c = o.add<ScreenText>();
-      if (auto* v = n.get("text")) c.text = str(*v);
-      if (auto* v = n.get("fontSize")) c.fontSize = numberOf(*v);
-      if (auto* v = n.get("position")) c.position = vec2(*v);
-      if (auto* v = n.get("color")) c.color = color(*v);
-      if (auto* v = n.get("outline")) c.outline = color(*v);
-      if (auto* v = n.get("anchor")) c.anchor = vec2(*v);
-      if (auto* v = n.get("enabled")) c.enabled = flag(*v);
-    } else if (type == "HitTester") {
-      checkKeys(n, {"blocking"}, "HitTester");
-      auto& c = o.add<HitTester>();
-      if (auto* v = n.get("blocking")) {
-        std::string b = v->isString() ? v->text : "";
-        if (b == "none") c.blocking = HitTester::None;
-        else if (b == "flat") c.blocking = HitTester::Flat;
-        else if (b == "solid") c.blocking = HitTester::Solid;
-        else if (b == "all") c.blocking = HitTester::All;
-        else throw LoadError(v->line, "blocking must be \"none\", \"flat\", \"solid\" or \"all\"");
-      }
-    } else if (type == "OnTop") {
-      checkKeys(n, {}, "OnTop");
-      o.add<OnTop>();
-    } else if (type == "Control") {
-      checkKeys(n, {"target", "operation", "argument", "enabled"}, "Control");
-      auto& c = o.add<Control>();
-      if (auto* v = n.get("target")) FieldTraits<Ref<Object>>::load(c.target, *v, *this);
-      // "operation": null makes a tap catcher: the control takes the taps that reach it and
-      // calls nothing (a popup's backdrop). Leaving the key out is a slip.
-      const JNode* op = n.get("operation");
-      bool catcher = op && op->isNull();
-      if (op && !catcher) c.operation = str(*op);
-      if (auto* v = n.get("argument")) {
-        c.hasArgument = true;
-        if (v->isNumber()) {
-          char buf[64];
-          if (v->integer)
-            std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v->number));
-          else
-            std::snprintf(buf, sizeof buf, "%g", v->number);
-          c.argument = buf;
-        } else {
-          c.argument = str(*v);
-        }
-      }
-      if (auto* v = n.get("enabled")) c.enabled = flag(*v);
-      if (c.operation.empty() && !catcher)
-        throw LoadError(n.line, "a Control needs an \"operation\" (null for one that only takes taps)");
-      if (record_ && !catcher) record_->names.push_back({files_.back(), op->line, nullptr, nullptr, &c});
-    } else {
-      const BehaviourType* bt = w_.registry().find(type);
-      if (!bt) throw LoadError(t->line, "unknown component type \"" + type + "\"");
-      auto b = bt->make();
-      b->type_ = bt;
-      Behaviour& ref = *b;
-      for (auto& [k, v] : n.members) {
-        if (k == "type" || k == "comment") continue;
-        const FieldSpec* f = bt->field(k);
-        if (!f) throw LoadError(v.line, type + " has no field \"" + k + "\"");
-        if (!f->editable) throw LoadError(v.line, type + "." + k + " is not set in scene files (it is the behaviour's own state)");
-        f->load(ref, v, *this);
-      }
-      if (record_)
-        for (const FieldSpec& f : bt->fields)
-          if (f.names.kind != FieldNames::Kind::Nothing) {
-            const JNode* v = n.get(f.name);
-            record_->names.push_back({files_.back(), v ? v->line : t->line, &ref, &f, nullptr});
-          }
-      o.attach(std::move(b));
-    }
   }
 
   void discard() {

@@ -9,19 +9,19 @@ namespace engine {
 
 class World;
 class Object;
-class Behaviour;
-class Control;
-struct FieldSpec;
+class Component;
+template <class Host>
+struct FieldOf;
+using FieldSpec = FieldOf<Component>;
 
-/// Where a scene file names something outside its own objects: a behaviour's field whose
-/// kind names a scene or an operation (with the field's line, or the component's when the
-/// file leaves the field at its default), or a Control's operation.
+/// Where a scene file names something outside its own objects: a component's field whose
+/// kind names a scene or an operation (a behaviour's scene field, a Control's operation),
+/// with the field's line, or the component's when the file leaves the field at its default.
 struct NameUse {
   std::string file;
   int line = 0;
-  const Behaviour* behaviour = nullptr;  ///< with `field`
+  const Component* component = nullptr;
   const FieldSpec* field = nullptr;
-  const Control* control = nullptr;  ///< or this
 };
 
 /// A scene (or a lone prefab) as a check builds it: built but detached, no moment has run,

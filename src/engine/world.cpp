@@ -220,7 +220,7 @@ Object* World::findPath(const std::string& path) const {
 // ---- Copies -------------------------------------------------------------------------------
 
 Object& World::copyTree(const Object& src, Object* parent, std::map<Anchor*, std::shared_ptr<Anchor>>& map,
-                        std::vector<std::pair<Component*, const Component*>>& behaviours) {
+                        std::vector<Component*>& copied) {
   owned_.push_back(std::make_unique<Object>(*this, src.name_));
   Object& o = *owned_.back();
   map[src.anchor_.get()] = o.anchor_;
@@ -232,49 +232,37 @@ Object& World::copyTree(const Object& src, Object* parent, std::map<Anchor*, std
     o.parent_ = parent;
     parent->children_.push_back(&o);
   }
+  // Every component from its type's table: a new one at its defaults, then the editor
+  // fields and the own state that copies take over (references remapped by copy()).
   for (auto& c : src.components_) {
-    std::unique_ptr<Component> k;
-    if (c->isBehaviour()) {
-      auto* b = static_cast<const Behaviour*>(c.get());
-      if (!b->type_) continue;
-      auto nb = b->type_->make();
-      nb->type_ = b->type_;
-      for (auto& f : b->type_->fields)
-        if (f.editable) f.copy(*nb, *b);
-      k = std::move(nb);
-      behaviours.emplace_back(k.get(), c.get());
-    } else {
-      k = c->clone();
-      if (!k) continue;
-      behaviours.emplace_back(k.get(), c.get());
-    }
+    const ComponentType* type = c->type();
+    if (!type) continue;
+    std::unique_ptr<Component> k = type->make();
+    for (const FieldSpec& f : type->fields)
+      if (f.editable) f.copy(*k, *c);
+    for (const auto& carry : type->copiedState) carry(*k, *c);
+    copied.emplace_back(k.get());
     map[c->anchor().get()] = k->anchor();
     k->object_ = &o;
     k->id_ = nextId();
     o.components_.push_back(std::move(k));
   }
-  for (Object* child : src.children_) copyTree(*child, &o, map, behaviours);
+  for (Object* child : src.children_) copyTree(*child, &o, map, copied);
   return o;
 }
 
 Object& World::copy(const Object& source, Vec3 position, float rotation, Object* parent) {
   std::map<Anchor*, std::shared_ptr<Anchor>> map;
-  std::vector<std::pair<Component*, const Component*>> comps;
-  Object& root = copyTree(source, nullptr, map, comps);
+  std::vector<Component*> copied;
+  Object& root = copyTree(source, nullptr, map, copied);
   root.name_ = source.name_ + "(Clone)";
   Remap remap = [&map](const std::shared_ptr<Anchor>& a) {
     auto it = map.find(a.get());
     return it == map.end() ? a : it->second;
   };
-  for (auto& [dst, src] : comps) {
-    if (dst->isBehaviour()) {
-      auto* b = static_cast<Behaviour*>(dst);
-      for (auto& f : b->type_->fields)
-        if (f.editable && f.remap) f.remap(*b, remap);
-    } else {
-      dst->remapReferences(remap);
-    }
-  }
+  for (Component* c : copied)
+    for (const FieldSpec& f : c->type()->fields)
+      if (f.editable && f.remap) f.remap(*c, remap);
   roots_.push_back(&root);
   root.setPosition(position);
   root.localRotation_ = rotation;
@@ -296,8 +284,8 @@ void World::sendMessage(Object& receiver, const std::string& name) {
   for (Component* c : comps) {
     if (!c->isBehaviour()) continue;
     auto* b = static_cast<Behaviour*>(c);
-    if (!b->type_) continue;
-    const OperationSpec* op = b->type_->op(name);
+    if (!b->type()) continue;
+    const OperationSpec* op = b->type()->op(name);
     if (!op || op->arity != 0) continue;
     guarded(*b, name.c_str(), [&] { op->call(*b, OpArg{}); });
   }
@@ -309,8 +297,8 @@ void World::invoke(Object& receiver, const std::string& name, const OpArg& arg) 
   for (Component* c : comps) {
     if (!c->isBehaviour()) continue;
     auto* b = static_cast<Behaviour*>(c);
-    if (!b->type_) continue;
-    const OperationSpec* op = b->type_->op(name);
+    if (!b->type()) continue;
+    const OperationSpec* op = b->type()->op(name);
     if (!op) continue;
     guarded(*b, name.c_str(), [&] { op->call(*b, arg); });
   }
@@ -990,13 +978,13 @@ void World::drawList(DrawList& out) {
         item.text.anchor = t->anchor;
       } else if (auto* p = dynamic_cast<Particles*>(c.get())) {
         for (auto& q : p->particles()) {
-          if (p->config.sprites.empty()) break;
-          const Sprite& s = p->config.sprites[std::size_t(q.sprite) % p->config.sprites.size()];
+          if (p->sprites.empty()) break;
+          const Sprite& s = p->sprites[std::size_t(q.sprite) % p->sprites.size()];
           float f = q.life > 0 ? q.age / q.life : 1;
-          float k = p->config.sizeStart + (p->config.sizeEnd - p->config.sizeStart) * f;
+          float k = p->sizeStart + (p->sizeEnd - p->sizeStart) * f;
           Vec2 ws = s.worldSize();
           Color tint;
-          if (p->config.fade) tint.a = 1 - f;
+          if (p->fade) tint.a = 1 - f;
           addSprite(s, q.pos, {ws.x * k, ws.y * k}, q.rotation, tint, content_.layerIndex(p->layer), p->order, pos.z);
         }
       } else if (auto* st = dynamic_cast<ScreenText*>(c.get())) {

@@ -270,7 +270,7 @@ class World {
   Object* hitTest(Vec2 screen);
   void deliverPointer(Object* target, const char* moment, void (Component::*fn)());
   Object& copyTree(const Object& src, Object* parent, std::map<Anchor*, std::shared_ptr<Anchor>>& map,
-                   std::vector<std::pair<Component*, const Component*>>& behaviours);
+                   std::vector<Component*>& copied);
 
   const Registry& registry_;
   Content& content_;

@@ -195,16 +195,16 @@ TEST(HeadlessDay, TheBotPlaysTheDayAndEveryPromotionShowsAndOpensItsOwnGame) {
   ASSERT_TRUE(acEndSlot.is_object() && acEndSlot["imgShow"].is_string()) << "zone AC-end has no picture: " << acEndSlot;
   const std::string acPicture = acSlot["imgShow"], acEndPicture = acEndSlot["imgShow"];
   ASSERT_NE(acPicture, acEndPicture);
-  EXPECT_EQ(field(home, "Tile1", "Sprite", "sprite"), acPicture + lowerLeft);
+  EXPECT_EQ(field(home, "Tile1", "Sprite", "image"), acPicture + lowerLeft);
   EXPECT_EQ(field(home, "Tile1", "AppInAppAds", "linkConnect"), ac[2]);
-  EXPECT_EQ(field(home, "Tile2", "Sprite", "sprite"), acEndPicture + lowerLeft);
+  EXPECT_EQ(field(home, "Tile2", "Sprite", "image"), acEndPicture + lowerLeft);
   EXPECT_EQ(field(home, "Tile2", "AppInAppAds", "linkConnect"), acEnd[2]);
   const json firstPicture = field(home, "LoadAdsApp", "LoadXmlImage", "mySprite");
   const json secondPicture = field(home, "LoadAdsApp", "LoadXmlImage", "mySpriteEnd");
   ASSERT_TRUE(firstPicture.is_string() && secondPicture.is_string()) << "a full-screen picture never arrived";
   ASSERT_NE(firstPicture, secondPicture);
   EXPECT_TRUE(object(home, "PromoPopup").value("activeInScene", false));
-  EXPECT_EQ(field(home, "PromoPopup/Picture", "Sprite", "sprite"), firstPicture);
+  EXPECT_EQ(field(home, "PromoPopup/Picture", "Sprite", "image"), firstPicture);
 
   // The quit dialog: two different games of zone B, each with its own quarter.
   json quit = readDump(dir.file("quit.json"));
@@ -218,7 +218,7 @@ TEST(HeadlessDay, TheBotPlaysTheDayAndEveryPromotionShowsAndOpensItsOwnGame) {
     json picture;
     for (auto& slot : quit["classValues"]["AppInAppGetter.games_zoneB"])
       if (slot.is_object() && slot["link"] == id) picture = slot["imgShow"];
-    EXPECT_EQ(field(quit, tile, "Sprite", "sprite"), picture) << tile;
+    EXPECT_EQ(field(quit, tile, "Sprite", "image"), picture) << tile;
     EXPECT_EQ(field(quit, tile, "Sprite", "enabled"), true) << tile;
     EXPECT_EQ(field(quit, tile, "Collider", "enabled"), true) << tile;
   }
@@ -227,7 +227,7 @@ TEST(HeadlessDay, TheBotPlaysTheDayAndEveryPromotionShowsAndOpensItsOwnGame) {
   // End: the popup shows the second full-screen promotion.
   json end = readDump(dir.file("end.json"));
   EXPECT_TRUE(object(end, "PromoPopup").value("activeInScene", false));
-  EXPECT_EQ(field(end, "PromoPopup/Picture", "Sprite", "sprite"), secondPicture);
+  EXPECT_EQ(field(end, "PromoPopup/Picture", "Sprite", "image"), secondPicture);
 
   // Each tap opened the store page of the game it showed, in the order tapped (the bot passes
   // the grown-ups' gate that each tap opens).

@@ -218,7 +218,7 @@ TEST(SceneFiles, ProblemsNameTheFileAndTheLine) {
   };
   const Case cases[] = {
       {"{\n \"objects\": [\n  {\"name\": \"X\", \"components\": [{\"type\": \"Nope\"}]}]}", "<Bad>:3: unknown component type \"Nope\""},
-      {"{\n \"objects\": [\n  {\"name\": \"X\",\n   \"components\": [{\"type\": \"Probe\", \"nope\": 1}]}]}", "<Bad>:4: Probe has no field \"nope\""},
+      {"{\n \"objects\": [\n  {\"name\": \"X\",\n   \"components\": [{\"type\": \"Probe\", \"nope\": 1}]}]}", "<Bad>:4: Probe has no field \"nope\" (it takes tag, other, peer, quiet)"},
       {"{\"objects\": [\n{\"name\": \"X\", \"components\": [{\"type\": \"Probe\",\n \"other\": \"Missing/Path\"}]}]}", "<Bad>:3: no object \"Missing/Path\" in this scene"},
       {"{\"objects\": [{\"name\": \"X\", \"components\": [\n{\"type\": \"Sprite\", \"image\": \"art/none.svg\"}]}]}", "<Bad>:2: no image \"art/none.svg\" in the content (or it has no size)"},
       {"{\"objects\": [{\"name\": \"X\", \"components\": [\n{\"type\": \"Probe\", \"frames\": 3}]}]}", "<Bad>:2: Probe.frames is not set in scene files (it is the behaviour's own state)"},
