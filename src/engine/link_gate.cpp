@@ -23,9 +23,7 @@ bool LinkGate::openLink(const std::string& url) {
     return false;
   }
   waiting_ = url;
-  timeScale_ = world_.timeScale();
-  soundPaused_ = world_.soundPaused();
-  world_.stopGame();
+  world_.holdGameStop(kStopHolder);
   try {
     gate_ = world_.spawnPrefab(kPrefab).ref("parental gate");
   } catch (const std::exception& e) {
@@ -49,8 +47,7 @@ void LinkGate::close() {
   passText_ = nullptr;
   if (Object* g = gate_.get()) g->remove();
   gate_.reset();
-  world_.setTimeScale(timeScale_);
-  world_.setSoundPaused(soundPaused_);
+  world_.releaseGameStop(kStopHolder);
 }
 
 }  // namespace engine

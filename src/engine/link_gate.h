@@ -6,8 +6,8 @@
 // With the deployment setting "parentalGate" on (also when it is missing), a link is not
 // opened at once: it waits while the grown-ups' gate, the content's prefab
 // "prefabs/parental-gate.json", opens over the scene with the game stopped. pass() hands the
-// waiting link to the device; close() drops it. Both take the gate away and give the game
-// back its time scale and sound pause as they were when the gate opened. The back key closes
+// waiting link to the device; close() drops it. Both take the gate away and release the gate's
+// hold on the game stop; a game that something else holds stopped stays stopped. The back key closes
 // an open gate (World::stepInput) and reaches nothing else in that frame. With the setting
 // off, links go to the device at once, as they did before the gate existed.
 //
@@ -28,6 +28,8 @@ class Object;
 class LinkGate : public Device {
  public:
   static constexpr const char* kPrefab = "prefabs/parental-gate.json";
+  /// The gate's name among the holders of the game stop (World::holdGameStop).
+  static constexpr const char* kStopHolder = "grown-ups' gate";
 
   LinkGate(World& world, Device& device) : world_(world), device_(device) {}
 
@@ -62,8 +64,6 @@ class LinkGate : public Device {
   std::optional<std::string> waiting_;
   Ref<Object> gate_{"parental gate"};
   std::function<std::string()> passText_;
-  float timeScale_ = 1;
-  bool soundPaused_ = false;
 };
 
 }  // namespace engine

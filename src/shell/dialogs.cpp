@@ -49,18 +49,12 @@ void FullScreen::onFrame() {
 }
 
 void FullScreen::showQuitDialog() {
-  game::DialogQuit* dialog = DialogQuit->find<game::DialogQuit>();
   if (DialogQuit->activeInScene()) {
-    if (dialog)
-      dialog->giveBackGame();
-    else
-      world().resumeGame();
+    world().releaseGameStop(game::DialogQuit::kStopHolder);
     if (EnableBanner) MyAdsManager::ShowBanner(world());
     DialogQuit->setActive(false);
   } else {
-    const engine::World::GameStop found = world().gameStop();
-    world().stopGame();
-    if (dialog) dialog->openedOver(found);
+    world().holdGameStop(game::DialogQuit::kStopHolder);
     if (EnableBanner) MyAdsManager::HideBanner(world());
     DialogQuit->setActive(true);
   }
@@ -84,12 +78,12 @@ void StartDialog::onFrame() {
   if (check) return;
   check = true;
   if (checkbanner) world().findByType<GameManager>("the scene's GameManager").require();
-  world().stopGame();
+  world().holdGameStop(kStopHolder);
 }
 
 void StartDialog::onDeactivated() {
   check = false;
-  world().resumeGame();
+  world().releaseGameStop(kStopHolder);
   if (checkbanner && (!checkShow || !checkShow->activeSelf()))
     world().findByType<GameManager>("the scene's GameManager").require();
 }

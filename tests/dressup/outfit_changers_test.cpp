@@ -309,7 +309,7 @@ TEST(BootCountdown, CountsFramesFromFifteenToZeroThenShowsGoalAndNext) {
 TEST(BootCountdown, TimeScaleDoesNotSlowTheCountdown) {
   HeadlessWorld w;
   w.loadText(sceneWith(boot(0)));
-  w->stopGame();
+  w->holdGameStop("test");
   w.step(1500);
   EXPECT_EQ(w.get<engine::ScreenText>("GUIText").text, "0");
   EXPECT_TRUE(w.obj("Next").activeSelf());
