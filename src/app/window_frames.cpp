@@ -35,15 +35,14 @@ bool WindowFrames::step() {
   lastFrame_ = frame;
   if (frame == 2 && openSound_) openSound_();
   rt_.ads->advance(1.0 / 60.0);
+  rt_.ads->setWindow(window_.width(), window_.height(), window_.pixelsPerPoint());
   covered_ = rt_.ads->view().interstitialVisible;
   for (const engine::InputEvent& e : window_.pollEvents()) {
     if (e.kind == engine::InputEvent::Kind::Quit) rt_.world->queueInput(e);
-    if (!covered_) {
+    if (!covered_)
       rt_.world->queueInput(e);
-    } else if (e.kind == engine::InputEvent::Kind::PointerDown &&
-               rt_.ads->closeButtonHit(e.x / float(window_.width()), e.y / float(window_.height()))) {
-      rt_.ads->closeInterstitial();
-    }
+    else
+      rt_.ads->takeInput(e);  // its close button or the back key closes it
   }
   // While an interstitial covers the window the game holds as a phone holds it: no game
   // frame runs and the sound pauses until it closes (and while the window is minimised).

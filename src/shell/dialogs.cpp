@@ -2,6 +2,7 @@
 
 #include "ads/my_ads_manager.h"
 #include "engine/log.h"
+#include "shell/popup.h"
 #include "shell/quit_dialog.h"
 #include "shell/scene_flow.h"
 
@@ -43,6 +44,10 @@ void FullScreen::onFrame() {
     closeTermsPopup(*p1);
   } else if (auto x = world().find("xmlTems")) {
     x->setActive(false);
+  } else if (DialogQuit && Popup::uppermostOnTop(world()) == DialogQuit.get()) {
+    showQuitDialog();  // the open quit dialog lies uppermost: it closes
+  } else if (Popup* popup = Popup::uppermost(world())) {
+    popup->Close();  // an open popup closes before the quit dialog may open
   } else if (DialogQuit) {
     showQuitDialog();
   }

@@ -14,7 +14,9 @@ class AppInAppAdsZoneB;
 /// On every scene's "Main Camera": fixes the picture shape at 5:3, makes world objects in
 /// front of interface controls take the pointer, shows or hides the banner for the scene,
 /// and handles the back key: it closes the terms popup "TermOfUse2", else "TermOfUse1", else
-/// hides "xmlTems", else toggles the scene's quit dialog.
+/// hides "xmlTems", else closes the quit dialog where it lies uppermost, else closes the
+/// uppermost open Popup (popup.h), else opens the scene's quit dialog. So the quit dialog
+/// never opens over an open popup.
 class FullScreen : public engine::Behaviour {
   LD_BEHAVIOUR(FullScreen)
  public:
