@@ -29,7 +29,10 @@ void ParentalGate::onCreated() {
   world().linkGate().describePass([this] { return tapsToPass(); });
   newCode();
   const std::string& link = world().linkGate().waitingLink();
-  note->text = link.rfind("market:", 0) == 0 ? "This opens the app store." : "This opens a web page.";
+  const std::string& purpose = world().linkGate().waitingPurpose();
+  note->text = !purpose.empty()                   ? purpose
+               : link.rfind("market:", 0) == 0 ? "This opens the app store."
+                                                : "This opens a web page.";
 }
 
 void ParentalGate::onDestroyed() { world().linkGate().close(); }

@@ -63,6 +63,7 @@ TEST(TermsScreen, FreshInstallShowsTheTermsWithMusicAndAcceptingIsRememberedForT
   EXPECT_TRUE(w.obj("Music").find<engine::SoundSource>()->isPlaying());
 
   w.tap(spot(w, "Accept"));
+  ASSERT_TRUE(w.passGate());
   EXPECT_EQ(stored(w, "CheckTermsOfUse"), 1);
   EXPECT_TRUE(switchedTo(w, "Intro"));
 
@@ -136,9 +137,52 @@ TEST(TermsScreen, TheGrownUpsPathPlaysTheTermsPopupsInTheBackKeysOrder) {
   w.tap(spot(w, "RulesLink"));
   w.tap(spot(w, "TermsPopups/xmlTems/AllTerms"));
   w.tap(spot(w, "TermsPopups/TermOfUse1/OK"));
+  ASSERT_TRUE(w.passGate());
   w.step();
   EXPECT_EQ(stored(w, "CheckTermsOfUse"), 1);
   EXPECT_EQ(w->sceneName(), "HomeLoading");
+}
+
+// The terms are a grown-up's answer. With the gate on, the accept button and the terms' own
+// OK open the grown-ups' gate: only passing it stores "CheckTermsOfUse" and goes on; closing
+// it leaves the terms unanswered on the screen. With the gate off, one tap accepts.
+TEST(TermsScreen, AcceptingPassesTheGrownUpsGateFirst) {
+  struct Route {
+    const char* button;
+    const char* next;
+  };
+  const Route routes[] = {{"Accept", "Intro"}, {"TermsPopups/TermOfUse1/OK", "HomeLoading"}};
+  for (const Route& r : routes) {
+    for (const char* how : {"gate closed", "gate passed", "gate off"}) {
+      SCOPED_TRACE(std::string(r.button) + ", " + how);
+      HeadlessWorld w;
+      if (std::string(how) == "gate off") w.deployment.set("parentalGate", false);
+      w.loadScene("Terms");
+      w.step();
+      w.obj("TermsPopups/TermOfUse2").setActive(false);
+      if (std::string(r.button) != "Accept") w.obj("TermsPopups/TermOfUse1").setActive(true);
+      w.step();
+      w.tap(spot(w, r.button));
+      if (std::string(how) == "gate off") {
+        EXPECT_FALSE(w->linkGate().isOpen());
+      } else {
+        ASSERT_TRUE(w->linkGate().isOpen());
+        EXPECT_FALSE(w.settings->has("CheckTermsOfUse")) << "stored before the gate";
+        if (std::string(how) == "gate closed") {
+          w.back();
+          w.step(60);
+          EXPECT_FALSE(w.settings->has("CheckTermsOfUse"));
+          EXPECT_EQ(w->sceneName(), "Terms");
+          EXPECT_EQ(w->timeScale(), 1);
+          continue;
+        }
+        ASSERT_TRUE(w.passGate());
+      }
+      w.step();
+      EXPECT_EQ(stored(w, "CheckTermsOfUse"), 1);
+      EXPECT_TRUE(switchedTo(w, r.next));
+    }
+  }
 }
 
 // ---- The terms popups ----
