@@ -185,6 +185,36 @@ TEST(TermsScreen, AcceptingPassesTheGrownUpsGateFirst) {
   }
 }
 
+// Each terms popup lies centred on the view, and its card hides the terms screen's own
+// buttons: none of them ("I agree" the largest) peeks out beside it.
+TEST(TermsScreen, EachPopupIsCentredAndItsCardCoversTheScreensButtons) {
+  struct Box {
+    float left, right, bottom, top;
+  };
+  auto drawn = [](engine::Object& o, float inset) {
+    const auto* d = o.find<engine::SpriteDrawing>();
+    const engine::Vec2 b = d->boundsSize();
+    const engine::Vec3 p = o.position();
+    return Box{p.x - b.x * (0.5f - inset), p.x + b.x * (0.5f - inset), p.y - b.y * (0.5f - inset),
+               p.y + b.y * (0.5f - inset)};
+  };
+  HeadlessWorld w;
+  w.loadScene("Terms");
+  w.step();
+  for (const char* popup : {"TermOfUse2", "xmlTems", "TermOfUse1"}) {
+    SCOPED_TRACE(popup);
+    // The card's outline lies 3.5 % of the picture inside its edges (art/consent/popup-card.svg).
+    const Box card = drawn(w.obj(std::string("TermsPopups/") + popup + "/Card"), 0.035f);
+    EXPECT_NEAR((card.left + card.right) / 2, 0, 1e-3) << "off-centre";
+    EXPECT_NEAR((card.bottom + card.top) / 2, 0, 0.3) << "off-centre";
+    for (const char* button : {"Accept", "PrivacyLink", "RulesLink"}) {
+      const Box b = drawn(w.obj(button), 0);
+      EXPECT_TRUE(b.left >= card.left && b.right <= card.right && b.bottom >= card.bottom && b.top <= card.top)
+          << button << " peeks out beside the card";
+    }
+  }
+}
+
 // ---- The terms popups ----
 
 class TermsPopups : public ::testing::Test {
