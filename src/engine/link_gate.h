@@ -40,6 +40,7 @@ class LinkGate : public Device {
   void quit() override { device_.quit(); }
   bool networkReachable() override { return device_.networkReachable(); }
   bool inEditor() const override { return device_.inEditor(); }
+  void poll() override { device_.poll(); }
 
   /// Something only a grown-up may do for the child: `granted` runs once a grown-up has
   /// passed the gate (at once with the gate off), never when the gate is closed. `purpose`

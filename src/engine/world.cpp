@@ -596,6 +596,7 @@ void World::step(float seconds) {
   stepFrames();
   stepTimers();
   if (services_.downloads) services_.downloads->poll(0);
+  device().poll();
   {
     std::vector<std::function<void()>> posted;
     {
