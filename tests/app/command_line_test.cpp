@@ -112,16 +112,10 @@ TEST(CommandLine, PlayWebSaysWhatIsWrongWithItsArgumentsBeforeBuilding) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const std::string cmd = std::string(LD_SOURCE_DIR) + "/play --web " + c.args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << out;
-    EXPECT_NE(out.find(c.says), std::string::npos) << out;
-    EXPECT_EQ(out.find("building"), std::string::npos) << "it built before saying so:\n" << out;
+    const apptest::RunResult r = apptest::runCommand(std::string(LD_SOURCE_DIR) + "/play --web " + c.args);
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("building"), std::string::npos) << "it built before saying so:\n" << r.output;
   }
 }
 

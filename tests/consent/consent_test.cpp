@@ -243,9 +243,13 @@ TEST_F(TermsPopups, ControlsReachTheOperations) {
 }
 
 TEST_F(TermsPopups, CloseHidesDestroyRemovesAndTheVeilKeepsTapsFromTheScene) {
-  w.tap({-7, -4});  // outside the card, over the scene's own button
+  w.tap({0, -2.2f});  // on the card, on no button
+  EXPECT_TRUE(w.obj("TermsPopups/TermOfUse1").activeSelf());
+  w.tap({-7, -4});  // outside the card, over the scene's own button: it closes the popup
   EXPECT_TRUE(w.device.links.empty());
+  EXPECT_FALSE(w.obj("TermsPopups/TermOfUse1").activeSelf());
 
+  w.obj("TermsPopups/TermOfUse1").setActive(true);
   w.tap(at("TermsPopups/TermOfUse1/Close"));
   EXPECT_FALSE(w.obj("TermsPopups/TermOfUse1").activeSelf());
 
