@@ -30,6 +30,7 @@ export const phoneProfile = {
 /// time each scene loaded (gameReport.scenes is filled by page.js as scenes load).
 function recordFrames() {
   const seen = (globalThis.longFramesSeen = { frames: [], scenes: [] });
+  globalThis.ldFrameWork = [];  // the game's own account of each frame (src/web/main.cpp)
   new PerformanceObserver((list) => {
     for (const e of list.getEntries()) seen.frames.push({ start: e.startTime, duration: e.duration });
   }).observe({ type: "long-animation-frame", buffered: true });
@@ -68,6 +69,32 @@ function byScene(seen, firstFrameMs) {
   return order.map((name) => ({ scene: name, longFramesMs: (scenes.get(name) || []).sort((a, b) => b - a) }));
 }
 
+/// The long frames over `limitMs` after the first game frame, each with the game's own account
+/// of the frames that ended inside it (usually one): where the time went.
+function overLimit(seen, work, firstFrameMs, limitMs) {
+  const over = [];
+  for (const f of seen.frames) {
+    if (f.duration <= limitMs || (firstFrameMs !== null && f.start <= firstFrameMs)) continue;
+    const inside = work.filter((w) => w.at >= f.start && w.at <= f.start + f.duration + 1);
+    const sum = (key) => inside.reduce((total, w) => total + w[key], 0);
+    over.push({
+      durationMs: Math.round(f.duration),
+      scene: inside.length ? inside[inside.length - 1].scene : "",
+      frames: inside.map((w) => w.frame),
+      steps: sum("steps"),
+      gameMs: Math.round(sum("ms")),
+      preparationMs: Math.round(sum("preparationMs")),
+      rasterMs: Math.round(sum("rasterMs")),
+      rasterPixels: sum("rasterPixels"),
+      textMs: Math.round(sum("textMs")),
+      texts: sum("texts"),
+      preparing: Object.fromEntries(["read", "build", "compose", "jobs", "bands", "upload", "texts"].map(
+        (k) => [k, Math.round(inside.reduce((total, w) => total + w.preparing[k], 0))])),
+    });
+  }
+  return over;
+}
+
 /// Loads `gameAddress` (the page's folder, "http://host/game/") in a fresh profile with the
 /// phone's profile and lets the bot play; resolves with each run's long frames by scene.
 export async function measureLongFrames(browser, gameAddress, options = {}) {
@@ -90,13 +117,15 @@ export async function measureLongFrames(browser, gameAddress, options = {}) {
         timeout: options.timeoutMs ?? 1_800_000,
         polling: 500,
       });
-      const { seen, report, canvas } = await page.evaluate(() => ({
+      const { seen, work, report, canvas } = await page.evaluate(() => ({
         seen: globalThis.longFramesSeen,
+        work: globalThis.ldFrameWork,
         report: globalThis.gameReport,
         canvas: [document.getElementById("canvas").width, document.getElementById("canvas").height],
       }));
       results.push({ run: run + 1, canvas, ended: report.ended, firstFrameMs: report.firstFrameMs,
-                     scenes: byScene(seen, report.firstFrameMs) });
+                     scenes: byScene(seen, report.firstFrameMs),
+                     overLimit: overLimit(seen, work, report.firstFrameMs, options.limitMs ?? 100) });
     } finally {
       await context.close();
     }
@@ -120,6 +149,18 @@ export function printLongFrames(results, limitMs = 100) {
     console.log(`| ${name} | ${cells.join(" | ")} |`);
   }
   const worst = Math.max(0, ...results.flatMap((r) => r.scenes.flatMap((s) => s.longFramesMs)));
+  for (const r of results) {
+    if (!r.overLimit?.length) continue;
+    console.log(`\nrun ${r.run}: frames over ${limitMs} ms, with the game's own account of them (ms)`);
+    console.log("| scene | frame | long frame | game's work | steps | preparing (read, build, compose, jobs, bands, upload, texts) | painter's rasters (pixels) | painter's texts |");
+    console.log("| --- | --- | --- | --- | --- | --- | --- | --- |");
+    for (const o of r.overLimit) {
+      const p = o.preparing;
+      console.log(`| ${o.scene} | ${o.frames.join(", ")} | ${o.durationMs} | ${o.gameMs} | ${o.steps} | ` +
+                  `${o.preparationMs} (${p.read}, ${p.build}, ${p.compose}, ${p.jobs}, ${p.bands}, ${p.upload}, ${p.texts}) | ` +
+                  `${o.rasterMs} (${o.rasterPixels}) | ${o.textMs} (${o.texts}) |`);
+    }
+  }
   for (const r of results)
     console.log(`run ${r.run}: canvas ${r.canvas.join("x")}, first frame at ${Math.round(r.firstFrameMs)} ms, ended: ${r.ended}`);
   console.log(`slowest frame after the first game frame: ${worst} ms (${worst > limitMs ? "over" : "within"} ${limitMs} ms)`);

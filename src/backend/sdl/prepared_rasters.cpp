@@ -1,6 +1,7 @@
 #include "backend/sdl/prepared_rasters.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <mutex>
 #include <set>
@@ -273,34 +274,59 @@ void PreparedRasters::rasteriseBands() {
 
 void PreparedRasters::advance(std::size_t uploadBytes) {
   if (!pool_) return;
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  };
+  const Clock::time_point start = Clock::now();
   collect();
   startJobs();
+  const Clock::time_point started = Clock::now();
   if (framePixels_ > 0) rasteriseBands();
+  const Clock::time_point banded = Clock::now();
   if (uploadBytes > 0) upload(uploadBytes);
   recount();
+  work_.startMs += ms(start, started);
+  work_.bandsMs += ms(started, banded);
+  work_.uploadMs += ms(banded, Clock::now());
 }
 
 bool PreparedRasters::take(const std::string& path, int edge, Taken* out) {
   auto it = items_.find(Key{path, edge});
   if (it == items_.end()) return false;
   Item& item = it->second;
-  bool ok = false;
-  if (item.state == State::Ready) ok = uploadRows(item, 0, nullptr) && item.texture && !item.pixels;
-  if (!ok) {
-    ++missed_;
-    if (item.state == State::Running) --running_;
-  } else {
-    ++handedOver_;
-    int w = 0, h = 0;
-    SDL_QueryTexture(item.texture, nullptr, nullptr, &w, &h);
-    *out = {item.texture, w, h};
-    item.texture = nullptr;  // the painter's now
+  if (item.state == State::Ready && uploadRows(item, 0, nullptr) && item.texture && !item.pixels) {
+    handOver(it, out);
+    return true;
   }
+  ++missed_;
+  if (item.state == State::Running) --running_;
   release(item);
   items_.erase(it);
   order_.erase(std::remove(order_.begin(), order_.end(), Key{path, edge}), order_.end());
   recount();
-  return ok;
+  return false;
+}
+
+bool PreparedRasters::takeIfMade(const std::string& path, int edge, Taken* out) {
+  auto it = items_.find(Key{path, edge});
+  if (it == items_.end() || it->second.state != State::Ready || !it->second.texture || it->second.pixels) return false;
+  handOver(it, out);
+  return true;
+}
+
+void PreparedRasters::handOver(std::map<Key, Item>::iterator it, Taken* out) {
+  Item& item = it->second;
+  ++handedOver_;
+  int w = 0, h = 0;
+  SDL_QueryTexture(item.texture, nullptr, nullptr, &w, &h);
+  *out = {item.texture, w, h};
+  item.texture = nullptr;  // the painter's now
+  const Key key = it->first;
+  release(item);
+  items_.erase(it);
+  order_.erase(std::remove(order_.begin(), order_.end(), key), order_.end());
+  recount();
 }
 
 void PreparedRasters::dropTextures() {
@@ -331,6 +357,11 @@ PreparedRasters::Counts PreparedRasters::counts() const {
     }
   }
   return c;
+}
+
+bool PreparedRasters::holds(const std::string& path, int edge) const {
+  auto it = items_.find(Key{path, edge});
+  return it != items_.end() && it->second.state != State::Failed;
 }
 
 bool PreparedRasters::holds(const std::string& path) const {

@@ -74,6 +74,9 @@ class PreparedRasters {
   /// ready (the rest of its texture is made now if need be). False otherwise: it is dropped,
   /// and the painter rasterises it itself.
   bool take(const std::string& path, int edge, Taken* out);
+  /// Where the painter draws a stand-in meanwhile (FramePainter::useStandIns): the texture of
+  /// exactly (path, edge) when it is whole; otherwise false, and it goes on being made.
+  bool takeIfMade(const std::string& path, int edge, Taken* out);
 
   /// Forgets the textures (the renderer lost them); their pixels are prepared again.
   void dropTextures();
@@ -93,8 +96,19 @@ class PreparedRasters {
   Counts counts() const;
   /// Whether a raster of `path` (at any edge) is wanted and held.
   bool holds(const std::string& path) const;
+  /// Whether the raster of `path` at `edge` is wanted and held, and has not failed.
+  bool holds(const std::string& path, int edge) const;
   /// Jobs started and not yet taken in.
   std::size_t jobsUnderWay() const { return running_; }
+
+  /// Milliseconds spent in advance() on the frame thread since it was made, by part
+  /// (read-only; for measurements of where a frame's time went).
+  struct Work {
+    double startMs = 0;   ///< starting jobs (with a pool that runs them at once, the jobs themselves)
+    double bandsMs = 0;   ///< rasterising bands in frames
+    double uploadMs = 0;  ///< making textures of the pixels
+  };
+  const Work& work() const { return work_; }
 
   struct Mailbox;  ///< where jobs leave their pixels (shared with them)
 
@@ -122,6 +136,8 @@ class PreparedRasters {
   std::size_t held(const Item& item) const;
   void release(Item& item);
   void recount();
+  /// Gives the item's whole texture to the painter and forgets the item.
+  void handOver(std::map<Key, Item>::iterator it, Taken* out);
 
   SDL_Renderer* renderer_;
   std::string contentDir_;
@@ -135,6 +151,7 @@ class PreparedRasters {
   std::size_t bytes_ = 0;
   std::size_t handedOver_ = 0, missed_ = 0;
   std::size_t framePixels_ = 0;
+  Work work_;
 };
 
 }  // namespace engine::sdl

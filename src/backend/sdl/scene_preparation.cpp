@@ -21,6 +21,13 @@ namespace {
 /// stored another target) and two trims of what is held to the memory bound.
 constexpr int kRereadEveryFrames = 60;
 
+/// Adds the time from its making to its end to `ms`.
+struct TimeInto {
+  double& ms;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  ~TimeInto() { ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); }
+};
+
 bool isSvg(const std::string& path) {
   if (path.size() < 4) return false;
   std::string ext = path.substr(path.size() - 4);
@@ -61,12 +68,17 @@ void ScenePreparation::afterFrame(int outputWidth, int outputHeight) {
   noticeScene();
   collectBuilds();
   builtThisFrame_ = false;
-  if (oneBuildAFrame_ && framesInScene_ > 1) askForBuilds();
+  if (oneBuildAFrame_ && framesInScene_ > 1) {
+    TimeInto t{work_.buildMs};
+    askForBuilds();
+  }
   if (framesInScene_ == 1) {
     // The frame after the load: its first-frame moments have run (a start screen has chosen
     // what it shows), so the world tells what the scene holds and where it leads.
+    TimeInto t{work_.readMs};
     readRunningScene();
   } else if (framesInScene_ > 1 && framesInScene_ % kRereadEveryFrames == 0) {
+    TimeInto t{work_.readMs};
     std::vector<std::string> next = scenesLeadingOn(world_.activeObjects(), world_.registry(), scene_);
     if (next != next_) {
       next_ = std::move(next);
@@ -75,10 +87,15 @@ void ScenePreparation::afterFrame(int outputWidth, int outputHeight) {
     dirty_ = true;
   }
   if (outputWidth != lastWidth_ || outputHeight != lastHeight_) dirty_ = true;
+  if (painter_.standInsChanged() != standInsSeen_) dirty_ = true;
   lastWidth_ = outputWidth;
   lastHeight_ = outputHeight;
-  if (dirty_ && framesInScene_ >= 1) composeWants(outputWidth, outputHeight);
+  if (dirty_ && framesInScene_ >= 1) {
+    TimeInto t{work_.composeMs};
+    composeWants(outputWidth, outputHeight);
+  }
   rasters_.advance(kUploadBytesPerFrame);
+  TimeInto t{work_.textMs};
   makeTexts();
 }
 
@@ -170,6 +187,7 @@ void ScenePreparation::collectBuilds() {
 
 void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
   dirty_ = false;
+  standInsSeen_ = painter_.standInsChanged();
   std::vector<PreparedRasters::Want> wants;
   std::set<std::pair<std::string, int>> used;  // every raster wanted, made already or not
   std::size_t need = 0;
@@ -202,8 +220,10 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
     for (const std::string& s : next_)
       if (const ScenePictures* p = plan(s)) add(*p, pick);
   };
-  // The next scenes' first frames, with what their first moments show (a start popup, which
-  // the switch frame would otherwise rasterise), then the rest their active objects hold.
+  // What shows now as a stand-in; the next scenes' first frames, with what their first
+  // moments show (a start popup, which the switch frame would otherwise rasterise); then the
+  // rest their active objects hold.
+  for (const FramePainter::StandIn& s : painter_.standInsWanted()) addPicture(s.path, s.imageWidth, s.imageHeight, s.edge);
   forNext([](const PictureUse& u) { return u.atStart; });
   forNext([](const PictureUse& u) { return u.onActive && !u.atStart; });
   // Everything else waits for something that may never come (a drag, a popup opened, an
