@@ -192,6 +192,8 @@ int main() {
     p.preparation->alsoOverScenes(std::move(overlay));
   }
   p.frames->setAfterDraw([&p] {
+    // The second frame opens the sound (tens of milliseconds on a phone): nothing more.
+    if (p.drawn == 1) return;
     const double start = emscripten_get_now();
     p.preparation->afterFrame(p.window.width(), p.window.height());
     p.preparationMs = emscripten_get_now() - start;

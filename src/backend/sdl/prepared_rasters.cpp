@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::size_t kMostJobsUnderWay = 2;
 constexpr std::size_t kMostJobsStartedAFrame = 2;
+/// In frames, a job started is made on the frame thread: an SVG read and parsed (a
+/// background: about 4 ms natively, 30 ms on a slowed phone), a bitmap decoded.
+constexpr std::size_t kMostJobsStartedAFrameInFrames = 1;
 /// Pixels waiting to be made into textures (and expected of the jobs under way) before no
 /// further job starts: rasterising outruns the uploads, and every waiting raster is memory
 /// held twice over for a while.
@@ -184,7 +187,9 @@ void PreparedRasters::startJobs() {
     if (item.state == State::Ready && item.pixels) waiting += pixelBytes(item.pixels->w, item.pixels->h);
   }
   for (const Key& key : order_) {
-    if (running_ >= kMostJobsUnderWay || started >= kMostJobsStartedAFrame) break;
+    if (running_ >= kMostJobsUnderWay ||
+        started >= (framePixels_ > 0 ? kMostJobsStartedAFrameInFrames : kMostJobsStartedAFrame))
+      break;
     Item& item = items_.at(key);
     if (item.state != State::Queued) continue;
     if (waiting > 0 && waiting + item.expected > kMostPixelsWaiting) break;
@@ -258,12 +263,10 @@ void PreparedRasters::rasteriseBands() {
     Item& item = items_.at(key);
     if (item.state != State::Running || !item.bands) continue;
     SvgBands& bands = *item.bands;
-    const int before = bands.ok() ? bands.width() : 0;
-    if (bands.ok() && !bands.advance(framePixels_ - made)) {
-      made = framePixels_;  // the budget is spent (advance makes at least one band)
-      continue;
-    }
-    made += std::size_t(before) * std::size_t(kSvgBandRows);
+    const int rowsBefore = bands.rowsMade();
+    const bool finished = bands.ok() && bands.advance(framePixels_ - made);
+    made += std::size_t(bands.rowsMade() - rowsBefore) * std::size_t(bands.width());
+    if (bands.ok() && !finished) continue;  // the budget is spent (advance makes at least one band)
     --running_;
     SDL_Surface* pixels = inTextureFormat(bands.take(), textureFormats_);
     item.bands.reset();

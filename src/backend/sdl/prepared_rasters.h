@@ -7,9 +7,10 @@
 // exactly that edge (FramePainter::setPrepared); anything not ready by then it makes itself,
 // as it always has.
 //
-// At most two jobs are under way at a time and at most two start in one frame: the pool
-// stays free for downloaded pictures, and a pool that runs its jobs at once (no threads)
-// rasterises a couple of pictures a frame instead of all of them in one.
+// At most two jobs are under way at a time and at most two start in one frame (one where the
+// frame thread makes them: rasteriseInFrames): the pool stays free for downloaded pictures,
+// and a pool that runs its jobs at once (no threads) rasterises a couple of pictures a frame
+// instead of all of them in one.
 //
 // Use on the renderer's thread (the frame thread); jobs touch only their own pixels.
 #include <SDL2/SDL.h>

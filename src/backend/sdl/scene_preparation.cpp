@@ -72,17 +72,19 @@ void ScenePreparation::afterFrame(int outputWidth, int outputHeight) {
     TimeInto t{work_.buildMs};
     askForBuilds();
   }
+  bool readThisFrame = false;
   if (framesInScene_ == 1) {
     // The frame after the load: its first-frame moments have run (a start screen has chosen
     // what it shows), so the world tells what the scene holds and where it leads.
     TimeInto t{work_.readMs};
     readRunningScene();
+    readThisFrame = true;
   } else if (framesInScene_ > 1 && framesInScene_ % kRereadEveryFrames == 0) {
     TimeInto t{work_.readMs};
     std::vector<std::string> next = scenesLeadingOn(world_.activeObjects(), world_.registry(), scene_);
     if (next != next_) {
       next_ = std::move(next);
-      askForBuilds();
+      if (!oneBuildAFrame_) askForBuilds();  // else from the next frame on
     }
     dirty_ = true;
   }
@@ -94,6 +96,9 @@ void ScenePreparation::afterFrame(int outputWidth, int outputHeight) {
     TimeInto t{work_.composeMs};
     composeWants(outputWidth, outputHeight);
   }
+  // On the frame thread, a frame that read the scene or built one does nothing more: each
+  // of those is a frame's share of work on a phone.
+  if (oneBuildAFrame_ && (readThisFrame || builtThisFrame_)) return;
   rasters_.advance(kUploadBytesPerFrame);
   TimeInto t{work_.textMs};
   makeTexts();
@@ -129,7 +134,7 @@ void ScenePreparation::readRunningScene() {
   running_ = picturesOf(roots, world_.templateRoots());
   running_.scene = scene_;
   next_ = scenesLeadingOn(world_.activeObjects(), world_.registry(), scene_);
-  askForBuilds();
+  if (!oneBuildAFrame_) askForBuilds();  // else from the next frame on
   dirty_ = true;
 }
 

@@ -78,9 +78,10 @@ class ScenePreparation {
   /// Once a frame, after drawing it into an output of that size.
   void afterFrame(int outputWidth, int outputHeight);
 
-  /// Where the pool runs each job at once on the frame thread (a page): one next scene is
-  /// built a frame, and SVGs are rasterised a band at a time, about `rasterPixels` pixels a
-  /// frame (PreparedRasters::rasteriseInFrames), so preparing never makes a long frame. What a
+  /// Where the pool runs each job at once on the frame thread (a page): one piece of work a
+  /// frame: reading the running scene, or building one next scene, or the next bands of
+  /// SVGs, about `rasterPixels` pixels (PreparedRasters::rasteriseInFrames) with their
+  /// textures and texts made ahead, so preparing never makes a long frame. What a
   /// frame draws that is not ready, past that many pixels made at once, the painter draws from
   /// a stand-in (FramePainter::useStandIns), and its sharp raster is prepared before anything
   /// else.
