@@ -41,7 +41,7 @@ struct Page {
   std::unique_ptr<app::WindowFrames> frames;
   std::unique_ptr<engine::sdl::ScenePreparation> preparation;
   double lastMs = -1, owedMs = 0, drawn = 0;
-  double preparationMs = 0;  ///< of the frame under way
+  double preparationMs = 0, soundMs = 0;  ///< of the frame under way
 };
 
 Page* thePage = nullptr;
@@ -58,6 +58,7 @@ EM_JS(void, ld_frame_work, (double frame, int steps, double ms, double preparati
   record.push({frame, steps, ms, preparationMs, rasterMs, rasterPixels, textMs, texts, scene: UTF8ToString(scene),
                preparing: {read: part(0), build: part(1), compose: part(2), jobs: part(3), bands: part(4), upload: part(5),
                            texts: part(6)},
+               stepsMs: part(7), soundMs: part(8), standInsGivenUp: part(9),
                at: performance.now()});
 });
 
@@ -89,7 +90,7 @@ void animationFrame(void*) {
   const engine::sdl::FramePainter::OwnWork before = p.window.painter()->ownWork();
   const engine::sdl::ScenePreparation::Work preparedBefore = p.preparation->work();
   const engine::sdl::PreparedRasters::Work rastersBefore = p.preparation->rasters().work();
-  p.preparationMs = 0;
+  p.preparationMs = p.soundMs = 0;
   const bool goOn = p.frames->frame(steps);
   if (!p.driver->failure().empty()) return end("failed: " + p.driver->failure());
   ld_page_frame_drawn(++p.drawn);
@@ -99,7 +100,10 @@ void animationFrame(void*) {
   const double parts[] = {prepared.readMs - preparedBefore.readMs,       prepared.buildMs - preparedBefore.buildMs,
                           prepared.composeMs - preparedBefore.composeMs, rasters.startMs - rastersBefore.startMs,
                           rasters.bandsMs - rastersBefore.bandsMs,       rasters.uploadMs - rastersBefore.uploadMs,
-                          prepared.textMs - preparedBefore.textMs};
+                          prepared.textMs - preparedBefore.textMs,
+                          p.frames->lastStepsMs(),
+                          p.soundMs,
+                          double(after.standInsGivenUp - before.standInsGivenUp)};
   ld_frame_work(p.drawn, steps, emscripten_get_now() - now, p.preparationMs, after.rasterMs - before.rasterMs,
                 double(after.rasterPixels - before.rasterPixels), after.textMs - before.textMs,
                 double(after.texts - before.texts), p.rt->world->sceneName().c_str(), parts);
@@ -163,6 +167,12 @@ int main() {
   p.driver = std::make_unique<app::FrameDriver>(*p.rt);
   if (o.autoplay) p.driver->startAutoplay(false, o.autoplayUntil);
   p.frames = std::make_unique<app::WindowFrames>(o, *p.rt, *p.driver, p.window, [&p] {
+    const double start = emscripten_get_now();
+    struct Timed {
+      Page& p;
+      double start;
+      ~Timed() { p.soundMs = emscripten_get_now() - start; }
+    } timed{p, start};
     std::string why;
     if (!p.mixer->open(&why)) {
       engine::logEngine("no sound in this page (" + why + "); playing silently");

@@ -531,6 +531,7 @@ FramePainter::SvgRasters::iterator FramePainter::standInFor(const std::string& p
   state->second.lastDrawn = frame_;
   // Waited long enough, and nothing is preparing it (it did not fit, or failed): made now.
   if (frame_ - state->second.firstDrawn >= kStandInPatience && !prepared_->holds(path, edge)) {
+    ++ownWork_.standInsGivenUp;
     standIns_.erase(state);
     ++standInsChanged_;
     return svgRasters_.end();

@@ -128,6 +128,7 @@ class FramePainter {
     double rasterMs = 0;
     std::uint64_t texts = 0;  ///< text textures rendered with the font
     double textMs = 0;
+    std::uint64_t standInsGivenUp = 0;  ///< sharp rasters made at once after a stand-in waited
   };
   const OwnWork& ownWork() const { return ownWork_; }
   /// Frames drawn so far (the first is 1).

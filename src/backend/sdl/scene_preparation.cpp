@@ -193,6 +193,12 @@ void ScenePreparation::collectBuilds() {
 void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
   dirty_ = false;
   standInsSeen_ = painter_.standInsChanged();
+  // The bounds hold a scene's pictures at kBoundsOutputPixels; a larger output holds the
+  // same pictures in more pixels (a phone's 2401x1081 canvas: 2.6 times as many), and with
+  // bounds too small for them nothing would be prepared at all.
+  const double larger = std::max(1.0, double(outputWidth) * double(outputHeight) / double(kBoundsOutputPixels));
+  const auto scaled = [larger](std::size_t bytes) { return static_cast<std::size_t>(double(bytes) * larger); };
+  const std::size_t bound = scaled(bound_), laterShare = scaled(laterShare_);
   std::vector<PreparedRasters::Want> wants;
   std::set<std::pair<std::string, int>> used;  // every raster wanted, made already or not
   std::size_t need = 0;
@@ -234,7 +240,7 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
   // Everything else waits for something that may never come (a drag, a popup opened, an
   // advert, a dialog of the next scene that only a button opens): it shares kLaterShare, and
   // what does not fit is made when it is first drawn.
-  upTo = need + laterShare_;
+  upTo = need + laterShare;
   add(running_, [](const PictureUse& u) { return u.onActive; });
   for (const std::string& path : overScenes_)
     if (!isSvg(path))
@@ -259,7 +265,7 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
   addTexts(running_, [](const TextUse& t) { return !t.onActive; });
 
   std::size_t cache = painter_.textureMemory().bytes;
-  if (cache + need > bound_) {
+  if (cache + need > bound) {
     // A cached raster serves edges from half its own up to its own (FramePainter::hasRaster).
     painter_.dropRastersDrawnBefore(sceneFrom_, [&](const std::string& path, int cachedEdge) {
       for (auto it = used.lower_bound({path, (cachedEdge + 1) / 2}); it != used.end() && it->first == path; ++it)
@@ -268,7 +274,7 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
     });
     cache = painter_.textureMemory().bytes;
   }
-  rasters_.want(wants, bound_ > cache ? bound_ - cache : 0);
+  rasters_.want(wants, bound > cache ? bound - cache : 0);
 }
 
 }  // namespace engine::sdl

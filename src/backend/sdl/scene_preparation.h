@@ -47,6 +47,9 @@ class Workers;
 
 namespace engine::sdl {
 
+/// The output the memory bounds below are for (1280x768); they grow in proportion with a
+/// larger output's pixels.
+inline constexpr std::size_t kBoundsOutputPixels = 1280u * 768u;
 /// What the painter's cache and the prepared rasters may hold together.
 inline constexpr std::size_t kPreparedMemoryBound = 64u << 20;
 /// Of that, what the pictures that only a later event shows may take (3-6 above): a popup, an
