@@ -21,29 +21,15 @@
 #include "backend/sdl/svg_raster.h"
 #include "engine/scene_pictures.h"
 #include "engine/settings_store.h"
+#include "painter_canvas.h"
 #include "support/headless_world.h"
 
 using testsupport::HeadlessWorld;
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 384;
-
-/// A software renderer over a surface of its own, and its painter.
-struct Canvas {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  std::unique_ptr<engine::sdl::FramePainter> painter =
-      std::make_unique<engine::sdl::FramePainter>(renderer, LD_CONTENT_DIR, "");
-  ~Canvas() {
-    painter.reset();
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-  bool samePixels(const Canvas& other) const {
-    return std::memcmp(surface->pixels, other.surface->pixels, static_cast<std::size_t>(surface->pitch) * kHeight) == 0;
-  }
-};
+constexpr int kWidth = sdltest::kCanvasWidth, kHeight = sdltest::kCanvasHeight;
+using sdltest::Canvas;
 
 const engine::PictureUse* use(const engine::ScenePictures& p, const std::string& path) {
   for (const auto& u : p.pictures)

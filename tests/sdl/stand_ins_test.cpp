@@ -6,53 +6,25 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "backend/desktop/worker_pool.h"
 #include "backend/sdl/frame_painter.h"
 #include "backend/sdl/scene_preparation.h"
+#include "painter_canvas.h"
 #include "support/headless_world.h"
 
 using testsupport::HeadlessWorld;
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 384;
+constexpr int kWidth = sdltest::kCanvasWidth, kHeight = sdltest::kCanvasHeight;
 /// A page's share of sharp pixels a frame (src/web/main.cpp's figure).
 constexpr std::size_t kFramePixels = 1u << 16;
-
-struct Canvas {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  std::unique_ptr<engine::sdl::FramePainter> painter =
-      std::make_unique<engine::sdl::FramePainter>(renderer, LD_CONTENT_DIR, "");
-  ~Canvas() {
-    painter.reset();
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-  /// Mean difference of the colour channels from `other`'s (0-255), of the means of blocks of
-  /// `block` x `block` pixels.
-  double meanDifference(const Canvas& other, int block = 1) const {
-    double sum = 0;
-    for (int by = 0; by < kHeight / block; ++by)
-      for (int bx = 0; bx < kWidth / block; ++bx)
-        for (int channel = 0; channel < 3; ++channel) {
-          int a = 0, b = 0;
-          for (int y = by * block; y < (by + 1) * block; ++y)
-            for (int x = bx * block; x < (bx + 1) * block; ++x) {
-              const int at = y * surface->pitch + x * 4 + channel;
-              a += static_cast<const std::uint8_t*>(surface->pixels)[at];
-              b += static_cast<const std::uint8_t*>(other.surface->pixels)[at];
-            }
-          sum += std::abs(a - b) / double(block * block);
-        }
-    return sum / ((kWidth / block) * (kHeight / block) * 3);
-  }
-};
+using sdltest::Canvas;
 
 }  // namespace
 
