@@ -92,6 +92,7 @@ function overLimit(seen, work, firstFrameMs, limitMs) {
       texts: sum("texts"),
       stepsMs: Math.round(sum("stepsMs")),
       soundMs: Math.round(sum("soundMs")),
+      jobsMs: Math.round(sum("jobsMs")),
       standInsGivenUp: sum("standInsGivenUp"),
       preparing: Object.fromEntries(["read", "build", "compose", "jobs", "bands", "upload", "texts"].map(
         (k) => [k, Math.round(inside.reduce((total, w) => total + w.preparing[k], 0))])),
@@ -164,11 +165,11 @@ export function printLongFrames(results, limitMs = 100) {
   for (const r of results) {
     if (!r.overLimit?.length) continue;
     console.log(`\nrun ${r.run}: frames over ${limitMs} ms, with the game's own account of them (ms)`);
-    console.log("| scene | frame | long frame | game's work | steps (ms) | sound opened | preparing (read, build, compose, jobs, bands, upload, texts) | painter's rasters (pixels; made after a stand-in) | painter's texts |");
-    console.log("| --- | --- | --- | --- | --- | --- | --- | --- | --- |");
+    console.log("| scene | frame | long frame | game's work | steps (ms) | sound opened | workers' jobs | preparing (read, build, compose, jobs, bands, upload, texts) | painter's rasters (pixels; made after a stand-in) | painter's texts |");
+    console.log("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |");
     for (const o of r.overLimit) {
       const p = o.preparing;
-      console.log(`| ${o.scene} | ${o.frames.join(", ")} | ${o.durationMs} | ${o.gameMs} | ${o.steps} (${o.stepsMs}) | ${o.soundMs} | ` +
+      console.log(`| ${o.scene} | ${o.frames.join(", ")} | ${o.durationMs} | ${o.gameMs} | ${o.steps} (${o.stepsMs}) | ${o.soundMs} | ${o.jobsMs} | ` +
                   `${o.preparationMs} (${p.read}, ${p.build}, ${p.compose}, ${p.jobs}, ${p.bands}, ${p.upload}, ${p.texts}) | ` +
                   `${o.rasterMs} (${o.rasterPixels}; ${o.standInsGivenUp}) | ${o.textMs} (${o.texts}) |`);
     }

@@ -15,6 +15,7 @@
 #include "backend/sdl/mixer_audio.h"
 #include "backend/sdl/scene_preparation.h"
 #include "backend/sdl/window.h"
+#include "backend/web/inline_workers.h"
 #include "backend/web/page_calls.h"
 #include "engine/dump.h"
 #include "engine/log.h"
@@ -48,8 +49,9 @@ Page* thePage = nullptr;
 
 /// Where a frame's time went, for bench/web/long_frames.mjs: pushed to globalThis.ldFrameWork
 /// when the page has one (the measurement makes it), with the time it ended. The painter's
-/// figures are of its own rasters and texts in the frame; the rest of `ms` is the world's
-/// steps, the drawing itself, the sound and the show.
+/// figures are of its own rasters and texts in the frame; `jobsMs` is every job the workers
+/// ran at once (downloaded pictures decoded, the preparation's builds and bitmaps); the rest
+/// of `ms` is the drawing itself and the show.
 EM_JS(void, ld_frame_work, (double frame, int steps, double ms, double preparationMs, double rasterMs, double rasterPixels,
                             double textMs, double texts, const char* scene, const double* parts), {
   const record = globalThis.ldFrameWork;
@@ -58,7 +60,7 @@ EM_JS(void, ld_frame_work, (double frame, int steps, double ms, double preparati
   record.push({frame, steps, ms, preparationMs, rasterMs, rasterPixels, textMs, texts, scene: UTF8ToString(scene),
                preparing: {read: part(0), build: part(1), compose: part(2), jobs: part(3), bands: part(4), upload: part(5),
                            texts: part(6)},
-               stepsMs: part(7), soundMs: part(8), standInsGivenUp: part(9),
+               stepsMs: part(7), soundMs: part(8), standInsGivenUp: part(9), jobsMs: part(10),
                at: performance.now()});
 });
 
@@ -90,6 +92,8 @@ void animationFrame(void*) {
   const engine::sdl::FramePainter::OwnWork before = p.window.painter()->ownWork();
   const engine::sdl::ScenePreparation::Work preparedBefore = p.preparation->work();
   const engine::sdl::PreparedRasters::Work rastersBefore = p.preparation->rasters().work();
+  const auto* workers = dynamic_cast<const engine::web::InlineWorkers*>(p.rt->workers.get());
+  const double jobsBefore = workers ? workers->jobsMs() : 0;
   p.preparationMs = p.soundMs = 0;
   const bool goOn = p.frames->frame(steps);
   if (!p.driver->failure().empty()) return end("failed: " + p.driver->failure());
@@ -103,7 +107,8 @@ void animationFrame(void*) {
                           prepared.textMs - preparedBefore.textMs,
                           p.frames->lastStepsMs(),
                           p.soundMs,
-                          double(after.standInsGivenUp - before.standInsGivenUp)};
+                          double(after.standInsGivenUp - before.standInsGivenUp),
+                          workers ? workers->jobsMs() - jobsBefore : 0};
   ld_frame_work(p.drawn, steps, emscripten_get_now() - now, p.preparationMs, after.rasterMs - before.rasterMs,
                 double(after.rasterPixels - before.rasterPixels), after.textMs - before.textMs,
                 double(after.texts - before.texts), p.rt->world->sceneName().c_str(), parts);
