@@ -80,6 +80,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_visibility_changed(int hidden) {
   if (thePage && thePage->frames) thePage->frames->setHidden(hidden != 0);
 }
 
+/// The system back button (the page's history went back): the game's back key, handled in
+/// the next frame as Escape is (popups first, then the quit dialog).
+extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_back() {
+  if (thePage && thePage->rt) thePage->rt->world->queueInput({engine::InputEvent::Kind::BackKey, 0, 0});
+}
+
 /// For the page's tests and a developer's console (gameDebug in page.js): the world as the
 /// desktop's --dump writes it, and where a world point is on the canvas, in canvas pixels.
 EM_JS(void, ld_publish_debug, (const char* kind, const char* json), {

@@ -35,8 +35,51 @@
   window.addEventListener("orientationchange", () => window.dispatchEvent(new Event("resize")));
   canvas.addEventListener("pointerdown", () => canvas.focus({ preventScroll: true }));
 
+  keepBackButton();
+  askWholeScreenOnFirstTouch();
+
   const ended = document.getElementById("ended");
   document.getElementById("again").addEventListener("click", () => location.reload());
+
+  // The system back button goes back in the page's history. While the game runs the page
+  // keeps an entry of its own on top; going back from it is the game's back key (popups
+  // first, then the quit dialog) and the entry is put back at once, so the page stays.
+  // Leaving is the quit dialog's "yes"; once the run has ended, back leaves as usual.
+  function keepBackButton() {
+    const onTop = () => history.state !== null && typeof history.state === "object" && history.state.laundryDay === true;
+    const guard = () => {
+      if (!onTop()) history.pushState({ laundryDay: true }, "");
+    };
+    guard();
+    window.addEventListener("popstate", () => {
+      if (report.ended !== null) return;
+      guard();
+      if (running && Module._ld_web_back) Module._ld_web_back();
+    });
+  }
+
+  // In a browser tab, the first touch or click asks for the whole screen and a landscape
+  // lock (browsers allow both only from a gesture, and some not at all). A refusal changes
+  // nothing: the game plays in the tab as it is. An installed page starts fullscreen.
+  function askWholeScreenOnFirstTouch() {
+    const inTab = !globalThis.matchMedia || matchMedia("(display-mode: browser)").matches;
+    if (!inTab) return;
+    const ask = () => {
+      for (const type of ["touchend", "pointerup"]) window.removeEventListener(type, ask, { capture: true });
+      const root = document.documentElement;
+      if (document.fullscreenElement || typeof root.requestFullscreen !== "function") return;
+      let asked;
+      try {
+        asked = root.requestFullscreen({ navigationUI: "hide" });
+      } catch (error) {
+        return;
+      }
+      Promise.resolve(asked)
+        .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock("landscape"))
+        .catch(() => {});
+    };
+    for (const type of ["touchend", "pointerup"]) window.addEventListener(type, ask, { capture: true, passive: true });
+  }
 
   // The deployment settings the server gives this page (its own address in every link and
   // document), read before the program starts. Without them the content's settings hold.
@@ -89,6 +132,7 @@
     onRunEnded: (why) => {
       report.ended = why;
       if (why === "measured") return;
+      if (history.state && history.state.laundryDay === true) history.back();
       document.getElementById("ended-text").textContent =
         why.startsWith("failed") ? "Something went wrong." : "See you next laundry day!";
       ended.hidden = false;
