@@ -280,7 +280,9 @@ test("the game's page in headless Chromium", async (t) => {
       await page.setRequestInterception(true);
       page.on("request", async (request) => {
         if (!request.url().endsWith("/game/deployment.json")) return request.continue();
-        while (!loaded.has("/game/laundry-day.wasm") || !loaded.has("/game/content.data")) await sleep(10);
+        const arrived = (file) => [...loaded].some((path) => file.test(path));
+        while (!arrived(/^\/game\/laundry-day\.[0-9a-f]{16}\.wasm$/) || !arrived(/^\/game\/content\.[0-9a-f]{16}\.data$/))
+          await sleep(10);
         await alone.stop();
         stopped = true;
         const text = readFileSync(join(site, "deployment.json"), "utf8").replaceAll("{{BASE}}", alone.base);
