@@ -9,16 +9,18 @@ host may keep it for ever; the files a browser asks for by a fixed address keep 
   @<file name>@   that file's name in the site (e.g. @page.css@ -> page.0123456789abcdef.css)
   @BUILD@         this build's identity: the first 16 hex digits of the SHA-256 of every
                   file's name and content hash (it changes whenever any file does)
-  @FILES@         the site's files as a JSON list of names, the fixed ones included
+  @FILES@         the site's files as a JSON list of names, the fixed ones included (but
+                  not sw.js, which the browser keeps itself)
+  @LATER@         the data files of the packages the page fetches after its first frame
   @SITE@          the page's description of the build as JSON (site.json: the build, the
                   name of every file, the program, the content packages in order)
 
   assemble_site.py --out SITE --describe SITE.json --packages PACKAGES.json FILE...
 
-Each FILE is copied in under its own base name. PACKAGES.json lists the content packages in
-the order the page loads them: [{"name": "content", "first": true, "scenes": [...]}, ...];
-each NAME has NAME.data among the FILEs. SITE.json (outside the site) gets @SITE@ for the
-tests and the budgets. Exits 1 with one line on a missing file or a mark
+Each FILE is copied in under its own base name. PACKAGES.json (pack_content.py) lists the
+content packages in the order the page loads them, {"packages": [{"name", "first",
+"scenes"}, ...], "needs": {scene: [package names]}}; each NAME.data is beside PACKAGES.json. SITE.json (outside the site) gets @SITE@ for the
+tests and the budgets, with the inputs of this layout ("inputs", "packageList"). Exits 1 with one line on a missing file or a mark
 that names nothing.
 """
 import argparse
@@ -62,15 +64,17 @@ def main():
 
     sources = {}
     for path in args.files:
-        if not os.path.isfile(path):
-            raise SystemExit(f"assemble_site: no file {path}")
         sources[os.path.basename(path)] = path
     with open(args.packages, encoding="utf-8") as f:
         packages = json.load(f)
+    for package in packages["packages"]:
+        sources.setdefault(package["name"] + ".data", os.path.join(os.path.dirname(args.packages), package["name"] + ".data"))
 
     names = {}  # base name -> name in the site
     contents = {}
     for name, path in sources.items():
+        if not os.path.isfile(path):
+            raise SystemExit(f"assemble_site: no file {path}")
         with open(path, "rb") as f:
             contents[name] = f.read()
         names[name] = name if name in FIXED else hashed_name(name, contents[name])
@@ -86,20 +90,16 @@ def main():
         "program": {"js": names["laundry-day.js"], "wasm": names["laundry-day.wasm"],
                     "bytes": size("laundry-day.js") + size("laundry-day.wasm")},
         "packages": [],
+        "needs": packages.get("needs", {}),
     }
-    for package in packages:
+    for package in packages["packages"]:
         data = package["name"] + ".data"
-        if data not in names:
-            raise SystemExit(f"assemble_site: the package {package['name']} has no {data}")
-        entry = {"name": package["name"], "data": names[data], "bytes": size(data),
-                 "first": bool(package.get("first")), "scenes": package.get("scenes", [])}
-        if package["name"] + ".js" in names:
-            entry["js"] = names[package["name"] + ".js"]
-            entry["bytes"] += size(package["name"] + ".js")
-        site["packages"].append(entry)
+        site["packages"].append({"name": package["name"], "data": names[data], "bytes": size(data),
+                                 "first": bool(package.get("first")), "scenes": package.get("scenes", [])})
     marks = dict(names)
     marks["BUILD"] = build
-    marks["FILES"] = json.dumps(sorted(names.values()))
+    marks["FILES"] = json.dumps(sorted(n for n in names.values() if n != "sw.js"))
+    marks["LATER"] = json.dumps([p["data"] for p in site["packages"] if not p["first"]])
     marks["SITE"] = json.dumps(site, separators=(",", ":"))
 
     if os.path.isdir(args.out):
@@ -111,7 +111,8 @@ def main():
         with open(os.path.join(args.out, names[name]), "wb") as f:
             f.write(data)
     with open(args.describe, "w", encoding="utf-8") as f:
-        json.dump(site, f, indent=1)
+        json.dump({**site, "inputs": [os.path.abspath(p) for p in args.files],
+                   "packageList": os.path.abspath(args.packages)}, f, indent=1)
     return 0
 
 

@@ -14,6 +14,7 @@
 #include "backend/sdl/mixer_audio.h"
 #include "backend/sdl/window.h"
 #include "backend/web/page_calls.h"
+#include "backend/web/page_content.h"
 #include "engine/dump.h"
 #include "engine/log.h"
 #include "web/frame_cost.h"
@@ -34,6 +35,7 @@ struct Page {
   std::unique_ptr<app::Runtime> rt;
   std::unique_ptr<app::FrameDriver> driver;
   std::unique_ptr<app::WindowFrames> frames;
+  engine::web::PageContent content;
   double lastMs = -1, owedMs = 0, drawn = 0;
 };
 
@@ -125,6 +127,7 @@ int main() {
     ld_page_ended((std::string("failed: ") + e.what()).c_str());
     return 1;
   }
+  p.rt->world->setContentArrival(&p.content);
   auto announce = p.rt->world->onSceneLoaded;
   p.rt->world->onSceneLoaded = [announce](const std::string& scene) {
     if (announce) announce(scene);

@@ -40,7 +40,7 @@ test("the layout step refuses a mark that names no file", () => {
   const scratch = mkdtempSync(join(tmpdir(), "ld-site-"));
   try {
     writeFileSync(join(scratch, "index.html"), '<script src="@missing.js@"></script>');
-    writeFileSync(join(scratch, "packages.json"), "[]");
+    writeFileSync(join(scratch, "packages.json"), JSON.stringify({ packages: [], needs: {} }));
     for (const f of ["laundry-day.js", "laundry-day.wasm"]) writeFileSync(join(scratch, f), f);
     const run = () =>
       execFileSync("python3", [join(required("LD_SOURCE_DIR"), "src/web/assemble_site.py"), "--out", join(scratch, "site"),

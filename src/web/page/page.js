@@ -115,13 +115,8 @@
     },
   };
 
-  // This build's files (assemble_site.py): their names carry their content's hash.
-  const site = JSON.parse(document.getElementById("site").textContent);
-  const siteName = (name) => site.files[name] || name;
-
   globalThis.Module = {
     canvas,
-    locateFile: (name) => siteName(name),
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     preRun: [fetchDeployment],
@@ -143,15 +138,4 @@
       ended.hidden = false;
     },
   };
-
-  // The content packages, then the program, in this order (the packages register what the
-  // program waits for before it starts).
-  function loadScript(src) {
-    const script = document.createElement("script");
-    script.src = src;
-    script.async = false;
-    document.body.appendChild(script);
-  }
-  for (const p of site.packages) if (p.js) loadScript(p.js);
-  loadScript(site.program.js);
 })();

@@ -12,13 +12,14 @@ export function required(name) {
   return value;
 }
 
-/// The sample server with `site` mounted at /game (`extraArgs` go to the server, e.g. a --port).
-export function serveGame(site, extraArgs = []) {
-  return serveFolder(required("LD_PROMO_SERVER"), `${required("LD_SOURCE_DIR")}/promo-server/public`, [
-    "--mount",
-    `/game=${site}`,
-    ...extraArgs,
-  ]);
+/// The sample server with `site` mounted at /game, on `port` (0: a free one).
+export function serveGame(site, port = 0) {
+  return serveFolder(
+    required("LD_PROMO_SERVER"),
+    `${required("LD_SOURCE_DIR")}/promo-server/public`,
+    ["--mount", `/game=${site}`],
+    port,
+  );
 }
 
 /// The console's errors, the page's uncaught errors and every failed request, as lines.
