@@ -6,7 +6,7 @@
 namespace engine {
 
 bool ContentWait::ready(const std::string& scene) {
-  if (!arrival_ || arrival_->sceneArrived(scene)) {
+  if (arrived(scene)) {
     if (waiting_) end();
     return true;
   }

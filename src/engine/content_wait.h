@@ -20,7 +20,7 @@ class Object;
 class ContentArrival {
  public:
   virtual ~ContentArrival() = default;
-  virtual bool sceneArrived(const std::string& scene) = 0;
+  virtual bool sceneArrived(const std::string& scene) const = 0;
 };
 
 class ContentWait {
@@ -29,8 +29,10 @@ class ContentWait {
 
   explicit ContentWait(World& world) : world_(world) {}
   /// Null (the default): every scene's content is there.
-  void setArrival(ContentArrival* arrival) { arrival_ = arrival; }
+  void setArrival(const ContentArrival* arrival) { arrival_ = arrival; }
 
+  /// Whether the content of `scene` is here (always, without an arrival).
+  bool arrived(const std::string& scene) const { return !arrival_ || arrival_->sceneArrived(scene); }
   /// True when a switch to `scene` may load it now. Otherwise the switch waits: the first
   /// such frame stops the game and shows the picture.
   bool ready(const std::string& scene);
@@ -42,7 +44,7 @@ class ContentWait {
   void end();
 
   World& world_;
-  ContentArrival* arrival_ = nullptr;
+  const ContentArrival* arrival_ = nullptr;
   bool waiting_ = false;
   float timeScale_ = 1;
   bool soundPaused_ = false;

@@ -95,7 +95,7 @@ class World {
   const std::string& pendingScene() const { return pendingScene_; }
   /// A switch waits for its scene's content while `arrival` says it has not arrived
   /// (content_wait.h); null, the default, has everything.
-  void setContentArrival(ContentArrival* arrival) { contentWait_.setArrival(arrival); }
+  void setContentArrival(const ContentArrival* arrival) { contentWait_.setArrival(arrival); }
   const ContentWait& contentWait() const { return contentWait_; }
   /// Called after each scene load (the autoplay bot and the scene trail listen here).
   std::function<void(const std::string&)> onSceneLoaded;

@@ -14,8 +14,8 @@ namespace {
 
 struct Arrival : engine::ContentArrival {
   std::set<std::string> here;
-  int asked = 0;
-  bool sceneArrived(const std::string& scene) override {
+  mutable int asked = 0;
+  bool sceneArrived(const std::string& scene) const override {
     ++asked;
     return here.count(scene) > 0;
   }

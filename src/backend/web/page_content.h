@@ -8,7 +8,7 @@ namespace engine::web {
 
 class PageContent : public ContentArrival {
  public:
-  bool sceneArrived(const std::string& scene) override { return ld_content_scene_arrived(scene.c_str()) != 0; }
+  bool sceneArrived(const std::string& scene) const override { return ld_content_scene_arrived(scene.c_str()) != 0; }
 };
 
 }  // namespace engine::web

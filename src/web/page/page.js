@@ -1,12 +1,12 @@
 // Laundry Day's page: the program's settings (Module), the deployment settings of the server
 // the page came from, sound that starts with the first touch and pauses while the page is
 // hidden, no page gestures while playing, and what the page reports (globalThis.gameReport):
-// the scenes as they load, the frames drawn, the time to the first one, and how the run
-// ended.
+// the scenes as they load (and when, in ms from navigation), the frames drawn, the time to
+// the first one, and how the run ended.
 "use strict";
 (function () {
   const canvas = document.getElementById("canvas");
-  const report = (globalThis.gameReport = { scenes: [], frames: 0, firstFrameMs: null, ended: null });
+  const report = (globalThis.gameReport = { scenes: [], sceneMs: [], frames: 0, firstFrameMs: null, ended: null });
 
   // Browsers allow sound only after a gesture: the first touch, click or key starts it.
   let soundAllowed = false;
@@ -128,7 +128,10 @@
         console.log(`game: first-frame ${JSON.stringify({ firstFrameMs: report.firstFrameMs })}`);
       }
     },
-    onSceneLoaded: (name) => report.scenes.push(name),
+    onSceneLoaded: (name) => {
+      report.scenes.push(name);
+      report.sceneMs.push(performance.now());
+    },
     onRunEnded: (why) => {
       report.ended = why;
       if (why === "measured") return;
