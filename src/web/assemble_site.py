@@ -88,7 +88,8 @@ def main():
         "build": build,
         "files": {name: names[name] for name in sorted(names) if name not in FIXED},
         "program": {"js": names["laundry-day.js"], "wasm": names["laundry-day.wasm"],
-                    "bytes": size("laundry-day.js") + size("laundry-day.wasm")},
+                    "bytes": size("laundry-day.js") + size("laundry-day.wasm"),
+                    "wasmBytes": size("laundry-day.wasm")},
         "packages": [],
         "needs": packages.get("needs", {}),
     }

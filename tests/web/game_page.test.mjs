@@ -14,9 +14,9 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import test from "node:test";
-import { setTimeout as sleep } from "node:timers/promises";
 
 import { launch, watch } from "./lib/chromium.mjs";
+import { touchDrag, touchTap } from "./lib/game.mjs";
 import { colourCount, readPng } from "./lib/png.mjs";
 import { serveFolder } from "./lib/server.mjs";
 
@@ -84,20 +84,6 @@ function desktopTrail(seed) {
   }
 }
 
-/// A real touch, through the DevTools protocol: down at `from`, moved in `steps` steps to
-/// `to`, up there.
-async function touchDrag(cdp, from, to, steps, stepMs) {
-  const point = ([x, y]) => [{ x, y, radiusX: 4, radiusY: 4, force: 1, id: 1 }];
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point(from) });
-  for (let i = 1; i <= steps; ++i) {
-    await sleep(stepMs);
-    const at = [from[0] + ((to[0] - from[0]) * i) / steps, from[1] + ((to[1] - from[1]) * i) / steps];
-    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: point(at) });
-  }
-  await sleep(stepMs);
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-}
-const touchTap = (cdp, at) => touchDrag(cdp, at, at, 1, 50);
 
 async function touchPage(context, url) {
   const page = await context.newPage();

@@ -6,7 +6,8 @@
 //   system.
 // - After the first frame, the later packages follow one at a time in the order the day
 //   reaches their scenes; a scene whose package has not arrived waits on a picture of its
-//   own (ld_content_scene_arrived). A lost network retries them later; what is here stays.
+//   own (ld_content_scene_arrived). A package that does not come is asked for again later;
+//   what is here stays.
 // - Each file fetched before the worker serves the page is put in this build's cache, and
 //   the worker (sw.js) is registered once the first frame is drawn: after one visit the page
 //   plays without a network.
@@ -99,9 +100,15 @@
     report.arrived.push(name);
   }
 
-  // The program's wasm, compiled as it streams in (and counted as it comes).
+  // The program's wasm, compiled as it streams in (and counted as it comes). From the
+  // worker's cache it is handed on as it is: the browser keeps the code it compiled from
+  // that response and does not compile it again at the next start.
   const wasmResponse = fetch(site.program.wasm).then((response) => {
     if (!response.ok) throw new Error(`${site.program.wasm}: HTTP ${response.status}`);
+    if (navigator.serviceWorker && navigator.serviceWorker.controller) {
+      progress(site.program.wasmBytes);
+      return response;
+    }
     keep(site.program.wasm, response.clone());
     const reader = response.body.getReader();
     const counting = new ReadableStream({
@@ -159,9 +166,10 @@
     splash.hidden = true;
     fetchLater(0);
   };
-  // The time to wait before asking again for a package that did not come.
-  const RETRY_MS = 4000;
-  function fetchLater(i) {
+  // A package that did not come is asked for again after 4 s, then after twice as long each
+  // time up to a minute; the first failure of each says so in one line.
+  const RETRY_MS = 4000, MOST_RETRY_MS = 60_000;
+  function fetchLater(i, waitMs = RETRY_MS) {
     if (i >= laterPackages.length) {
       registerWorker();
       return;
@@ -173,8 +181,8 @@
         fetchLater(i + 1);
       })
       .catch((error) => {
-        console.warn(`page: ${p.data} has not arrived (${error.message || error}); trying again`);
-        setTimeout(() => fetchLater(i), RETRY_MS);
+        if (waitMs === RETRY_MS) console.warn(`page: ${p.data} has not arrived (${error.message || error}); asking again`);
+        setTimeout(() => fetchLater(i, Math.min(2 * waitMs, MOST_RETRY_MS)), waitMs);
       });
   }
 
