@@ -11,7 +11,8 @@
 //   Terms         navigation to the Terms scene loading (its first frame follows in the same
 //                 animation frame), on a first start and on a repeat start in the same
 //                 profile (the page and its files from the worker's cache)
-//   bytes         transferred (compressed) before Terms loaded, and in all on the first start
+//   bytes         transferred (compressed) before Terms loaded; and on the first start, when
+//                 the worker holds the whole build (offline "ready") and the bytes by then
 //
 // Prints one table and writes the figures as JSON to $LD_WEB_OUT/first-start.json.
 //
@@ -132,7 +133,6 @@ async function gameStart(page, url) {
       firstFrameMs: r.firstFrameMs,
       termsMs,
       bytesBeforeTerms: navigation.transferSize + sent(resources.filter((e) => e.responseEnd <= termsMs)),
-      bytes: navigation.transferSize + sent(resources),
     };
   });
 }
@@ -145,8 +145,16 @@ try {
   for (let i = 0; i < loads; ++i) {
     const context = await browser.createBrowserContext();
     const page = await phonePage(context);
-    figures.first.push(await gameStart(page, `${host.base}/game/?seed=1`));
+    const first = await gameStart(page, `${host.base}/game/?seed=1`);
     await page.waitForFunction(() => globalThis.gameReport.offline === "ready", { timeout: 300_000, polling: 200 });
+    first.offlineReadyMs = await page.evaluate(() => performance.now());
+    first.bytes = await page.evaluate(() =>
+      [performance.getEntriesByType("navigation")[0], ...performance.getEntriesByType("resource")].reduce(
+        (sum, e) => sum + (e.transferSize || 0),
+        0,
+      ),
+    );
+    figures.first.push(first);
     await page.close();
     const again = await phonePage(context);
     figures.repeat.push(await gameStart(again, `${host.base}/game/?seed=1`));
@@ -184,7 +192,8 @@ const summary = {
   repeatTermsMs: pick(figures.repeat, "termsMs"),
   bytesBeforeTerms: pick(figures.first, "bytesBeforeTerms"),
   bytes: pick(figures.first, "bytes"),
-  repeatBytes: pick(figures.repeat, "bytes"),
+  offlineReadyMs: pick(figures.first, "offlineReadyMs"),
+  repeatBytesBeforeTerms: pick(figures.repeat, "bytesBeforeTerms"),
   runs: figures,
 };
 mkdirSync(out, { recursive: true });
@@ -196,4 +205,5 @@ console.log(`| navigation → first frame: game / bare page | ${s(game)} s / ${s
 console.log(`| navigation → Terms, first start | ${s(summary.termsMs)} s |`);
 console.log(`| navigation → Terms, repeat start (worker's cache) | ${s(summary.repeatTermsMs)} s |`);
 console.log(`| bytes before Terms (compressed) | ${(summary.bytesBeforeTerms / 1e6).toFixed(2)} MB |`);
-console.log(`| bytes in all, first start / repeat start | ${(summary.bytes / 1e6).toFixed(2)} MB / ${(summary.repeatBytes / 1e6).toFixed(2)} MB |`);
+console.log(`| bytes before Terms, repeat start | ${(summary.repeatBytesBeforeTerms / 1e6).toFixed(2)} MB |`);
+console.log(`| the whole build held for playing offline: after / bytes | ${s(summary.offlineReadyMs)} s / ${(summary.bytes / 1e6).toFixed(2)} MB |`);

@@ -76,7 +76,7 @@ test("the game's page is an installable web app", async (t) => {
     }
   });
 
-  await t.test("the first touch asks for the whole screen; a refusal changes nothing", async () => {
+  await t.test("the first touch asks for the whole screen once; a refusal changes nothing", async () => {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     const cdp = await page.createCDPSession();
@@ -92,6 +92,8 @@ test("the game's page is an installable web app", async (t) => {
     });
     await page.goto(`${game}?seed=11`, { waitUntil: "load" });
     await framesAtLeast(page, 30);
+    await page.mouse.click(4, 700);  // a mouse asks for nothing
+    assert.equal(await page.evaluate(() => globalThis.fullscreenAsked), 0);
     await touchTap(cdp, [4, 700]);
     await touchTap(cdp, [4, 700]);
     const frames = (await report(page)).frames;

@@ -58,14 +58,15 @@
     });
   }
 
-  // In a browser tab, the first touch or click asks for the whole screen and a landscape
-  // lock (browsers allow both only from a gesture, and some not at all). A refusal changes
-  // nothing: the game plays in the tab as it is. An installed page starts fullscreen.
+  // In a browser tab, the first touch asks for the whole screen and a landscape lock
+  // (browsers allow both only from a gesture, and some not at all); a mouse leaves the tab as
+  // it is. A refusal changes nothing: the game plays in the tab. An installed page starts
+  // fullscreen.
   function askWholeScreenOnFirstTouch() {
     const inTab = !globalThis.matchMedia || matchMedia("(display-mode: browser)").matches;
     if (!inTab) return;
     const ask = () => {
-      for (const type of ["touchend", "pointerup"]) window.removeEventListener(type, ask, { capture: true });
+      window.removeEventListener("touchend", ask, { capture: true });
       const root = document.documentElement;
       if (document.fullscreenElement || typeof root.requestFullscreen !== "function") return;
       let asked;
@@ -78,7 +79,7 @@
         .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock("landscape"))
         .catch(() => {});
     };
-    for (const type of ["touchend", "pointerup"]) window.addEventListener(type, ask, { capture: true, passive: true });
+    window.addEventListener("touchend", ask, { capture: true, passive: true });
   }
 
   // The deployment settings the server gives this page (its own address in every link and
