@@ -11,7 +11,8 @@
 // - Each file fetched before the worker serves the page is put in this build's cache, and
 //   the worker (sw.js) is registered once the first frame is drawn: after one visit the page
 //   plays without a network.
-// - A download that fails before the program runs shows a picture and a button to try again.
+// - A download that fails before the program runs, or a program that stops, shows a picture
+//   and a button to try again.
 //
 // Reports in globalThis.gameReport: build, arrived (the packages in the file system, in
 // order), offline ("ready" once the worker serves the page and its cache holds every file).
@@ -46,6 +47,7 @@
     report.ended = `failed: ${why}`;
     splash.classList.add("failed");
     failed.hidden = false;
+    splash.hidden = false;  // a program that stops after its first frame too
   };
 
   // ---- Downloads ----
