@@ -2,7 +2,8 @@
 // bar of the bytes still to come) stands before the program has arrived; a load that fails
 // shows a picture and a button that tries again; a scene whose content package is late (or
 // lost once on the way) waits on its own picture with the game stopped, and goes on when the
-// package has arrived. Screenshots of the splash, the failed load and the wait go to
+// package has arrived; the frame cost benchmark, which loads its scenes at once, fetches them
+// all first. Screenshots of the splash, the failed load and the wait go to
 // $LD_WEB_OUT.
 //
 // Environment (set by CTest): LD_NODE_MODULES, LD_CHROMIUM, LD_PROMO_SERVER, LD_GAME_SITE,
@@ -100,6 +101,17 @@ test("the page's first start", async (t) => {
     assert.deepEqual((await report(page)).scenes.slice(0, 1), ["Start"]);
     const others = problems(seen).filter((p) => !p.includes(first) && !/Failed to load resource/.test(p));
     assert.deepEqual(others, []);
+    await context.close();
+  });
+
+  await t.test("the frame cost benchmark has every scene's content before it starts", async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(`${game}?cost=Washing,End&samples=1&seed=1`, { waitUntil: "load" });
+    await waitFor(page, () => globalThis.gameReport.ended, undefined, 60_000);
+    const r = await report(page);
+    assert.equal(r.ended, "measured");
+    assert.deepEqual(r.cost.plans.map((p) => [p.name, p.failure ?? null, p.items > 0]), [["Washing", null, true], ["End", null, true]]);
     await context.close();
   });
 

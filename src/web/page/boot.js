@@ -32,7 +32,10 @@
   const fill = document.getElementById("splash-fill");
   const failed = document.getElementById("splash-failed");
   document.getElementById("splash-retry").addEventListener("click", () => location.reload());
-  const firstPackages = site.packages.filter((p) => p.first);
+  // The frame cost benchmark (?cost=) loads the scenes it measures at once: it has them all
+  // before it starts.
+  const allFirst = new URLSearchParams(location.search).has("cost");
+  const firstPackages = site.packages.filter((p) => p.first || allFirst);
   const expected = site.program.bytes + firstPackages.reduce((sum, p) => sum + p.bytes, 0);
   let received = 0;
   const progress = (bytes) => {
@@ -160,7 +163,14 @@
     .catch((error) => fail(String(error.message || error)));
 
   // ---- After the first frame ----
-  const laterPackages = site.packages.filter((p) => !p.first);
+  const laterPackages = site.packages.filter((p) => !firstPackages.includes(p));
+  if (allFirst) {
+    const initialized = Module.onRuntimeInitialized;
+    Module.onRuntimeInitialized = () => {
+      splash.hidden = true;
+      if (initialized) initialized();
+    };
+  }
   const drawn = Module.onFrameDrawn;
   Module.onFrameDrawn = (frame) => {
     if (drawn) drawn(frame);
