@@ -11,6 +11,7 @@
 #include "app/name_check.h"
 #include "app/runs.h"
 #include "app/runtime.h"
+#include "app/turn_picture.h"
 #include "backend/headless/recording_audio.h"
 #include "engine/json_lite.h"
 #include "engine/replay.h"
@@ -37,6 +38,7 @@ int checkContent(const Options& o) {
   NameCheck names(*rt->content, rt->world->registry());
   std::vector<std::string> codeFiles;
   for (const char* f : AdOverlayPictures::all()) codeFiles.emplace_back(f);
+  for (const char* f : TurnPictures::all()) codeFiles.emplace_back(f);
   FileCheck files(*rt->content, std::move(codeFiles));
   auto inspect = [&](const engine::BuiltScene& b) {
     names.inspect(b);

@@ -47,6 +47,7 @@
 #include "engine/object.h"
 #include "engine/pointer.h"
 #include "engine/registry.h"
+#include "engine/view_fit.h"
 
 namespace engine {
 
@@ -187,13 +188,18 @@ class World {
   void setScreenSize(int w, int h);
   int screenWidth() const { return screenW_; }
   int screenHeight() const { return screenH_; }
+  /// Where the main camera's view lies on the screen (view_fit.h: one scale, centred, bands
+  /// beside it), in screen pixels; the default 5:3 view without a camera. Screen texts are
+  /// placed and sized in it.
+  ScreenRect view() const;
   /// The back key went down in this frame (not when it closed the grown-ups' gate).
   bool backKeyDown() const { return backKeyDown_; }
   /// Pointer position in window pixels (origin upper left).
   Vec2 pointerScreen() const { return pointer_.screen(); }
   bool pointerHeld() const { return pointer_.held(); }
   /// The pointer in world coordinates through the main camera, with `depth` as the screen
-  /// depth (the world z is the camera's z plus depth).
+  /// depth (the world z is the camera's z plus depth). A pointer in a band counts as at the
+  /// nearest edge of the view, so a piece dragged there stays in sight.
   Vec3 pointerWorld(float depth = -10) const;
   Ref<Camera> mainCamera(const char* label = "main camera") const;
   /// World point to window pixels through the main camera (replays, bots).

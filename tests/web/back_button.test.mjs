@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import test from "node:test";
 
 import { launch, watch } from "./lib/chromium.mjs";
-import { dumpIn, framesAtLeast, object, problems, report, required, serveGame, waitFor } from "./lib/game.mjs";
+import { dumpIn, framesAtLeast, object, problems, report, required, serveGame, waitFor } from "./lib/game_page.mjs";
 
 /// Waits until the object at `path` is shown (`shown`) or hidden or gone (`!shown`).
 const shownIs = (page, path, shown) =>

@@ -14,7 +14,7 @@ import { join } from "node:path";
 import test from "node:test";
 
 import { launch, watch } from "./lib/chromium.mjs";
-import { dumpIn, framesAtLeast, problems, report, required, serveGame, touchTap, waitFor } from "./lib/game.mjs";
+import { dumpIn, framesAtLeast, problems, report, required, serveGame, termsAccepted, touchTap, waitFor } from "./lib/game_page.mjs";
 import { colourCount, readPng } from "./lib/png.mjs";
 
 const site = required("LD_GAME_SITE");
@@ -123,6 +123,7 @@ test("the page's first start", async (t) => {
     const { page, seen } = await pageHolding(context, washing.data, (request, n) =>
       n === 1 ? request.abort("connectionreset") : held.then(() => request.continue()),
     );
+    await termsAccepted(context, server.base);  // an address's ?scene= holds only past the terms
     await page.goto(`${game}?scene=Washing&seed=11`, { waitUntil: "load" });
     await waitFor(page, () => globalThis.gameDebug.dump()?.objects.some((o) => o.path === "ContentWait"));
     const frames = (await report(page)).frames;

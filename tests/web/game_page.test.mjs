@@ -10,21 +10,32 @@
 // LD_GAME_BINARY (the desktop game, for its scene trail), LD_SOURCE_DIR, LD_WEB_OUT.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import test from "node:test";
 
-import { launch, watch } from "./lib/chromium.mjs";
-import { touchDrag, touchTap } from "./lib/game.mjs";
+import { watch } from "./lib/chromium.mjs";
+import {
+  component,
+  dump,
+  dumpIn,
+  framesAtLeast,
+  object,
+  onPage,
+  problems,
+  report,
+  required,
+  runEnded,
+  serveGame,
+  servedGame,
+  termsAccepted,
+  touchDrag,
+  touchPage,
+  touchTap,
+  waitFor,
+} from "./lib/game_page.mjs";
 import { colourCount, readPng } from "./lib/png.mjs";
-import { serveFolder } from "./lib/server.mjs";
-
-function required(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set: run the browser tests through CTest (LD_WEB_TESTS=ON)`);
-  return value;
-}
 
 const site = required("LD_GAME_SITE");
 const source = required("LD_SOURCE_DIR");
@@ -32,42 +43,6 @@ const out = process.env.LD_WEB_OUT || join(site, "..", "results");
 mkdirSync(out, { recursive: true });
 // Game steps per animation frame for the bot's runs: the day in about a minute on two cores.
 const FAST = "steps=16";
-
-async function serveGame() {
-  return serveFolder(required("LD_PROMO_SERVER"), join(source, "promo-server", "public"), [
-    "--mount",
-    `/game=${site}`,
-  ]);
-}
-
-/// The console's errors, the page's uncaught errors and every failed request, as lines.
-function problems(seen) {
-  return [
-    ...seen.console.filter((m) => m.type === "error").map((m) => `console: ${m.text}`),
-    ...seen.errors.map((e) => `page error: ${e}`),
-    ...seen.failedRequests.map((r) => `request: ${r}`),
-  ];
-}
-
-const report = (page) => page.evaluate(() => globalThis.gameReport);
-const dump = (page) => page.evaluate(() => globalThis.gameDebug.dump());
-
-async function waitFor(page, predicate, arg, timeout = 60_000) {
-  await page.waitForFunction(predicate, { timeout, polling: 50 }, arg);
-}
-const framesAtLeast = (page, n) => waitFor(page, (n) => globalThis.gameReport.frames >= n, n);
-const runEnded = (page, timeout = 240_000) => waitFor(page, () => globalThis.gameReport.ended, undefined, timeout);
-
-function object(world, path) {
-  const found = world.objects.find((o) => o.path === path);
-  assert.ok(found, `no object "${path}" in ${world.scene}`);
-  return found;
-}
-function component(world, path, type) {
-  const found = object(world, path).components.find((c) => c.type === type);
-  assert.ok(found, `no ${type} on "${path}"`);
-  return found;
-}
 
 /// The scene trail of the desktop game's bot, with the sample server (scripts/with-server).
 function desktopTrail(seed) {
@@ -84,28 +59,6 @@ function desktopTrail(seed) {
   }
 }
 
-
-async function touchPage(context, url) {
-  const page = await context.newPage();
-  const cdp = await page.createCDPSession();
-  await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
-  const seen = watch(page);
-  await page.goto(url, { waitUntil: "load" });
-  return { page, cdp, seen };
-}
-
-/// The world point of an object on the page, in CSS pixels.
-async function onPage(page, world, path) {
-  const [x, y] = object(world, path).position;
-  return page.evaluate(([x, y]) => globalThis.gameDebug.toPage(x, y), [x, y]);
-}
-
-/// The world's dump once it is in `scene`.
-async function dumpIn(page, scene) {
-  await waitFor(page, (scene) => globalThis.gameDebug.dump()?.scene === scene, scene);
-  return dump(page);
-}
-
 /// The pictures of zone AC (Home's tiles) that arrived: none without a server.
 function zoneAcPictures(world) {
   return (world.classValues["AppInAppGetter.games_zoneAC"] || [])
@@ -114,11 +67,7 @@ function zoneAcPictures(world) {
 }
 
 test("the game's page in headless Chromium", async (t) => {
-  const server = await serveGame();
-  t.after(() => server.stop());
-  const browser = await launch();
-  t.after(() => browser.close());
-  const game = `${server.base}/game/`;
+  const { server, browser, game } = await servedGame(t);
 
   await t.test("loads and draws its first scenes with a clean console", async () => {
     const context = await browser.createBrowserContext();
@@ -178,6 +127,7 @@ test("the game's page in headless Chromium", async (t) => {
 
   await t.test("a touch drag carries a load into the machine in Washing", async () => {
     const context = await browser.createBrowserContext();
+    await termsAccepted(context, server.base);
     const { page, cdp, seen } = await touchPage(context, `${game}?scene=Washing&seed=11`);
     await framesAtLeast(page, 30);
     let world = await dump(page);
@@ -205,6 +155,7 @@ test("the game's page in headless Chromium", async (t) => {
 
   await t.test("Home shows the promotions that arrive", async () => {
     const context = await browser.createBrowserContext();
+    await termsAccepted(context, server.base);
     const page = await context.newPage();
     const seen = watch(page);
     await page.goto(`${game}?scene=Home&seed=11`, { waitUntil: "load" });

@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import test from "node:test";
 
 import { launch, watch } from "./lib/chromium.mjs";
-import { framesAtLeast, problems, report, required, serveGame, touchTap } from "./lib/game.mjs";
+import { framesAtLeast, problems, report, required, serveGame, touchTap } from "./lib/game_page.mjs";
 import { readPng } from "./lib/png.mjs";
 
 test("the game's page is an installable web app", async (t) => {

@@ -14,7 +14,7 @@ import { basename, join } from "node:path";
 import test from "node:test";
 
 import { launch, watch } from "./lib/chromium.mjs";
-import { dumpIn, problems, report, required, serveGame, waitFor } from "./lib/game.mjs";
+import { dumpIn, problems, report, required, serveGame, waitFor } from "./lib/game_page.mjs";
 
 const site = required("LD_GAME_SITE");
 const described = JSON.parse(readFileSync(join(site, "..", "site.json"), "utf8"));

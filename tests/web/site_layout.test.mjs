@@ -12,14 +12,15 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import test from "node:test";
 
-import { required } from "./lib/game.mjs";
+import { required } from "./lib/game_page.mjs";
 
 const site = required("LD_GAME_SITE");
 const FIXED = ["deployment.json", "index.html", "manifest.webmanifest", "sw.js"];
 const HASHED = /^([a-z0-9-]+)\.([0-9a-f]{16})\.([a-z0-9]+)$/;
 
 test("the site's files are named by their content", () => {
-  const files = readdirSync(site).sort();
+  // The stored brotli and gzip forms beside a file are the same file, served by encoding.
+  const files = readdirSync(site).filter((f) => !/\.(br|gz)$/.test(f)).sort();
   for (const fixed of FIXED.filter((f) => f !== "sw.js")) assert.ok(files.includes(fixed), `no ${fixed}`);
   for (const file of files.filter((f) => !FIXED.includes(f))) {
     const parts = file.match(HASHED);
