@@ -843,6 +843,7 @@ void World::switchScene(const std::string& name) {
 
 void World::stepSwitch() {
   if (!switchPending_) return;
+  if (!contentWait_.ready(pendingScene_)) return;  // asked again next frame
   switchPending_ = false;
   std::string name = pendingScene_;
   pendingScene_.clear();

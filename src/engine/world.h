@@ -38,6 +38,7 @@
 #include "engine/behaviour.h"
 #include "engine/components.h"
 #include "engine/content.h"
+#include "engine/content_wait.h"
 #include "engine/device.h"
 #include "engine/draw_list.h"
 #include "engine/input_events.h"
@@ -93,6 +94,10 @@ class World {
   void switchScene(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
   const std::string& pendingScene() const { return pendingScene_; }
+  /// A switch waits for its scene's content while `arrival` says it has not arrived
+  /// (content_wait.h); null, the default, has everything.
+  void setContentArrival(const ContentArrival* arrival) { contentWait_.setArrival(arrival); }
+  const ContentWait& contentWait() const { return contentWait_; }
   /// Called after each scene load (the autoplay bot and the scene trail listen here).
   std::function<void(const std::string&)> onSceneLoaded;
   /// Called in step 8 just before the current scene is replaced (the scene still stands).
@@ -276,6 +281,7 @@ class World {
   Content& content_;
   Services services_;
   std::unique_ptr<LinkGate> linkGate_;  ///< services_.device points here
+  ContentWait contentWait_{*this};
   Random random_;
   std::string sceneName_;
   std::string pendingScene_;

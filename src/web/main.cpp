@@ -17,6 +17,7 @@
 #include "backend/sdl/window.h"
 #include "backend/web/inline_workers.h"
 #include "backend/web/page_calls.h"
+#include "backend/web/page_content.h"
 #include "engine/dump.h"
 #include "engine/log.h"
 #include "web/frame_cost.h"
@@ -40,7 +41,9 @@ struct Page {
   std::unique_ptr<app::Runtime> rt;
   std::unique_ptr<app::FrameDriver> driver;
   std::unique_ptr<app::WindowFrames> frames;
+  engine::web::PageContent content;
   std::unique_ptr<engine::sdl::ScenePreparation> preparation;
+  std::unique_ptr<app::FrameCostRun> cost;  ///< with ?cost=: measuring instead of playing
   double lastMs = -1, owedMs = 0, drawn = 0;
   double preparationMs = 0, soundMs = 0;  ///< of the frame under way
 };
@@ -117,12 +120,25 @@ void animationFrame(void*) {
   end("the game has ended");
 }
 
+/// With ?cost=: one scene measured an animation frame, then the run ends.
+void costFrame(void*) {
+  if (thePage->cost->next()) return;
+  emscripten_cancel_main_loop();
+  ld_page_ended("measured");
+}
+
 }  // namespace
 
 /// The page was hidden or shown again: the sound pauses at once (the animation frames stop
 /// while hidden, so the next frame would come too late) and goes on when shown.
 extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_visibility_changed(int hidden) {
   if (thePage && thePage->frames) thePage->frames->setHidden(hidden != 0);
+}
+
+/// The system back button (the page's history went back): the game's back key, handled in
+/// the next frame as Escape is (popups first, then the quit dialog).
+extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_back() {
+  if (thePage && thePage->rt) thePage->rt->world->queueInput({engine::InputEvent::Kind::BackKey, 0, 0});
 }
 
 /// For the page's tests and a developer's console (gameDebug in page.js): the world as the
@@ -164,6 +180,8 @@ int main() {
     ld_page_ended((std::string("failed: ") + e.what()).c_str());
     return 1;
   }
+  p.rt->world->setContentArrival(&p.content);
+  app::keepTheTermsFirst(p.rt->options, *p.rt->settings);
   auto announce = p.rt->world->onSceneLoaded;
   p.rt->world->onSceneLoaded = [announce](const std::string& scene) {
     if (announce) announce(scene);
@@ -185,9 +203,9 @@ int main() {
     }
   });
   if (!p.page.costPlans.empty()) {
-    app::measureFrameCost(p.page, app::webPlatform(), p.mixer.get(), p.window);
+    p.cost = std::make_unique<app::FrameCostRun>(p.page, app::webPlatform(), p.mixer.get(), p.window);
     thePage = page.release();
-    ld_page_ended("measured");
+    emscripten_set_main_loop_arg(costFrame, nullptr, 0, 0);
     return 0;
   }
   try {

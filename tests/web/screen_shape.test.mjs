@@ -16,6 +16,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 
 import { launch, watch } from "./lib/chromium.mjs";
 import { readPng } from "./lib/png.mjs";
+import { termsAccepted } from "./lib/game_page.mjs";
 import { serveFolder } from "./lib/server.mjs";
 
 function required(name) {
@@ -91,6 +92,7 @@ test("the game's page on screens of every shape", async (t) => {
     const cdp = await page.createCDPSession();
     await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
     const seen = watch(page);
+    await termsAccepted(context, server.base);  // an address's ?scene= holds only past the terms
     await page.goto(`${server.base}/game/?scene=${scene}&seed=11`, { waitUntil: "load" });
     await waitFor(page, (scene) => globalThis.gameDebug.dump()?.scene === scene && globalThis.gameReport.frames > 30, scene);
     return { context, page, cdp, seen };
