@@ -141,6 +141,8 @@ void ScenePreparation::readRunningScene() {
 void ScenePreparation::askForBuilds() {
   for (const std::string& scene : next_) {
     if (plans_.count(scene) || asked_.count(scene)) continue;
+    // A page's content arrives in packages: a scene not here yet is built once it is.
+    if (!world_.contentWait().arrived(scene)) continue;
     if (oneBuildAFrame_ && builtThisFrame_) return;  // the rest in the next frames
     builtThisFrame_ = true;
     asked_[scene] = true;
