@@ -1,6 +1,7 @@
 #include "app/window_frames.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/ad_overlay.h"
 #include "app/turn_picture.h"
@@ -88,6 +89,7 @@ bool WindowFrames::frame(int steps) {
   if (over_) return false;
   const long long first = frame_ + 1;
   driver_.frameTimes.begin();
+  const auto stepsFrom = std::chrono::steady_clock::now();
   for (int i = 0; i < std::max(1, steps); ++i) {
     if (!step()) {
       over_ = true;
@@ -96,6 +98,7 @@ bool WindowFrames::frame(int steps) {
     // A scene's first-frame shot is of the frame it loaded in: stop catching up there.
     if (driver_.hasPendingShot()) break;
   }
+  lastStepsMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepsFrom).count();
   drawNow();
   if (afterDraw_) afterDraw_();
   driver_.frameTimes.end(rt_.world->sceneName(), frame_);

@@ -45,6 +45,10 @@ class WindowFrames {
   /// The page is hidden (or shown again): the sound pauses at once, as while minimised.
   void setHidden(bool hidden);
 
+  /// Milliseconds the last frame spent in its game steps, input and test ads included
+  /// (read-only; for measurements of where a frame's time went).
+  double lastStepsMs() const { return lastStepsMs_; }
+
   /// The last frame that ran (the --screenshot frames are counted against it).
   long long lastFrame() const { return lastFrame_; }
 
@@ -70,6 +74,7 @@ class WindowFrames {
   bool minimised_ = false, hidden_ = false, covered_ = false, paused_ = false, over_ = false;
   std::optional<engine::World::GameStop> upright_;  ///< the stop state found when it turned upright
   long long uprightFrames_ = 0;                     ///< frames the turn picture has shown
+  double lastStepsMs_ = 0;
 };
 
 }  // namespace app
