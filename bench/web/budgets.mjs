@@ -46,7 +46,8 @@ const median = (values) => {
 const mb = (bytes) => (bytes / 1e6).toFixed(2);
 
 function sizes(folder) {
-  const files = readdirSync(folder).filter((f) => statSync(join(folder, f)).isFile());
+  // FILE.br and FILE.gz (scripts/precompress) are stored forms of FILE, not more files.
+  const files = readdirSync(folder).filter((f) => statSync(join(folder, f)).isFile() && !/\.(br|gz)$/.test(f));
   const rows = files.map((f) => {
     const bytes = readFileSync(join(folder, f));
     return { file: f, raw: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length };

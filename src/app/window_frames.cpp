@@ -1,8 +1,10 @@
 #include "app/window_frames.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/ad_overlay.h"
+#include "app/turn_picture.h"
 
 namespace app {
 
@@ -13,6 +15,7 @@ WindowFrames::WindowFrames(const Options& options, Runtime& rt, FrameDriver& dri
 void WindowFrames::drawNow() {
   rt_.world->drawList(list_);
   appendAdOverlay(list_, rt_.ads->view(), window_.width(), window_.height(), *rt_.content);
+  if (upright_) appendTurnPicture(list_, double(uprightFrames_) / 60.0, *rt_.content);
   window_.draw(list_, [this](std::uint64_t id) { return rt_.world->runtimeImage(id); });
 }
 
@@ -28,6 +31,17 @@ void WindowFrames::updateSoundPause() {
   rt_.world->setSystemAudioPause(pause);
 }
 
+void WindowFrames::followShape() {
+  const bool upright = window_.height() > window_.width();
+  if (upright == upright_) return;
+  upright_ = upright;
+  uprightFrames_ = 0;
+  if (upright)
+    rt_.world->holdGameStop(kUprightHolder);
+  else
+    rt_.world->releaseGameStop(kUprightHolder);
+}
+
 bool WindowFrames::step() {
   const long long frame = frame_ + 1;
   if (o_.frames >= 0 && frame > o_.frames) return false;
@@ -35,20 +49,34 @@ bool WindowFrames::step() {
   lastFrame_ = frame;
   if (frame == 2 && openSound_) openSound_();
   rt_.ads->advance(1.0 / 60.0);
-  rt_.ads->setWindow(window_.width(), window_.height(), window_.pixelsPerPoint());
   covered_ = rt_.ads->view().interstitialVisible;
-  for (const engine::InputEvent& e : window_.pollEvents()) {
+  std::vector<engine::InputEvent> events = window_.pollEvents();
+  rt_.world->setScreenSize(window_.width(), window_.height());
+  followShape();
+  const engine::ScreenRect view = rt_.world->view();
+  // The interstitial's close button is sized for the view it covers (a fingertip at least).
+  rt_.ads->setWindow(int(view.width), int(view.height), window_.pixelsPerPoint());
+  for (const engine::InputEvent& e : events) {
     if (e.kind == engine::InputEvent::Kind::Quit) rt_.world->queueInput(e);
-    if (!covered_)
+    if (upright_) continue;  // the turn picture takes no input
+    if (!covered_) {
       rt_.world->queueInput(e);
-    else
-      rt_.ads->takeInput(e);  // its close button or the back key closes it
+    } else {
+      engine::InputEvent inView = e;  // the interstitial covers the view: its own coordinates
+      inView.x -= view.x;
+      inView.y -= view.y;
+      rt_.ads->takeInput(inView);  // its close button or the back key closes it
+    }
   }
   // While an interstitial covers the window the game holds as a phone holds it: no game
   // frame runs and the sound pauses until it closes (and while the window is minimised).
+  // Held upright it holds the same way, stopped besides.
   minimised_ = window_.minimised();
   updateSoundPause();
-  rt_.world->setScreenSize(window_.width(), window_.height());
+  if (upright_) {
+    ++uprightFrames_;
+    return true;
+  }
   if (!covered_) {
     bool replaying = driver_.feed();
     if (!replaying && driver_.hasReplay() && o_.frames < 0 && !o_.autoplay) {
@@ -64,6 +92,7 @@ bool WindowFrames::frame(int steps) {
   if (over_) return false;
   const long long first = frame_ + 1;
   driver_.frameTimes.begin();
+  const auto stepsFrom = std::chrono::steady_clock::now();
   for (int i = 0; i < std::max(1, steps); ++i) {
     if (!step()) {
       over_ = true;
@@ -72,6 +101,7 @@ bool WindowFrames::frame(int steps) {
     // A scene's first-frame shot is of the frame it loaded in: stop catching up there.
     if (driver_.hasPendingShot()) break;
   }
+  lastStepsMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepsFrom).count();
   drawNow();
   if (afterDraw_) afterDraw_();
   driver_.frameTimes.end(rt_.world->sceneName(), frame_);

@@ -5,7 +5,13 @@
 // button while one covers the game), the sound pause while minimised or covered, the replay
 // feed, fixed game steps of 1/60 s, then the drawing, the screenshots due and the show; the
 // frame's time goes to --frame-times (FrameDriver::frameTimes).
+//
+// Held upright (the window taller than wide) the game waits for the screen to be turned: the
+// turn picture (turn_picture.h) covers it, the game is stopped (time scale 0, sound paused)
+// and no game step runs nor input reaches it; turned back, the stop state it had is given
+// back as it was (a dialog's stop stays), and the game goes on from the very frame it left.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/frame_driver.h"
@@ -39,14 +45,23 @@ class WindowFrames {
   /// The page is hidden (or shown again): the sound pauses at once, as while minimised.
   void setHidden(bool hidden);
 
+  /// Milliseconds the last frame spent in its game steps, input and test ads included
+  /// (read-only; for measurements of where a frame's time went).
+  double lastStepsMs() const { return lastStepsMs_; }
+
   /// The last frame that ran (the --screenshot frames are counted against it).
   long long lastFrame() const { return lastFrame_; }
+
+  /// Whether the turn picture shows (the window is taller than wide).
+  bool upright() const { return upright_; }
 
  private:
   /// One step; false when the run is over before it.
   bool step();
   /// Pauses the sound while minimised, hidden or covered, and lets it go on after.
   void updateSoundPause();
+  /// Holds the game stop while the window stands upright, lets it go once turned back.
+  void followShape();
 
   const Options& o_;
   Runtime& rt_;
@@ -57,6 +72,11 @@ class WindowFrames {
   engine::DrawList list_;
   long long frame_ = 0, lastFrame_ = 0;
   bool minimised_ = false, hidden_ = false, covered_ = false, paused_ = false, over_ = false;
+  /// The turn picture's name among the holders of the game stop (World::holdGameStop).
+  static constexpr const char* kUprightHolder = "upright picture";
+  bool upright_ = false;       ///< the turn picture shows, the game stop held
+  long long uprightFrames_ = 0;  ///< frames the turn picture has shown
+  double lastStepsMs_ = 0;
 };
 
 }  // namespace app

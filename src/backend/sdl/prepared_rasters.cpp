@@ -1,11 +1,13 @@
 #include "backend/sdl/prepared_rasters.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <mutex>
 #include <set>
 
 #include "backend/sdl/release_pages.h"
+#include "backend/sdl/svg_bands.h"
 #include "backend/sdl/svg_raster.h"
 #include "engine/workers.h"
 
@@ -14,6 +16,9 @@ namespace {
 
 constexpr std::size_t kMostJobsUnderWay = 2;
 constexpr std::size_t kMostJobsStartedAFrame = 2;
+/// In frames, a job started is made on the frame thread: an SVG read and parsed (a
+/// background: about 4 ms natively, 30 ms on a slowed phone), a bitmap decoded.
+constexpr std::size_t kMostJobsStartedAFrameInFrames = 1;
 /// Pixels waiting to be made into textures (and expected of the jobs under way) before no
 /// further job starts: rasterising outruns the uploads, and every waiting raster is memory
 /// held twice over for a while.
@@ -36,6 +41,17 @@ Uint32 textureFormatFor(const std::vector<std::uint32_t>& formats, const SDL_Pix
   for (std::uint32_t f : formats)
     if (!SDL_ISPIXELFORMAT_FOURCC(f) && (SDL_ISPIXELFORMAT_ALPHA(f) != 0) == needAlpha) return f;
   return formats.front();
+}
+
+/// `pixels` converted as SDL_CreateTextureFromSurface would convert it in the frame (null
+/// stays null), so a prepared texture holds what the painter's own would.
+SDL_Surface* inTextureFormat(SDL_Surface* pixels, const std::vector<std::uint32_t>& formats) {
+  if (!pixels) return nullptr;
+  const Uint32 format = textureFormatFor(formats, *pixels->format, SDL_HasColorKey(pixels) == SDL_TRUE);
+  if (format == pixels->format->format) return pixels;
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(pixels, format, 0);
+  SDL_FreeSurface(pixels);
+  return converted;
 }
 
 }  // namespace
@@ -79,6 +95,7 @@ void PreparedRasters::release(Item& item) {
   item.pixels = nullptr;
   item.texture = nullptr;
   item.rowsUploaded = 0;
+  item.bands.reset();
 }
 
 std::size_t PreparedRasters::held(const Item& item) const {
@@ -170,7 +187,9 @@ void PreparedRasters::startJobs() {
     if (item.state == State::Ready && item.pixels) waiting += pixelBytes(item.pixels->w, item.pixels->h);
   }
   for (const Key& key : order_) {
-    if (running_ >= kMostJobsUnderWay || started >= kMostJobsStartedAFrame) break;
+    if (running_ >= kMostJobsUnderWay ||
+        started >= (framePixels_ > 0 ? kMostJobsStartedAFrameInFrames : kMostJobsStartedAFrame))
+      break;
     Item& item = items_.at(key);
     if (item.state != State::Queued) continue;
     if (waiting > 0 && waiting + item.expected > kMostPixelsWaiting) break;
@@ -182,17 +201,13 @@ void PreparedRasters::startJobs() {
     std::string file = contentDir_.empty() ? key.first
                        : contentDir_.back() == '/' ? contentDir_ + key.first
                                                    : contentDir_ + "/" + key.first;
+    if (framePixels_ > 0 && key.second > 0) {
+      item.bands = std::make_shared<SvgBands>(file, key.second);  // read now, made in rasteriseBands()
+      continue;
+    }
     pool_->run([mailbox = mailbox_, key, serial = item.serial, file = std::move(file), formats = textureFormats_] {
-      SDL_Surface* pixels = key.second > 0 ? rasteriseSvgFile(file, key.second) : loadBitmapFile(file);
-      if (pixels) {
-        // Converted here as SDL_CreateTextureFromSurface would convert it in the frame.
-        const Uint32 format = textureFormatFor(formats, *pixels->format, SDL_HasColorKey(pixels) == SDL_TRUE);
-        if (format != pixels->format->format) {
-          SDL_Surface* converted = SDL_ConvertSurfaceFormat(pixels, format, 0);
-          SDL_FreeSurface(pixels);
-          pixels = converted;
-        }
-      }
+      SDL_Surface* pixels =
+          inTextureFormat(key.second > 0 ? rasteriseSvgFile(file, key.second) : loadBitmapFile(file), formats);
       std::lock_guard lock(mailbox->mutex);
       mailbox->results.push_back({key, serial, pixels});
     });
@@ -241,35 +256,80 @@ void PreparedRasters::upload(std::size_t budget) {
   }
 }
 
+void PreparedRasters::rasteriseBands() {
+  std::size_t made = 0;
+  for (const Key& key : order_) {
+    if (made >= framePixels_) break;
+    Item& item = items_.at(key);
+    if (item.state != State::Running || !item.bands) continue;
+    SvgBands& bands = *item.bands;
+    const int rowsBefore = bands.rowsMade();
+    const bool finished = bands.ok() && bands.advance(framePixels_ - made);
+    made += std::size_t(bands.rowsMade() - rowsBefore) * std::size_t(bands.width());
+    if (bands.ok() && !finished) continue;  // the budget is spent (advance makes at least one band)
+    --running_;
+    SDL_Surface* pixels = inTextureFormat(bands.take(), textureFormats_);
+    item.bands.reset();
+    item.pixels = pixels;
+    item.state = pixels ? State::Ready : State::Failed;
+  }
+}
+
 void PreparedRasters::advance(std::size_t uploadBytes) {
   if (!pool_) return;
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  };
+  const Clock::time_point start = Clock::now();
   collect();
   startJobs();
+  const Clock::time_point started = Clock::now();
+  if (framePixels_ > 0) rasteriseBands();
+  const Clock::time_point banded = Clock::now();
   if (uploadBytes > 0) upload(uploadBytes);
   recount();
+  work_.startMs += ms(start, started);
+  work_.bandsMs += ms(started, banded);
+  work_.uploadMs += ms(banded, Clock::now());
 }
 
 bool PreparedRasters::take(const std::string& path, int edge, Taken* out) {
   auto it = items_.find(Key{path, edge});
   if (it == items_.end()) return false;
   Item& item = it->second;
-  bool ok = false;
-  if (item.state == State::Ready) ok = uploadRows(item, 0, nullptr) && item.texture && !item.pixels;
-  if (!ok) {
-    ++missed_;
-    if (item.state == State::Running) --running_;
-  } else {
-    ++handedOver_;
-    int w = 0, h = 0;
-    SDL_QueryTexture(item.texture, nullptr, nullptr, &w, &h);
-    *out = {item.texture, w, h};
-    item.texture = nullptr;  // the painter's now
+  if (item.state == State::Ready && uploadRows(item, 0, nullptr) && item.texture && !item.pixels) {
+    handOver(it, out);
+    return true;
   }
+  ++missed_;
+  if (item.state == State::Running) --running_;
   release(item);
   items_.erase(it);
   order_.erase(std::remove(order_.begin(), order_.end(), Key{path, edge}), order_.end());
   recount();
-  return ok;
+  return false;
+}
+
+bool PreparedRasters::takeIfMade(const std::string& path, int edge, Taken* out) {
+  auto it = items_.find(Key{path, edge});
+  if (it == items_.end() || it->second.state != State::Ready || !it->second.texture || it->second.pixels) return false;
+  handOver(it, out);
+  return true;
+}
+
+void PreparedRasters::handOver(std::map<Key, Item>::iterator it, Taken* out) {
+  Item& item = it->second;
+  ++handedOver_;
+  int w = 0, h = 0;
+  SDL_QueryTexture(item.texture, nullptr, nullptr, &w, &h);
+  *out = {item.texture, w, h};
+  item.texture = nullptr;  // the painter's now
+  const Key key = it->first;
+  release(item);
+  items_.erase(it);
+  order_.erase(std::remove(order_.begin(), order_.end(), key), order_.end());
+  recount();
 }
 
 void PreparedRasters::dropTextures() {
@@ -300,6 +360,11 @@ PreparedRasters::Counts PreparedRasters::counts() const {
     }
   }
   return c;
+}
+
+bool PreparedRasters::holds(const std::string& path, int edge) const {
+  auto it = items_.find(Key{path, edge});
+  return it != items_.end() && it->second.state != State::Failed;
 }
 
 bool PreparedRasters::holds(const std::string& path) const {
