@@ -75,7 +75,9 @@ Runtime::~Runtime() {
 
 void Runtime::start() {
   const std::string first = content->firstScene();
-  if (!options.scene.empty()) {
+  // A scene whose content is still on its way (a page's later package) is one the page's
+  // packages list: only a scene that should be here already can be missing.
+  if (!options.scene.empty() && world->contentWait().arrived(options.scene)) {
     const std::vector<std::string> names = content->sceneNames();
     if (std::find(names.begin(), names.end(), options.scene) == names.end()) {
       std::string list;

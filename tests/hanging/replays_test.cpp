@@ -144,10 +144,10 @@ TEST(ActivityScenes, InTheHangingYardTheIronedPieceTakesItsPressesAndOneDragCarr
       const engine::Vec3 p = held.position();
       ASSERT_FLOAT_EQ(p.z, -6) << "ironed";
       if (pressedFirst) {
-        const std::size_t pops = w.audio.countPlays("sounds/pop.wav");
+        const std::size_t pops = w.audio.countPlays("sounds/pop.ogg");
         w.clearLog();
         w.tap({p.x, p.y + 0.7f});
-        EXPECT_EQ(w.audio.countPlays("sounds/pop.wav"), pops + 1);
+        EXPECT_EQ(w.audio.countPlays("sounds/pop.ogg"), pops + 1);
         EXPECT_EQ(w.log(), (std::vector<std::string>{"#################", "3"}));
         EXPECT_EQ(held.find<game::ChangeSprite>()->state, 3);
         EXPECT_FLOAT_EQ(held.position().z, 0);
