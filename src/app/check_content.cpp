@@ -55,12 +55,13 @@ int checkContent(const Options& o) {
     for (auto& p : under) std::fprintf(stderr, "%s\n", p.c_str());
     return kExitUsage;
   }
-  // The grown-ups' gate is placed by the engine, never by a scene: it is checked on its own.
-  if (std::string problem = engine::checkPrefabFile(*rt->world, engine::LinkGate::kPrefab, inspect);
-      !problem.empty()) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    return kExitUsage;
-  }
+  // The grown-ups' gate and the picture of a scene waiting for its content are placed by the
+  // engine, never by a scene: they are checked on their own.
+  for (const char* placed : {engine::LinkGate::kPrefab, engine::ContentWait::kPrefab})
+    if (std::string problem = engine::checkPrefabFile(*rt->world, placed, inspect); !problem.empty()) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return kExitUsage;
+    }
   namespace fs = std::filesystem;
   std::error_code ec;
   for (auto& e : fs::directory_iterator(rt->contentDir + "/replays", ec)) {

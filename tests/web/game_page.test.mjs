@@ -14,7 +14,6 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import test from "node:test";
-import { setTimeout as sleep } from "node:timers/promises";
 
 import { watch } from "./lib/chromium.mjs";
 import {
@@ -206,23 +205,25 @@ test("the game's page in headless Chromium", async (t) => {
 
   await t.test("with the server stopped the game goes on and the promotions stay hidden", async () => {
     const alone = await serveGame();
-    let stopped = false;
+    let stopped = null;  // the server's stop, once asked for
     try {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       const seen = watch(page);
-      // The page and its files come from the server; it stops before the game starts (the
-      // deployment settings, which the program waits for, are answered once it has).
+      // The page and its files come from the server, the content packages too (the later
+      // ones after the first frame); it stops once they have all arrived. The game's own
+      // downloads find no server from the start (refused, as by a stopped one).
+      const built = JSON.parse(readFileSync(join(site, "..", "site.json"), "utf8"));
+      const files = [built.program.wasm, ...built.packages.map((p) => p.data)].map((f) => `/game/${f}`);
       const loaded = new Set();
-      page.on("requestfinished", (r) => loaded.add(new URL(r.url()).pathname));
+      page.on("requestfinished", (r) => {
+        loaded.add(new URL(r.url()).pathname);
+        if (!stopped && files.every((f) => loaded.has(f))) stopped = alone.stop();
+      });
       await page.setRequestInterception(true);
-      page.on("request", async (request) => {
-        if (!request.url().endsWith("/game/deployment.json")) return request.continue();
-        while (!loaded.has("/game/laundry-day.wasm") || !loaded.has("/game/content.data")) await sleep(10);
-        await alone.stop();
-        stopped = true;
-        const text = readFileSync(join(site, "deployment.json"), "utf8").replaceAll("{{BASE}}", alone.base);
-        await request.respond({ status: 200, contentType: "application/json", body: text });
+      page.on("request", (request) => {
+        if (new URL(request.url()).pathname.startsWith("/game/")) return request.continue();
+        request.abort("connectionrefused");
       });
       await page.goto(`${alone.base}/game/?autoplay=1&until=Washing&${FAST}&seed=11`, { waitUntil: "load" });
       const home = await dumpIn(page, "Home");
@@ -232,13 +233,16 @@ test("the game's page in headless Chromium", async (t) => {
       await runEnded(page);
       const r = await report(page);
       assert.deepEqual(r.scenes, ["Start", "Terms", "Intro", "HomeLoading", "Home", "AdmobLoading", "Washing"]);
-      // What fails is the game's downloads, and nothing else.
-      const others = problems(seen).filter((p) => !/ERR_CONNECTION_REFUSED|Failed to load resource/.test(p));
+      // What fails is the downloads (the game's, and the page's worker script, which the
+      // browser reports as "an unknown error ... fetching the script"), and nothing else.
+      const others = problems(seen).filter(
+        (p) => !/ERR_CONNECTION_REFUSED|Failed to load resource|error occurred when fetching the script/.test(p),
+      );
       assert.deepEqual(others, []);
       assert.ok(seen.failedRequests.length > 0, "no download was tried");
       await context.close();
     } finally {
-      if (!stopped) await alone.stop();
+      await (stopped || alone.stop());
     }
   });
 });

@@ -27,8 +27,14 @@ import {
 
 /// The console's errors and the page's uncaught errors. Requests may fail here: without the
 /// server's deployment settings the content's addresses lead nowhere.
+// Chromium's own note on the touch after the first one, which asked for the whole screen: it
+// comes while the window grows into it, so Chromium cannot let it be cancelled; the game takes
+// it all the same (the mute and the acceptance below are such touches).
+const settling = /Ignored attempt to cancel a touchstart event with cancelable=false/;
 const errors = (seen) => [
-  ...seen.console.filter((m) => m.type === "error" && !/Failed to load resource/.test(m.text)).map((m) => `console: ${m.text}`),
+  ...seen.console
+    .filter((m) => m.type === "error" && !/Failed to load resource/.test(m.text) && !settling.test(m.text))
+    .map((m) => `console: ${m.text}`),
   ...seen.errors.map((e) => `page error: ${e}`),
 ];
 const linesWith = (seen, part) => seen.console.filter((m) => m.text.includes(part)).map((m) => m.text);

@@ -389,4 +389,10 @@ mergeInto(LibraryManager.library, {
   ld_page_scene: function (name) {
     if (Module.onSceneLoaded) Module.onSceneLoaded(UTF8ToString(name));
   },
+
+  // ---- The content ----
+  ld_content_scene_arrived: function (name) {
+    const arrived = globalThis.ldContentSceneArrived;
+    return !arrived || arrived(UTF8ToString(name)) ? 1 : 0;
+  },
 });

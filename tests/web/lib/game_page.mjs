@@ -14,13 +14,15 @@ export function required(name) {
   return value;
 }
 
-/// The game's page (LD_GAME_SITE) under /game/ of the sample server with its documents and
-/// pictures, on one origin.
-export async function serveGame() {
-  return serveFolder(required("LD_PROMO_SERVER"), join(required("LD_SOURCE_DIR"), "promo-server", "public"), [
-    "--mount",
-    `/game=${required("LD_GAME_SITE")}`,
-  ]);
+/// The game's page (`site`, LD_GAME_SITE unless given) under /game/ of the sample server
+/// with its documents and pictures, on one origin, on `port` (0: a free one).
+export async function serveGame(site = required("LD_GAME_SITE"), port = 0) {
+  return serveFolder(
+    required("LD_PROMO_SERVER"),
+    join(required("LD_SOURCE_DIR"), "promo-server", "public"),
+    ["--mount", `/game=${site}`],
+    port,
+  );
 }
 
 /// The game's server and a browser for the checks of `t`, both ended after them; `game` is
@@ -48,7 +50,7 @@ export const dump = (page) => page.evaluate(() => globalThis.gameDebug.dump());
 export async function waitFor(page, predicate, arg, timeout = 60_000) {
   await page.waitForFunction(predicate, { timeout, polling: 50 }, arg);
 }
-export const framesAtLeast = (page, n) => waitFor(page, (n) => globalThis.gameReport.frames >= n, n);
+export const framesAtLeast = (page, n, timeout) => waitFor(page, (n) => globalThis.gameReport.frames >= n, n, timeout);
 export const runEnded = (page, timeout = 240_000) => waitFor(page, () => globalThis.gameReport.ended, undefined, timeout);
 
 export function object(world, path) {
@@ -63,8 +65,8 @@ export function component(world, path, type) {
 }
 
 /// The world's dump once it is in `scene`.
-export async function dumpIn(page, scene) {
-  await waitFor(page, (scene) => globalThis.gameDebug.dump()?.scene === scene, scene);
+export async function dumpIn(page, scene, timeout) {
+  await waitFor(page, (scene) => globalThis.gameDebug.dump()?.scene === scene, scene, timeout);
   return dump(page);
 }
 
