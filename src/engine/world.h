@@ -43,6 +43,7 @@
 #include "engine/assets.h"
 #include "engine/audio_out.h"
 #include "engine/behaviour.h"
+#include "engine/class_values.h"
 #include "engine/components.h"
 #include "engine/content.h"
 #include "engine/content_wait.h"
@@ -91,6 +92,8 @@ class World {
   AdProvider* ads() const { return services_.ads; }
   const Deployment& deployment() const;
   Random& random() { return random_; }
+  /// What every behaviour of a type shares (class_values.h): the world's, for the whole run.
+  ClassValues& classValues() { return classValues_; }
 
   // ---- Scenes (world_scenes.cpp) ----
   /// Loads a scene at once (start-up, tests). Throws std::runtime_error "file:line: problem".
@@ -303,6 +306,7 @@ class World {
   std::unique_ptr<LinkGate> linkGate_;  ///< services_.device points here
   ContentWait contentWait_{*this};
   Random random_;
+  ClassValues classValues_;
   std::string sceneName_;
   std::string pendingScene_;
   bool switchPending_ = false;

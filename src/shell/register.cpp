@@ -1,6 +1,5 @@
 // The behaviour types of this folder, one line each.
 #include "game/behaviours.h"
-#include "shell/loading_target.h"
 #include "shell/scene_flow.h"
 #include "shell/switches.h"
 
@@ -21,9 +20,6 @@ void registerShell(engine::Registry& r) {
   r.add<ChangeAnimation>();
   r.add<ClickButton>();
   r.add<ChangeAnimators>();
-  r.addClassValue({"Loading.name",
-                   [] { return LoadingTarget::name ? engine::json(*LoadingTarget::name) : engine::json(nullptr); },
-                   [] { LoadingTarget::name.reset(); }});
 }
 
 }  // namespace game
