@@ -10,7 +10,7 @@
 
 #include "dressup/shelves.h"
 #include "engine/world.h"
-#include "shell/switches.h"
+#include "shared/picture_switch.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "hanging/move_clothes_in_line.h"
 
 #include "engine/log.h"
+#include "shared/drag_gesture.h"
 #include "washing/clothes_collider.h"
-#include "washing/drag_gesture.h"
 
 namespace game {
 

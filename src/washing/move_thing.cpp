@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/log.h"
-#include "washing/drag_gesture.h"
+#include "shared/drag_gesture.h"
 
 namespace game {
 
