@@ -2,8 +2,8 @@
 # and the engine (checked by cmake/check_layering.cmake, drawn in ARCHITECTURE.md). The edges
 # form no cycle: a folder lower in the list never includes one above it.
 #
-#   shared       the pieces several folders share: the picture switch, the drag gesture, the
-#                scene names the code switches to
+#   shared       the pieces several folders share: the picture switch, the drag gesture, what
+#                a reached goal shows, the scene names the code switches to
 #   development  the development scenes' pieces (Playground); the installed game leaves them out
 #   game         the registry of every behaviour, folder by folder
 set(LD_GAME_FOLDER_EDGES

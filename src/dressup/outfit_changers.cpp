@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/log.h"
+#include "shared/goal_reveal.h"
 
 namespace game {
 
@@ -165,14 +166,7 @@ void ChangeBoot::onFrame() {
     showArrival(&colliderSound);
   }
 
-  if (number <= 0) {
-    auto drawing = goals->get<engine::SpriteDrawing>("goals");
-    drawing->enabled = true;
-    drawing->layer = "Layer5";
-    drawing->order = 100;
-    next->setActive(true);
-    next->setDepth(-7);
-  }
+  if (number <= 0) showGoalAndNext(goals, "goals", next);
 }
 
 // ---- MakeUp ----

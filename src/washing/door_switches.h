@@ -8,8 +8,6 @@ namespace game {
 using engine::Animator;
 using engine::Behaviour;
 using engine::Ref;
-using engine::Sprite;
-using engine::SpriteDrawing;
 
 /// The door switch: passes `state` to its animation controller every frame and moves its
 /// circle contact area to (1.32, 0) while open (any state but 0), (0, 0) while closed.
