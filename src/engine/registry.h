@@ -154,12 +154,12 @@ struct ClassValueSpec {
 };
 
 /// How dumps write a class-wide value held in a member: as json writes it, a text that may
-/// have no value as null.
+/// have no value as its field kind does (null for none).
 template <class V>
 json classValueJson(const V& v) {
   return json(v);
 }
-inline json classValueJson(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
+inline json classValueJson(const std::optional<std::string>& v) { return FieldTraits<std::optional<std::string>>::dump(v); }
 
 /// A component type as scene files name it: a built-in ("Sprite") or a behaviour ("MoveThing").
 struct ComponentType {
