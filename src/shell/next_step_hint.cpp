@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/popup.h"
+
 namespace game {
 
 namespace {
@@ -70,8 +72,17 @@ int NextStepHint::nextStep() const {
 }
 
 void NextStepHint::onFrame() {
-  const float dt = world().deltaTime();
   const int now = nextStep();
+  const HintStep* next = now >= 0 ? &steps[static_cast<std::size_t>(now)] : nullptr;
+  engine::Object* target = next ? next->hint.get() : nullptr;
+  engine::Object* to = next ? next->to.get() : nullptr;
+  // A popup or dialog over the scene hides the hint, unless the hinted object is on the
+  // uppermost one itself: then it is what the child has to answer, and its hint runs even
+  // while that dialog stops the game.
+  engine::Object* top = Popup::uppermostOnTop(world());
+  const bool onTop = target && top && (target == top || target->isDescendantOf(top));
+  const bool running = world().timeScale() > 0 || onTop;
+  const float dt = world().timeScale() > 0 ? world().deltaTime() : onTop ? world().frameSeconds() : 0;
   if (now != step) {
     progressed = progressed || step != -1;
     step = now;
@@ -83,12 +94,9 @@ void NextStepHint::onFrame() {
   sinceTouch = touching ? 0 : sinceTouch + dt;
   progressed = progressed || touching;
 
-  const HintStep* next = step >= 0 ? &steps[static_cast<std::size_t>(step)] : nullptr;
-  engine::Object* target = next ? next->hint.get() : nullptr;
-  engine::Object* to = next ? next->to.get() : nullptr;
   const float wait = !progressed && firstIdleSeconds >= 0 ? firstIdleSeconds : idleSeconds;
   const bool show = target && glow && target->activeInScene() && (!to || to->activeInScene()) && !touching &&
-                    world().timeScale() > 0 && sinceProgress >= wait && sinceTouch >= quietSeconds && !overlaid();
+                    running && sinceProgress >= wait && sinceTouch >= quietSeconds && (!top || onTop);
   if (!show) {
     hide();
     return;
@@ -96,12 +104,6 @@ void NextStepHint::onFrame() {
   if (!hinted.is(target) || !hintedTo.is(to)) pulseTime = 0;
   pulseTime += dt;
   showOver(*target, to);
-}
-
-bool NextStepHint::overlaid() {
-  for (engine::Object* o : world().activeObjects())
-    if (o->find<engine::OnTop>()) return true;
-  return false;
 }
 
 void NextStepHint::showOver(engine::Object& target, engine::Object* to) {

@@ -7,7 +7,9 @@
 // the `hand` shows what to do with it: it presses the object for a tap, and for a drag it
 // carries it, again and again, from the object to the step's `to`. Both go the moment the
 // pointer is down, while the game is stopped, while a popup or dialog (an OnTop hierarchy)
-// lies over the scene, and when the step changes.
+// lies over the scene, and when the step changes. A step whose object is on the uppermost
+// popup or dialog (its close button, the play button of a start dialog) is hinted over it,
+// and its idle time runs on frame time while that dialog stops the game.
 //
 // Glow and hand only follow the hinted objects' places and sizes: they never move, scale or
 // animate the objects themselves, whose behaviours keep full control of them.
@@ -56,7 +58,6 @@ class NextStepHint : public engine::Behaviour {
 
  private:
   int nextStep() const;
-  bool overlaid();
   void showOver(engine::Object& target, engine::Object* to);
   void moveHand(engine::Vec2 from, const engine::Vec2* to);
   void hide();
