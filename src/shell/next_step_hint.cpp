@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/popup.h"
 
 namespace game {
 
@@ -79,7 +78,7 @@ void NextStepHint::onFrame() {
   // A popup or dialog over the scene hides the hint, unless the hinted object is on the
   // uppermost one itself: then it is what the child has to answer, and its hint runs even
   // while that dialog stops the game.
-  engine::Object* top = Popup::uppermostOnTop(world());
+  engine::Object* top = uppermostOther();
   const bool onTop = target && top && (target == top || target->isDescendantOf(top));
   const bool running = world().timeScale() > 0 || onTop;
   const float dt = world().timeScale() > 0 ? world().deltaTime() : onTop ? world().frameSeconds() : 0;
@@ -119,6 +118,7 @@ void NextStepHint::showOver(engine::Object& target, engine::Object* to) {
   if (native.x > 0 && native.y > 0) g.setLocalScale({w / native.x, h / native.y, 1});
   picture.tint.a = 0.8f + 0.2f * wave;
   picture.enabled = true;
+  g.setActive(true);
   hinted = target.ref("hinted");
   if (to) {
     engine::Vec2 place, placeSize;
@@ -149,13 +149,33 @@ void NextStepHint::moveHand(engine::Vec2 from, const engine::Vec2* to) {
   engine::Object& h = picture->object();
   h.setPositionXY(at.x + handOffset.x, at.y + handOffset.y);
   picture->enabled = true;
+  h.setActive(true);  // after the glow: raised over it
 }
 
 void NextStepHint::hide() {
-  if (engine::SpriteDrawing* picture = glow.get()) picture->enabled = false;
-  if (engine::SpriteDrawing* picture = hand.get()) picture->enabled = false;
+  for (engine::SpriteDrawing* picture : {glow.get(), hand.get()})
+    if (picture) {
+      picture->enabled = false;
+      // An on-top picture stays out of the on-top order while hidden; activated again, it
+      // is raised over whatever opened since.
+      if (picture->object().find<engine::OnTop>()) picture->object().setActive(false);
+    }
   hinted.reset();
   hintedTo.reset();
+}
+
+engine::Object* NextStepHint::uppermostOther() {
+  engine::Object* best = nullptr;
+  std::uint64_t raised = 0;
+  for (engine::Object* o : world().activeObjects()) {
+    const auto* top = o->find<engine::OnTop>();
+    if (!top || (glow && o == &glow->object()) || (hand && o == &hand->object())) continue;
+    if (!best || top->raisedAt() > raised) {
+      best = o;
+      raised = top->raisedAt();
+    }
+  }
+  return best;
 }
 
 }  // namespace game

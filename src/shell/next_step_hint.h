@@ -24,7 +24,9 @@ class NextStepHint : public engine::Behaviour {
   LD_BEHAVIOUR(NextStepHint)
  public:
   std::vector<HintStep> steps;
-  /// The glow's drawing; its object is placed and scaled over the hinted object.
+  /// The glow's drawing; its object is placed and scaled over the hinted object. An object
+  /// of the glow or the hand that carries OnTop is active only while the hint shows, so each
+  /// showing raises it over every popup or dialog opened before.
   engine::Ref<engine::SpriteDrawing> glow{"glow"};
   /// The hand's drawing (may be empty: the glow alone). Its object stands at the point the
   /// hand touches plus `handOffset`, which puts the picture's fingertip on the point.
@@ -58,6 +60,9 @@ class NextStepHint : public engine::Behaviour {
 
  private:
   int nextStep() const;
+  /// The root of the uppermost open on-top hierarchy (a popup, a dialog) but the hint's own
+  /// pictures, or null.
+  engine::Object* uppermostOther();
   void showOver(engine::Object& target, engine::Object* to);
   void moveHand(engine::Vec2 from, const engine::Vec2* to);
   void hide();
