@@ -169,7 +169,7 @@ engine::Object* NextStepHint::uppermostOther() {
   std::uint64_t raised = 0;
   for (engine::Object* o : world().activeObjects()) {
     const auto* top = o->find<engine::OnTop>();
-    if (!top || (glow && o == &glow->object()) || (hand && o == &hand->object())) continue;
+    if (!top || o->isDescendantOf(&self())) continue;  // the hint's own pictures
     if (!best || top->raisedAt() > raised) {
       best = o;
       raised = top->raisedAt();

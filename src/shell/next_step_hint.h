@@ -61,7 +61,7 @@ class NextStepHint : public engine::Behaviour {
  private:
   int nextStep() const;
   /// The root of the uppermost open on-top hierarchy (a popup, a dialog) but the hint's own
-  /// pictures, or null.
+  /// pictures (its object's descendants), or null.
   engine::Object* uppermostOther();
   void showOver(engine::Object& target, engine::Object* to);
   void moveHand(engine::Vec2 from, const engine::Vec2* to);
