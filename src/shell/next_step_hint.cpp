@@ -42,6 +42,7 @@ void extentOf(const engine::Object& o, engine::Vec2& centre, engine::Vec2& size)
 void NextStepHint::describe(engine::Describe<NextStepHint>& d) {
   d.field("steps", &NextStepHint::steps);
   d.field("glow", &NextStepHint::glow);
+  d.field("place", &NextStepHint::place);
   d.field("hand", &NextStepHint::hand);
   d.field("idleSeconds", &NextStepHint::idleSeconds);
   d.field("firstIdleSeconds", &NextStepHint::firstIdleSeconds);
@@ -121,14 +122,30 @@ void NextStepHint::showOver(engine::Object& target, engine::Object* to) {
   g.setActive(true);
   hinted = target.ref("hinted");
   if (to) {
-    engine::Vec2 place, placeSize;
-    extentOf(*to, place, placeSize);
+    engine::Vec2 spot, spotSize;
+    extentOf(*to, spot, spotSize);
     hintedTo = to->ref("hintedTo");
-    moveHand(centre, &place);
+    markPlace(&spot, wave);
+    moveHand(centre, &spot);
   } else {
     hintedTo.reset();
+    markPlace(nullptr, wave);
     moveHand(centre, nullptr);
   }
+}
+
+void NextStepHint::markPlace(const engine::Vec2* at, float wave) {
+  engine::SpriteDrawing* picture = place.get();
+  if (!picture) return;
+  if (!at) {
+    picture->enabled = false;
+    return;
+  }
+  engine::Object& p = picture->object();
+  p.setPositionXY(at->x, at->y);
+  picture->tint.a = 0.9f + 0.1f * wave;
+  picture->enabled = true;
+  p.setActive(true);  // after the glow, before the hand: raised between them
 }
 
 void NextStepHint::moveHand(engine::Vec2 from, const engine::Vec2* to) {
@@ -153,7 +170,7 @@ void NextStepHint::moveHand(engine::Vec2 from, const engine::Vec2* to) {
 }
 
 void NextStepHint::hide() {
-  for (engine::SpriteDrawing* picture : {glow.get(), hand.get()})
+  for (engine::SpriteDrawing* picture : {glow.get(), place.get(), hand.get()})
     if (picture) {
       picture->enabled = false;
       // An on-top picture stays out of the on-top order while hidden; activated again, it

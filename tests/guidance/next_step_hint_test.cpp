@@ -41,6 +41,20 @@ std::string glowing(HeadlessWorld& w) {
   return o ? o->path() : "";
 }
 
+/// Where the place mark of a drag stands; none (false) while it is not shown.
+bool placeMarked(HeadlessWorld& w, engine::Vec2& at) {
+  engine::Object* o = w.tryObj("NextStepHint/Place");
+  if (!o || !o->activeInScene() || !o->find<engine::SpriteDrawing>()->enabled) return false;
+  at = {o->position().x, o->position().y};
+  return true;
+}
+
+/// The world middle of what the child touches: the contact area, else the position.
+engine::Vec2 middleOf(engine::Object& o) {
+  if (const auto* c = o.find<engine::Collider>()) return c->worldCentre();
+  return {o.position().x, o.position().y};
+}
+
 /// Where the hand carries the glowing object, "" for a tap.
 std::string carriedTo(HeadlessWorld& w) {
   engine::Object* o = hintOf(w).hintedTo.get();
@@ -112,6 +126,13 @@ TEST(NextStepHint, AfterIdleSecondsTheObjectOfTheNextStepGlowsAndTheHandShowsWhe
     w.step(2 * kSecond);
     EXPECT_EQ(glowing(w), m.glows);
     EXPECT_EQ(carriedTo(w), m.to);
+    engine::Vec2 mark;
+    ASSERT_EQ(placeMarked(w, mark), *m.to != 0) << "the place of a drag, and only of a drag, is marked";
+    if (*m.to) {
+      const engine::Vec2 middle = middleOf(w.obj(m.to));
+      EXPECT_NEAR(mark.x, middle.x, 0.01f);
+      EXPECT_NEAR(mark.y, middle.y, 0.01f);
+    }
   }
 }
 
