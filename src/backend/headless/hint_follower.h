@@ -8,13 +8,14 @@
 // hint draws (their image paths) and where the frame draws them.
 //
 // It stops (problem() says why) where the hint does not say enough to act: no glow for
-// `patienceSeconds` in one scene, a glow without its hand, or the same hint coming back after
+// `patienceSeconds` on end, a glow without its hand, or the same hint coming back after
 // it has been followed `maxSameActions` times in a row (what it showed changed nothing).
 //
 // Timing: one call of beforeFrame() a frame, before World::step; watching and the patience
 // count frames of the world's frame duration, so a stopped game (a dialog) still counts.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/draw_list.h"
@@ -35,7 +36,7 @@ class HintFollower {
   };
   explicit HintFollower(Looks looks) : looks_(std::move(looks)) {}
 
-  float patienceSeconds = 120;  ///< longest wait for a glow in one scene
+  float patienceSeconds = 120;  ///< longest wait for the next glow
   int maxSameActions = 3;       ///< the same action done this often, the same hint is a dead end
   int dragFrames = 40;          ///< frames of pointer moves in a drag
   /// Says where the bot is for the stop message (the scene, the hint's step); the bot itself
