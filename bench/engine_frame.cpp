@@ -14,7 +14,7 @@ class Spinner : public engine::Behaviour {
   LD_BEHAVIOUR(Spinner)
  public:
   float speed = 1;
-  engine::Ref<engine::Object> partner{"partner"};
+  engine::Ref<engine::Object> partner;
   int frames = 0;
   void onFrame() override {
     ++frames;

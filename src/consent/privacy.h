@@ -16,8 +16,8 @@ using engine::Ref;
 class PrivacyManager : public Behaviour {
   LD_BEHAVIOUR(PrivacyManager)
  public:
-  Ref<Object> popPrivacy{"popPrivacy"};
-  Ref<Object> framePrivacy{"framePrivacy"};
+  Ref<Object> popPrivacy;
+  Ref<Object> framePrivacy;
   void onFirstFrame() override;
   /// The privacy frame has not been dismissed for good: each scene start shows it.
   static bool frameShown(const engine::SettingsStore& settings);
@@ -31,11 +31,11 @@ class PrivacyManager : public Behaviour {
 class RemoteControlPolicy : public Behaviour {
   LD_BEHAVIOUR(RemoteControlPolicy)
  public:
-  Ref<game::LoadRemotePolicy> RemoteCtrl{"RemoteCtrl"};
-  Ref<game::TestConnect> TestConnect{"TestConnect"};
-  Ref<Object> BtPrivacy{"BtPrivacy"};
-  Ref<Object> PopUpPolicy_destroy{"PopUpPolicy_destroy"};          ///< may be empty
-  Ref<Object> PopUpPolicy2_dontDestroy{"PopUpPolicy2_dontDestroy"};
+  Ref<game::LoadRemotePolicy> RemoteCtrl;
+  Ref<game::TestConnect> TestConnect;
+  Ref<Object> BtPrivacy;
+  Ref<Object> PopUpPolicy_destroy;  ///< may be empty
+  Ref<Object> PopUpPolicy2_dontDestroy;
   void onCreated() override;
   void onFrame() override;
   /// Opens the policy popup shown on request.

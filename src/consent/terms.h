@@ -25,7 +25,7 @@ class TermsOfUse : public Behaviour {
   LD_BEHAVIOUR(TermsOfUse)
  public:
   bool ok = false;
-  Ref<Object> exitDialog{"exitDialog"};  ///< kept for the scene; no operation uses it
+  Ref<Object> exitDialog;  ///< kept for the scene; no operation uses it
   std::string url;
   void onClicked() override;
 };

@@ -13,8 +13,8 @@ class DragHomePiece : public engine::Behaviour {
   LD_BEHAVIOUR(DragHomePiece)
  public:
   float comeBack = 30;
-  engine::Ref<engine::Collider> lamp{"lamp"};
-  engine::Ref<engine::Animator> light{"light"};
+  engine::Ref<engine::Collider> lamp;
+  engine::Ref<engine::Animator> light;
   engine::Clip touchSound;
 
   void onFirstFrame() override;

@@ -18,11 +18,11 @@ constexpr int kFramesPerShownStep = 100;
 /// The object of that name: the first active one, else the first inactive one of the scene.
 /// Boot copies are made after their icons have switched "Next" off, and must still find it
 /// to switch it off again.
-Ref<Object> objectNamed(engine::World& world, const std::string& name, const char* label) {
-  Ref<Object> found = world.find(name, label);
+Ref<Object> objectNamed(engine::World& world, const char* name) {
+  Ref<Object> found = world.find(name);
   if (found) return found;
   for (Object* o : world.allObjects())
-    if (o->name() == name) return o->ref(label);
+    if (o->name() == name) return o->ref(name);
   return found;
 }
 
@@ -31,7 +31,7 @@ Ref<Object> objectNamed(engine::World& world, const std::string& name, const cha
 // ---- What the flying changers share ----
 
 void FlyingChanger::onFirstFrame() {
-  collider = world().find("ColliderParticle", "collider");
+  collider = world().find("ColliderParticle");
   collider->get<engine::Particles>("collider")->stop();
 }
 
@@ -136,9 +136,9 @@ void ChangeBoot::describe(engine::Describe<ChangeBoot>& d) {
 }
 
 void ChangeBoot::onCreated() {
-  next = objectNamed(world(), "Next", "next");
-  goals = objectNamed(world(), "Goals", "goals");
-  guitext = objectNamed(world(), "GUIText", "guitext");
+  next = objectNamed(world(), "Next");
+  goals = objectNamed(world(), "Goals");
+  guitext = objectNamed(world(), "GUIText");
   frames_ = count;
 }
 

@@ -21,10 +21,10 @@ using engine::Object;
 class FlyingChanger : public Behaviour {
  public:
   int state = 0;                    ///< the icon's number on its page, from 0
-  Ref<Object> gameObj{"gameObj"};   ///< where the copy flies (the character's part)
+  Ref<Object> gameObj;              ///< where the copy flies (the character's part)
   float comeBack = 5;               ///< flying speed of the copy, world units per second
   Vec3 startPosition{};             ///< where the last press was; kept for dumps
-  Ref<Object> collider{"collider"}; ///< "ColliderParticle", the arrival burst
+  Ref<Object> collider;             ///< "ColliderParticle", the arrival burst
 
   void onFirstFrame() override;
 
@@ -59,14 +59,13 @@ class PagedChanger : public FlyingChanger {
  public:
   Ref<ChangeSprite> part;  ///< the character's part; set to the paged picture on arrival
   Ref<ChangeSprite> icon;  ///< the icon's own switch; its state is the page
-  Ref<ButtonUp> btnUp{"btnUp"};
-  Ref<ButtonDown> btnDown{"btnDown"};
+  Ref<ButtonUp> btnUp;
+  Ref<ButtonDown> btnDown;
   Clip choose, colliderSound;
   void onPressed() override;
   void onFrame() override;
 
  protected:
-  explicit PagedChanger(PagedChangerKeys keys) : part{keys.part}, icon{keys.icon} {}
   /// The fields of changer type C, its two switches under `keys`.
   template <class C>
   static void describePaged(engine::Describe<C>& d, PagedChangerKeys keys);
@@ -76,21 +75,19 @@ class ChangeHair : public PagedChanger {
   LD_BEHAVIOUR(ChangeHair)
  public:
   static constexpr PagedChangerKeys kKeys{"hair", "itemHair"};
-  ChangeHair() : PagedChanger(kKeys) {}
 };
 
 class ChangeSkirt : public PagedChanger {
   LD_BEHAVIOUR(ChangeSkirt)
  public:
   static constexpr PagedChangerKeys kKeys{"skirt", "itemskirt"};
-  ChangeSkirt() : PagedChanger(kKeys) {}
 };
 
 /// Silent: no press sound, no arrival sound.
 class ChangeClothes : public FlyingChanger {
   LD_BEHAVIOUR(ChangeClothes)
  public:
-  Ref<ChangeSprite> clothes{"clothes"};
+  Ref<ChangeSprite> clothes;
   void onPressed() override;
   void onFrame() override;
 };
@@ -98,16 +95,16 @@ class ChangeClothes : public FlyingChanger {
 class ChangeBoot : public FlyingChanger {
   LD_BEHAVIOUR(ChangeBoot)
  public:
-  Ref<ChangeSprite> boot{"boot"};
+  Ref<ChangeSprite> boot;
   Clip choose, colliderSound;
-  Ref<Object> next{"next"};        ///< "Next", shown when the countdown is over
-  Ref<Object> goals{"goals"};      ///< "Goals", the goal picture (its drawing is switched)
+  Ref<Object> next;   ///< "Next", shown when the countdown is over
+  Ref<Object> goals;  ///< "Goals", the goal picture (its drawing is switched)
   /// Frames left of the countdown. Set in the editor: the countdown's length (the scene gives
   /// a slow four-year-old time to dress the figure); every start and every flying copy counts
   /// down from that length.
   int count = 1500;
   int number = 0;                  ///< what "GUIText" shows: 15 down to 0
-  Ref<Object> guitext{"guitext"};  ///< "GUIText", an on-screen text
+  Ref<Object> guitext;             ///< "GUIText", an on-screen text
 
   void onCreated() override;
   void onFirstFrame() override;
@@ -122,7 +119,7 @@ class ChangeBoot : public FlyingChanger {
 class MakeUp : public Behaviour {
   LD_BEHAVIOUR(MakeUp)
  public:
-  Ref<ChangeSprite> clothes{"clothes"};
+  Ref<ChangeSprite> clothes;
   int state = 0;
   void onPressed() override;
 };

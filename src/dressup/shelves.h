@@ -36,7 +36,7 @@ class TranslateContainer : public Behaviour {
   static constexpr float kOpenX = -2.0f;
   static constexpr float kClosedX = -7.0f;
   Vec3 translate{};  ///< world units per second; (4, 0, 0) from the first frame on
-  Ref<SelectItem> selectItem{"selectItem"};
+  Ref<SelectItem> selectItem;
   void onFirstFrame() override;
   void onFrame() override;
 };
@@ -47,7 +47,7 @@ class SelectItem : public Behaviour {
   LD_BEHAVIOUR(SelectItem)
  public:
   bool onTranslate = false;
-  Ref<TranslateContainer> container1{"container1"}, container2{"container2"}, container3{"container3"};
+  Ref<TranslateContainer> container1, container2, container3;
   void onPressed() override;
 };
 
@@ -55,7 +55,7 @@ class SelectItem : public Behaviour {
 class CreateSelectItem : public Behaviour {
   LD_BEHAVIOUR(CreateSelectItem)
  public:
-  Ref<ChangeContainer> changeContainer{"changeContainer"};
+  Ref<ChangeContainer> changeContainer;
   void onFirstFrame() override;
 };
 
@@ -90,7 +90,7 @@ class ButtonUp : public Behaviour {
   LD_BEHAVIOUR(ButtonUp)
  public:
   bool check = false;
-  Ref<ButtonDown> btnDown{"btnDown"};
+  Ref<ButtonDown> btnDown;
   void onPressed() override;
 };
 
@@ -99,7 +99,7 @@ class ButtonDown : public Behaviour {
   LD_BEHAVIOUR(ButtonDown)
  public:
   bool check = false;
-  Ref<ButtonUp> btnUp{"btnUp"};
+  Ref<ButtonUp> btnUp;
   void onPressed() override;
 };
 

@@ -269,7 +269,7 @@ class OnTop : public Component {
 /// contact area, else its drawing's bounds.
 class Control : public Component {
   LD_COMPONENT(Control, "Control")
-  Ref<Object> target{"target"};
+  Ref<Object> target;
   /// None: a tap catcher, which takes the taps that reach it and calls nothing (a popup's
   /// backdrop).
   std::optional<std::string> operation;

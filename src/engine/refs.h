@@ -45,8 +45,11 @@ T* fromAnchor(void* p) {
 }
 }  // namespace detail
 
-/// A reference to an Object or a Component (T), labelled with the field it lives in.
-/// Copying or assigning a Ref copies the target only: a field keeps its own label.
+/// A reference to an Object or a Component (T), labelled with what it names in diagnostics:
+/// a field's reference is declared without a label (`Ref<Animator> animators;`) and the
+/// registry labels it with the field's key as the component is made; a reference found at
+/// run time is labelled by the lookup (`world().find("Canvas")` by the name). Copying or
+/// assigning a Ref copies the target only: a field keeps its own label.
 template <class T>
 class Ref {
  public:
@@ -83,7 +86,11 @@ class Ref {
   void reset() { anchor_.reset(); }
   const std::shared_ptr<Anchor>& anchor() const { return anchor_; }
   const char* label() const { return label_ ? label_ : "reference"; }
-  void setLabel(const char* label) { label_ = label; }
+  /// Labels a field's reference with its key (the registry does, see above), unless it was
+  /// declared with a label of its own. `key` has static storage.
+  void labelField(const char* key) {
+    if (!label_) label_ = key;
+  }
 
  private:
   std::shared_ptr<Anchor> anchor_;
@@ -91,29 +98,41 @@ class Ref {
 };
 
 /// A list of references: `at(i)` throws MissingReference for an index outside the list
-/// and for an empty entry, naming "field[i]".
+/// and for an empty entry, naming "field[i]" (labelled as a Ref is).
 template <class T>
 class RefList {
  public:
-  explicit RefList(const char* label = "list") : label_(label) {}
+  RefList() = default;
+  explicit RefList(const char* label) : label_(label) {}
   RefList(const RefList& o) : items_(o.items_), label_(o.label_) {}
   RefList& operator=(const RefList& o) {
     items_ = o.items_;
     return *this;
   }
   T& at(std::size_t i) const {
-    if (i >= items_.size() || !items_[i]) throw MissingReference(std::string(label_) + "[" + std::to_string(i) + "]");
+    if (i >= items_.size() || !items_[i]) throw MissingReference(std::string(label()) + "[" + std::to_string(i) + "]");
     return *items_[i].get();
   }
   T& operator[](std::size_t i) const { return at(i); }
   std::size_t size() const { return items_.size(); }
   std::vector<Ref<T>>& items() { return items_; }
   const std::vector<Ref<T>>& items() const { return items_; }
-  const char* label() const { return label_; }
+  const char* label() const { return label_ ? label_ : "list"; }
+  void labelField(const char* key) {
+    if (!label_) label_ = key;
+  }
 
  private:
   std::vector<Ref<T>> items_;
-  const char* label_;
+  const char* label_ = nullptr;  // static storage
 };
+
+/// Ref and RefList: the member types a field's key labels.
+template <class V>
+inline constexpr bool isReference = false;
+template <class T>
+inline constexpr bool isReference<Ref<T>> = true;
+template <class T>
+inline constexpr bool isReference<RefList<T>> = true;
 
 }  // namespace engine

@@ -12,6 +12,11 @@ const FieldSpec* ComponentType::field(const std::string& n) const {
   return nullptr;
 }
 
+void ComponentType::labelReferences(Component& c) const {
+  for (auto& f : fields)
+    if (f.label) f.label(c);
+}
+
 const OperationSpec* ComponentType::op(const std::string& n) const {
   for (auto& o : ops)
     if (o.name == n) return &o;

@@ -4,7 +4,9 @@
 // `describe` function beside its class: its fields (key -> member; the member's type picks
 // the kind, field_kinds.h), and for behaviours its named operations and class-wide values.
 // The scene loader, the copier, the dump and the content check read only that table, so a
-// field's key is written once.
+// field's key is written once: a reference member is declared without one (`Ref<Object>
+// gameObj;`) and the table labels it with its key whenever a component of the type is made,
+// which is what a missing reference's diagnostic names.
 //
 //   void MoveThing::describe(Describe<MoveThing>& d) {
 //     d.field("comeBack", &MoveThing::comeBack);
@@ -138,6 +140,8 @@ struct FieldOf {
   /// Object fields shown at start (ShownAtStart): the object the field names, or nullptr
   /// when it names none or the settings say the behaviour will not show it. Empty for others.
   std::function<const Object*(const Host&, const SettingsStore&)> shownAtStart;
+  /// Reference fields (Ref, RefList): gives the member the key as its label. Empty for others.
+  std::function<void(Host&)> label;
 };
 using FieldSpec = FieldOf<Component>;
 
@@ -185,6 +189,9 @@ struct ComponentType {
   /// Own state that a copy takes over from its source (not loaded, not dumped).
   std::vector<std::function<void(Component&, const Component&)>> copiedState;
   const FieldSpec* field(const std::string& n) const;
+  /// Labels the reference fields of `c`, a component of this type, with their keys (`make`
+  /// does, so every component made from the table names its fields in diagnostics).
+  void labelReferences(Component& c) const;
   const OperationSpec* op(const std::string& n) const;
 };
 
@@ -268,6 +275,7 @@ class FieldTable {
         for (const Sprite& p : self(h).*member) out.push_back(&p);
       };
     }
+    labelled(f, name, member);
     (kind(f, member, kinds), ...);
   }
 
@@ -313,6 +321,7 @@ class FieldTable {
   template <class V>
   void state(const char* name, V T::*member) {
     state(name, [member](const T& t) { return FieldTraits<V>::dump(t.*member); });
+    labelled(fields_.back(), name, member);
   }
   /// An internal value the dump shows as `get` gives it.
   template <class Get>
@@ -334,6 +343,12 @@ class FieldTable {
     f.name = name;
     fields_.push_back(std::move(f));
     return fields_.back();
+  }
+
+  /// A reference member is labelled with its key (`name` has static storage: a literal).
+  template <class V>
+  static void labelled(FieldOf<Host>& f, const char* name, V T::*member) {
+    if constexpr (isReference<V>) f.label = [member, name](Host& h) { (self(h).*member).labelField(name); };
   }
 
   template <class V>
@@ -432,7 +447,11 @@ const ComponentType& builtInType() {
     ComponentType t;
     t.name = C::kTypeName;
     t.builtIn = true;
-    t.make = []() -> std::unique_ptr<Component> { return std::make_unique<C>(); };
+    t.make = []() -> std::unique_ptr<Component> {
+      auto c = std::make_unique<C>();
+      builtInType<C>().labelReferences(*c);
+      return c;
+    };
     Describe<C> d(t, nullptr);
     C::describe(d);
     return t;
@@ -451,6 +470,7 @@ class Registry {
     type->make = [t = type.get()]() -> std::unique_ptr<Component> {
       auto b = std::make_unique<B>();
       b->type_ = t;
+      t->labelReferences(*b);
       return b;
     };
     Describe<B> d(*type, this);

@@ -141,7 +141,7 @@ void ReplayPlayer::queue(InputEvent::Kind kind, const ReplayPoint& point, int li
 bool ReplayPlayer::aim(ReplayPoint& p, int line) {
   if (p.path.empty()) return true;
   Object* o = world_.findPath(p.path);
-  if (!o) o = world_.find(p.path).get();
+  if (!o) o = world_.findNamed(p.path);
   if (!o) {
     logEngine("replay line " + std::to_string(line) + ": no object \"" + p.path + "\"; command skipped");
     return false;

@@ -131,8 +131,11 @@ class World {
   Object& copy(const Template& source, Vec3 position, float rotation, Object* parent = nullptr);
   /// The object and its children survive scene changes from now on.
   void keepAcrossScenes(Object& object);
-  /// The first active object of that name (scene objects in hierarchy order, then survivors).
-  Ref<Object> find(const std::string& name, const char* label = nullptr);
+  /// The first active object of that name (scene objects in hierarchy order, then survivors),
+  /// labelled by the name looked for: `name` is a literal, or text that outlives the reference.
+  Ref<Object> find(const char* name);
+  /// The same object, or nullptr.
+  Object* findNamed(const std::string& name);
   /// Builds the prefab file `path` ("prefabs/x.json") as a new top-level object of the running
   /// scene and runs its creation moments. Throws std::runtime_error "file:line: problem" when
   /// it does not load; nothing is added then.

@@ -135,10 +135,15 @@ std::vector<Object*> World::allObjects() const {
   return out;
 }
 
-Ref<Object> World::find(const std::string& name, const char* label) {
+Ref<Object> World::find(const char* name) {
+  if (Object* o = findNamed(name)) return Ref<Object>(o->anchor(), name);
+  return Ref<Object>(name);
+}
+
+Object* World::findNamed(const std::string& name) {
   for (Object* o : activeObjects())
-    if (o->name_ == name) return Ref<Object>(o->anchor(), label ? label : "object found by name");
-  return Ref<Object>(label ? label : "object found by name");
+    if (o->name_ == name) return o;
+  return nullptr;
 }
 
 Object* World::findPath(const std::string& path) const {

@@ -148,7 +148,7 @@ void LinePiece::hang() {
 
 // ---- ClothesOnLine ----
 
-void ClothesOnLine::findExtras() { chay1 = world().find("Chay", "chay1"); }
+void ClothesOnLine::findExtras() { chay1 = world().find("Chay"); }
 
 void ClothesOnLine::logPress() {
   engine::logLine("#################");

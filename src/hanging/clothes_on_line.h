@@ -36,18 +36,18 @@ class LinePiece : public engine::Behaviour {
   bool checkMove = false;        ///< gliding home
   bool onCollider = false;       ///< snapped onto the holder
   bool onStay = false;           ///< set with onCollider; nothing reads it
-  engine::Ref<engine::Object> reference{"reference"};
-  engine::Ref<ChangeSprite> changeSprite{"changeSprite"};  ///< the piece's own picture switch
-  engine::Ref<MoveAndTouchChay> chay{"chay"};
-  engine::Ref<engine::Object> gameObj{"gameObj"};          ///< the holder
-  engine::Ref<engine::Object> endPosition{"endPosition"};  ///< the line
-  engine::Ref<engine::Animator> animators{"animators"};
-  engine::Ref<ClothesCollider> clothes{"clothes"};  ///< the scene's holder behaviour, found by type
+  engine::Ref<engine::Object> reference;
+  engine::Ref<ChangeSprite> changeSprite;  ///< the piece's own picture switch
+  engine::Ref<MoveAndTouchChay> chay;
+  engine::Ref<engine::Object> gameObj;      ///< the holder
+  engine::Ref<engine::Object> endPosition;  ///< the line
+  engine::Ref<engine::Animator> animators;
+  engine::Ref<ClothesCollider> clothes;             ///< the scene's holder behaviour, found by type
   engine::Template clothe;                          ///< the hung copy
   engine::Clip sound;                               ///< every press
   engine::Clip colliderSound;                       ///< snapping and hanging
-  engine::Ref<engine::Particles> particle1{"particle1"};
-  engine::Ref<engine::Particles> particle2{"particle2"};
+  engine::Ref<engine::Particles> particle1;
+  engine::Ref<engine::Particles> particle2;
 
   void onFirstFrame() override;
   void onFrame() override;
@@ -87,7 +87,7 @@ class LinePiece : public engine::Behaviour {
 class ClothesOnLine : public LinePiece {
   LD_BEHAVIOUR(ClothesOnLine)
  public:
-  engine::Ref<engine::Object> chay1{"chay1"};  ///< the scene object "Chay"
+  engine::Ref<engine::Object> chay1;  ///< the scene object "Chay"
 
  protected:
   engine::Vec2 figureStart() const override { return {0.5f, -0.5f}; }

@@ -14,8 +14,8 @@ void GoalOnChildCount::describe(engine::Describe<GoalOnChildCount>& d) {
 }
 
 void GoalOnChildCount::onCreated() {
-  next = world().find("Next", "next");
-  goals = world().find("Goals", "goals");
+  next = world().find("Next");
+  goals = world().find("Goals");
 }
 
 void GoalOnChildCount::onFirstFrame() {

@@ -10,11 +10,11 @@ namespace game {
 class GoalOnChildCount : public engine::Behaviour {
   LD_BEHAVIOUR(GoalOnChildCount)
  public:
-  engine::Ref<engine::Object> watched{"watched"};
+  engine::Ref<engine::Object> watched;
   int children = 0;
   engine::Clip cheer;
-  engine::Ref<engine::Object> next{"next"};
-  engine::Ref<engine::Object> goals{"goals"};
+  engine::Ref<engine::Object> next;
+  engine::Ref<engine::Object> goals;
   bool reached = false;
 
   void onCreated() override;

@@ -30,8 +30,8 @@ void MoveClothesInLine::describe(engine::Describe<MoveClothesInLine>& d) {
 }
 
 void MoveClothesInLine::onCreated() {
-  next = world().find("Next", "next");
-  goals = world().find("Goals", "goals");
+  next = world().find("Next");
+  goals = world().find("Goals");
 }
 
 void MoveClothesInLine::onFirstFrame() {

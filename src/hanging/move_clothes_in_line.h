@@ -24,18 +24,18 @@ class MoveClothesInLine : public engine::Behaviour {
   float comeBack = 30;           ///< glide speed, world units per second
   bool checkMove = false;        ///< gliding home
   bool onCollider = false;       ///< has touched its target; never cleared; read through `move`
-  engine::Ref<engine::Object> gameObj{"gameObj"};      ///< the target
-  engine::Ref<engine::Object> reference{"reference"};  ///< the animated figure
+  engine::Ref<engine::Object> gameObj;                 ///< the target
+  engine::Ref<engine::Object> reference;               ///< the animated figure
   std::string layerName;                               ///< draw layer of the placed piece
-  engine::Ref<engine::Animator> animators{"animators"};
+  engine::Ref<engine::Animator> animators;
   float xPosition = 0, yPosition = 0;  ///< the figure's place on a press, before the shift (0.6, 0.8)
   float xThis = 0, yThis = 0;          ///< the piece's place on the line
   engine::Clip choose;                 ///< played on a press
   engine::Clip colliderSound;          ///< played on a drop into the place
-  engine::Ref<engine::Object> next{"next"};
-  engine::Ref<engine::Object> goals{"goals"};
-  engine::RefList<MoveClothesInLine> move{"move"};
-  engine::Ref<engine::Particles> particle{"particle"};
+  engine::Ref<engine::Object> next;
+  engine::Ref<engine::Object> goals;
+  engine::RefList<MoveClothesInLine> move;
+  engine::Ref<engine::Particles> particle;
 
   void onCreated() override;
   void onFirstFrame() override;

@@ -13,7 +13,7 @@ namespace game {
 class AppInAppAds : public engine::Behaviour {
   LD_BEHAVIOUR(AppInAppAds)
  public:
-  engine::Ref<engine::SpriteDrawing> renderBG{"renderBG"};  ///< the tile's background
+  engine::Ref<engine::SpriteDrawing> renderBG;  ///< the tile's background
   std::string linkConnect;  ///< store identifier of the quarter now shown
   bool isFirst = false;     ///< set: zone AC; clear: zone AC-end
 
@@ -24,9 +24,9 @@ class AppInAppAds : public engine::Behaviour {
   void ShowAds();
 
  private:
-  engine::Ref<engine::SpriteDrawing> render{"render"};
-  engine::Ref<engine::Collider> myColl{"myColl"};
-  engine::Ref<TestConnect> Connect{"Connect"};
+  engine::Ref<engine::SpriteDrawing> render;
+  engine::Ref<engine::Collider> myColl;
+  engine::Ref<TestConnect> Connect;
   int numberToshow = 0;
 };
 

@@ -79,12 +79,12 @@ void LoadRemotePolicy::ParseDataServer(std::string data) {
   for (std::size_t k : {7, 8}) value[k] = fieldValue(fields[k]);
   if (!value[8]) return stopped(line, fieldText(8) + " has no \"=\"");
   if (!value[7]) return stopped(line, fieldText(7) + " has no \"=\"");
-  world().find("LoadAdsApp", "LoadAdsApp")->get<LoadXmlImage>("LoadXmlImage")->ParseDataServer(*value[8], *value[7]);
+  world().find("LoadAdsApp")->get<LoadXmlImage>("LoadXmlImage")->ParseDataServer(*value[8], *value[7]);
 
   for (std::size_t k : {5, 6}) value[k] = fieldValue(fields[k]);
   if (!value[5]) return stopped(line, fieldText(5) + " has no \"=\"");
   if (!value[6]) return stopped(line, fieldText(6) + " has no \"=\"");
-  world().find("LoadAdsApp", "LoadAdsApp")->get<LoadAdsInApp>("LoadAdsInApp")->ParseDataServer(*value[5], *value[6]);
+  world().find("LoadAdsApp")->get<LoadAdsInApp>("LoadAdsInApp")->ParseDataServer(*value[5], *value[6]);
 
   if (!value[0]) return stopped(line, fieldText(0) + " has no \"=\"");
   BtPrivacyShow = *value[0] == "on" ? ParentsControl::On : ParentsControl::Off;
@@ -99,12 +99,12 @@ void LoadRemotePolicy::ParseDataServerEnd(std::string data) {
   std::optional<std::string> value2 = fieldValue(fields[2]), value3 = fieldValue(fields[3]);
   if (!value3) return stopped(line, fieldText(3) + " has no \"=\"");
   if (!value2) return stopped(line, fieldText(2) + " has no \"=\"");
-  world().find("LoadAdsApp", "LoadAdsApp")->get<LoadXmlImage>("LoadXmlImage")->ParseDataServerEnd(*value3, *value2);
+  world().find("LoadAdsApp")->get<LoadXmlImage>("LoadXmlImage")->ParseDataServerEnd(*value3, *value2);
 
   std::optional<std::string> value0 = fieldValue(fields[0]), value1 = fieldValue(fields[1]);
   if (!value0) return stopped(line, fieldText(0) + " has no \"=\"");
   if (!value1) return stopped(line, fieldText(1) + " has no \"=\"");
-  world().find("LoadAdsApp", "LoadAdsApp")->get<LoadAdsInApp>("LoadAdsInApp")->ParseDataServerEnd(*value0, *value1);
+  world().find("LoadAdsApp")->get<LoadAdsInApp>("LoadAdsInApp")->ParseDataServerEnd(*value0, *value1);
 }
 
 }  // namespace game

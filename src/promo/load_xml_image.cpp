@@ -43,7 +43,7 @@ void XmlImage::describe(engine::Describe<XmlImage>& d) {
 }
 
 void XmlImage::onCreated() {
-  engine::Ref<engine::Object> service = world().find("LoadAdsApp", "LoadAdsApp");
+  engine::Ref<engine::Object> service = world().find("LoadAdsApp");
   loadXmlImage = service->get<LoadXmlImage>();
   Testconnect = service->get<TestConnect>();
   bool reachable = Testconnect->InternetConnect();

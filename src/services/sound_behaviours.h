@@ -24,7 +24,7 @@ int storedSound(engine::World& world);
 class SoundBackground : public Behaviour {
   LD_BEHAVIOUR(SoundBackground)
  public:
-  Ref<SoundSource> source{"source"};
+  Ref<SoundSource> source;
   /// The frame logic started the music and has not paused it since.
   bool checkPlay = false;
   void onCreated() override;
@@ -39,7 +39,7 @@ class OnOffAudio : public Behaviour {
   LD_BEHAVIOUR(OnOffAudio)
  public:
   bool soundEnable = true;
-  Ref<ChangeSprite> myS{"myS"};
+  Ref<ChangeSprite> myS;
   void onFirstFrame() override;
   void onFrame() override;
   void onPressed() override;
@@ -50,7 +50,7 @@ class OnOffAudio : public Behaviour {
 class PlaySoundController : public Behaviour {
   LD_BEHAVIOUR(PlaySoundController)
  public:
-  Ref<SoundSource> source{"source"};
+  Ref<SoundSource> source;
   bool isNowPlay = false;
   float time = 0;  ///< seconds
   float sec = 0;   ///< seconds counted towards `time`
@@ -64,7 +64,7 @@ class AddAudio : public Behaviour {
   LD_BEHAVIOUR(AddAudio)
  public:
   Clip myS;
-  Ref<SoundSource> aSource{"aSource"};
+  Ref<SoundSource> aSource;
   void onFirstFrame() override;
   void onPressed() override;
 };

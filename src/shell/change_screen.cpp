@@ -30,10 +30,10 @@ void ChangeScreen::onPressed() {
   engine::logLine("aaa");
   if (!showEndOnce) return;
   showEndOnce = false;
-  Connect = world().find("LoadAdsApp", "LoadAdsApp")->get<TestConnect>("Connect");
+  Connect = world().find("LoadAdsApp")->get<TestConnect>("Connect");
   if (!Connect->Connected) return;
   MyAdsManager::HideBanner(world());
-  world().find("Main Camera", "Main Camera")->get<FullScreen>("Main Camera's FullScreen")->EnableBanner = false;
+  world().find("Main Camera")->get<FullScreen>("Main Camera's FullScreen")->EnableBanner = false;
   menu1->setActive(true);
   menu2->setActive(true);
 }

@@ -23,12 +23,12 @@ class ChangeScreen : public engine::Behaviour {
   bool isEnd = false;
   /// The end menus are offered at most once per object.
   bool showEndOnce = true;
-  Ref<Object> menu1{"menu1"}, menu2{"menu2"};
+  Ref<Object> menu1, menu2;
 
   void onPressed() override;
 
  private:
-  Ref<TestConnect> Connect{"Connect"};
+  Ref<TestConnect> Connect;
 };
 
 }  // namespace game

@@ -19,7 +19,7 @@ void FullScreen::describe(engine::Describe<FullScreen>& d) {
 }
 
 void FullScreen::onFirstFrame() {
-  world().find("Main Camera", "Main Camera")->get<engine::Camera>("Main Camera's camera")->aspect = 1.6666666f;
+  world().find("Main Camera")->get<engine::Camera>("Main Camera's camera")->aspect = 1.6666666f;
   gr.items().clear();
   for (engine::HitTester* h : world().findAllByType<engine::HitTester>()) {
     gr.items().emplace_back(h->anchor(), gr.label());

@@ -20,12 +20,12 @@ class AppInAppAdsZoneB;
 class FullScreen : public engine::Behaviour {
   LD_BEHAVIOUR(FullScreen)
  public:
-  Ref<Object> DialogQuit{"DialogQuit"};
+  Ref<Object> DialogQuit;
   /// Every hit-tester of the scene, found before the first frame.
-  engine::RefList<engine::HitTester> gr{"gr"};
+  engine::RefList<engine::HitTester> gr;
   /// This scene shows the banner (cleared by an end-mode ChangeScreen).
   bool EnableBanner = false;
-  Ref<AppInAppAdsZoneB> appads{"appads"};
+  Ref<AppInAppAdsZoneB> appads;
 
   void onFirstFrame() override;
   void onFrame() override;
@@ -47,12 +47,12 @@ class StartDialog : public engine::Behaviour {
   LD_BEHAVIOUR(StartDialog)
  public:
   static constexpr const char* kStopHolder = "start dialog";
-  Ref<Object> sub{"sub"}, yes{"yes"}, no{"no"};
+  Ref<Object> sub, yes, no;
   struct ClassWide {
     bool check = false;
   };
   bool checkbanner = false;
-  Ref<Object> checkShow{"checkShow"};
+  Ref<Object> checkShow;
 
   void onFrame() override;
   void onDeactivated() override;
@@ -92,7 +92,7 @@ class PressButtonInDialogQuit : public engine::Behaviour {
   LD_BEHAVIOUR(PressButtonInDialogQuit)
  public:
   std::string mess;
-  Ref<Object> OJReceive{"OJReceive"};
+  Ref<Object> OJReceive;
   void onPressed() override;
 };
 

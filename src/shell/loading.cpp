@@ -49,7 +49,7 @@ void Loading::describe(engine::Describe<Loading>& d) {
 }
 
 engine::Animator& Loading::imageLoadAnimator() {
-  return *world().find("ImageLoad", "ImageLoad")->getInSelfOrChildren<engine::Animator>("ImageLoad's animator");
+  return *world().find("ImageLoad")->getInSelfOrChildren<engine::Animator>("ImageLoad's animator");
 }
 
 void Loading::runAnimation(float speed) {
@@ -61,9 +61,9 @@ void Loading::runAnimation(float speed) {
 
 void Loading::onFirstFrame() {
   MyAdsManager::HideBanner(world());
-  loadTime = world().find("LoadAdsApp", "LoadAdsApp")->get<LoadRemotePolicy>()->loadTime;
-  showTime = world().find("LoadAdsApp", "LoadAdsApp")->get<LoadRemotePolicy>()->showTime;
-  caseToUse = world().find("LoadAdsApp", "LoadAdsApp")->get<LoadRemotePolicy>()->caseToUse;
+  loadTime = world().find("LoadAdsApp")->get<LoadRemotePolicy>()->loadTime;
+  showTime = world().find("LoadAdsApp")->get<LoadRemotePolicy>()->showTime;
+  caseToUse = world().find("LoadAdsApp")->get<LoadRemotePolicy>()->caseToUse;
   imageLoadAnimator().enabled = false;
   if (caseToUse < 1 || caseToUse > 3) {
     engine::logLine("Loading: caseToUse " + std::to_string(caseToUse) + " is not 1, 2 or 3; case 2 runs with loadTime " +
@@ -94,7 +94,7 @@ void Loading::onFirstFrame() {
 }
 
 void Loading::docase1() {
-  canvasPause = world().find("Canvas", "Canvas");
+  canvasPause = world().find("Canvas");
   canvasPause->setActive(false);
   if (MyAdsManager::GetNumAdsShow(world()) <= 3) {
     bool loaded = MyAdsManager::InterstitialLoaded(world());
@@ -158,7 +158,7 @@ void Loading::ShowInterStitial() {
 }
 
 void Loading::docase3() {
-  world().find("Canvas", "Canvas")->setActive(false);
+  world().find("Canvas")->setActive(false);
   if (MyAdsManager::InterstitialGate(world())) MyAdsManager::ShowInterStitial(world());
   Next();
 }

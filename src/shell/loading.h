@@ -45,7 +45,7 @@ class Loading : public engine::Behaviour {
   engine::Animator& imageLoadAnimator();
   /// Sets "ImageLoad"'s speed to `speed` and enables it, unless loadTime is 0 or below.
   void runAnimation(float speed);
-  Ref<Object> canvasPause{"canvasPause"};
+  Ref<Object> canvasPause;
 };
 
 /// The loading screen's progress bar: shows the part of the wait that has passed by cropping
@@ -55,7 +55,7 @@ class Loading : public engine::Behaviour {
 class LoadingBar : public engine::Behaviour {
   LD_BEHAVIOUR(LoadingBar)
  public:
-  Ref<engine::SpriteDrawing> fill{"fill"};
+  Ref<engine::SpriteDrawing> fill;
   /// Seconds of game time the bar has been active.
   float elapsed = 0;
 
@@ -70,12 +70,12 @@ class LoadingBar : public engine::Behaviour {
 class ShowFullBanner : public engine::Behaviour {
   LD_BEHAVIOUR(ShowFullBanner)
  public:
-  Ref<GameManager> gm{"gm"};
+  Ref<GameManager> gm;
   struct ClassWide {
     /// The scene nextScreen switches to; nothing in the game writes it ("Home" while unset).
     std::optional<std::string> name;
   };
-  Ref<Object> gameObj{"gameObj"};
+  Ref<Object> gameObj;
 
   void onFirstFrame() override;
   void showFull();

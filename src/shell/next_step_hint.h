@@ -27,14 +27,14 @@ class NextStepHint : public engine::Behaviour {
   /// The glow's drawing; its object is placed and scaled over the hinted object. An object
   /// of the glow or the hand that carries OnTop is active only while the hint shows, so each
   /// showing raises it over every popup or dialog opened before.
-  engine::Ref<engine::SpriteDrawing> glow{"glow"};
+  engine::Ref<engine::SpriteDrawing> glow;
   /// The mark of a drag's place (may be empty): it stands at the middle of the step's `to`,
   /// at its own size, while a drag is hinted, so that where the object goes shows even while
   /// the hand rests on the object.
-  engine::Ref<engine::SpriteDrawing> place{"place"};
+  engine::Ref<engine::SpriteDrawing> place;
   /// The hand's drawing (may be empty: the glow alone). Its object stands at the point the
   /// hand touches plus `handOffset`, which puts the picture's fingertip on the point.
-  engine::Ref<engine::SpriteDrawing> hand{"hand"};
+  engine::Ref<engine::SpriteDrawing> hand;
   float idleSeconds = 6;    ///< without progress before the glow shows
   /// Before the first hint shows while the child has done nothing yet: no touch, no change
   /// of step since the scene started (negative: idleSeconds).
@@ -56,8 +56,8 @@ class NextStepHint : public engine::Behaviour {
   bool progressed = false;
   /// The object glowing now (empty while no glow shows), and where the hand carries it
   /// (empty for a tap or while no glow shows).
-  engine::Ref<engine::Object> hinted{"hinted"};
-  engine::Ref<engine::Object> hintedTo{"hintedTo"};
+  engine::Ref<engine::Object> hinted;
+  engine::Ref<engine::Object> hintedTo;
 
   void onCreated() override;
   void onFrame() override;

@@ -28,11 +28,11 @@ class ParentalGate : public engine::Behaviour {
   static constexpr float kFirstRestSeconds = 5;
   static constexpr float kLongestRestSeconds = 60;
 
-  engine::Ref<engine::TextLabel> words{"words"};      ///< the code in words
-  engine::Ref<engine::TextLabel> entered{"entered"};  ///< what has been typed: "7  2  _  _"
-  engine::Ref<engine::TextLabel> note{"note"};        ///< where the link leads, or "try again"
-  engine::Ref<engine::Object> keys{"keys"};           ///< the keys, dimmed while the keypad rests
-  engine::Ref<engine::Object> clock{"clock"};         ///< shown while the keypad rests
+  engine::Ref<engine::TextLabel> words;                 ///< the code in words
+  engine::Ref<engine::TextLabel> entered;               ///< what has been typed: "7  2  _  _"
+  engine::Ref<engine::TextLabel> note;                  ///< where the link leads, or "try again"
+  engine::Ref<engine::Object> keys;                     ///< the keys, dimmed while the keypad rests
+  engine::Ref<engine::Object> clock;                    ///< shown while the keypad rests
   engine::Ref<engine::Object> clockHand{"clock hand"};  ///< turns once in a rest, clockwise from 12
   int digits = 4;
 

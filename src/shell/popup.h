@@ -12,7 +12,7 @@ class Popup : public engine::Behaviour {
   LD_BEHAVIOUR(Popup)
  public:
   /// The control that closes the popup (its close button).
-  engine::Ref<engine::Control> close{"close"};
+  engine::Ref<engine::Control> close;
 
   /// Presses `close`, as a tap on the close button would.
   void Close();

@@ -16,7 +16,7 @@ class TweenPress2 : public engine::Behaviour {
   LD_BEHAVIOUR(TweenPress2)
  public:
   bool EnableCallback = false;
-  engine::Ref<engine::Object> OJCallback{"OJCallback"};
+  engine::Ref<engine::Object> OJCallback;
   std::string MessageCallback;
   float timeEff = 0;  ///< seconds, each half of the feedback
   bool IsPress = false;

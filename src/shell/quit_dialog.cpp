@@ -13,7 +13,7 @@ std::string storeDetailsLink(const std::string& storeId) { return "market://deta
 
 namespace {
 Ref<TestConnect> probeOfServiceObject(engine::World& world, const char* label) {
-  Ref<TestConnect> r = world.find("LoadAdsApp", "LoadAdsApp")->get<TestConnect>(label);
+  Ref<TestConnect> r = world.find("LoadAdsApp")->get<TestConnect>(label);
   r.require();
   return r;
 }
@@ -108,7 +108,7 @@ void DialogQuit::QuitGame() {
 
 void DialogQuit::ContinueGame() {
   world().releaseGameStop(kStopHolder);
-  if (world().find("Main Camera", "Main Camera")->get<FullScreen>("Main Camera's FullScreen")->EnableBanner)
+  if (world().find("Main Camera")->get<FullScreen>("Main Camera's FullScreen")->EnableBanner)
     MyAdsManager::ShowBanner(world());
   self().setActive(false);
 }
@@ -151,7 +151,7 @@ void AppInAppAdsZoneB::ShowAds() {
     render->enabled = true;
     return;
   }
-  world().find("DialogQuit", "DialogQuit")->get<DialogQuit>("DialogQuit's DialogQuit")->disableA();
+  world().find("DialogQuit")->get<DialogQuit>("DialogQuit's DialogQuit")->disableA();
 }
 
 void AppInAppAdsZoneB::disableShit() {

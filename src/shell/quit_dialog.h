@@ -28,12 +28,12 @@ class DialogQuit : public engine::Behaviour {
     /// The game's own store identifier, from the deployment setting "gameStoreId".
     std::optional<std::string> myURL;
   };
-  Ref<Object> rateButt{"rateButt"};
-  Ref<Object> bg1{"bg1"}, bg2{"bg2"};
-  Ref<Object> frames{"frames"};
-  Ref<Object> no1{"no1"}, no2{"no2"};
-  Ref<Object> yes1{"yes1"}, yes2{"yes2"};
-  Ref<Object> img1{"img1"}, img2{"img2"};
+  Ref<Object> rateButt;
+  Ref<Object> bg1, bg2;
+  Ref<Object> frames;
+  Ref<Object> no1, no2;
+  Ref<Object> yes1, yes2;
+  Ref<Object> img1, img2;
 
   void onCreated() override;
   void onActivated() override;
@@ -55,7 +55,7 @@ class DialogQuit : public engine::Behaviour {
  private:
   void layoutWithPromotion();
   void layoutWithoutPromotion();
-  Ref<TestConnect> Connect{"Connect"};
+  Ref<TestConnect> Connect;
 };
 
 /// One of the dialog's two zone B tiles. It changes only when the dialog calls it; a press
@@ -75,9 +75,9 @@ class AppInAppAdsZoneB : public engine::Behaviour {
 
  private:
   void fetchMissing();
-  Ref<engine::SpriteDrawing> render{"render"};
-  Ref<engine::Collider> myColl{"myColl"};
-  Ref<TestConnect> Connect{"Connect"};
+  Ref<engine::SpriteDrawing> render;
+  Ref<engine::Collider> myColl;
+  Ref<TestConnect> Connect;
 };
 
 /// Opens `myURL` (by default the deployment's "storeGamesPage") when pressed.

@@ -18,7 +18,7 @@ using engine::Ref;
 class CheckRun : public Behaviour {
   LD_BEHAVIOUR(CheckRun)
  public:
-  Ref<Object> intro{"intro"};
+  Ref<Object> intro;
   void onFirstFrame() override;
   /// The terms have not been accepted yet: the intro is shown instead of the title.
   static bool firstStart(const engine::SettingsStore& settings);
@@ -36,7 +36,7 @@ class GameManager : public Behaviour {
   LD_BEHAVIOUR(GameManager)
  public:
   std::string toySelected;
-  Ref<Object> mainToy{"mainToy"}, WinnerEffect{"WinnerEffect"}, HomeDialog{"HomeDialog"}, QuitDialog{"QuitDialog"};
+  Ref<Object> mainToy, WinnerEffect, HomeDialog, QuitDialog;
   struct ClassWide {
     /// Written by loadScreen; read by nothing. No value until first written.
     std::optional<std::string> nextLevelname;
@@ -78,7 +78,7 @@ class nextScene : public Behaviour {
   std::optional<std::string> nameLever;
   Clip soundOnClick;
   bool autoPlay = true;
-  Ref<Object> gameObj{"gameObj"};
+  Ref<Object> gameObj;
   bool isSpecialNext = false;
   void next();
 };
@@ -94,7 +94,7 @@ class DontDestroyObject : public Behaviour {
 class BackToExit : public Behaviour {
   LD_BEHAVIOUR(BackToExit)
  public:
-  Ref<GameManager> _gm{"_gm"};
+  Ref<GameManager> _gm;
   void onFirstFrame() override;
 };
 

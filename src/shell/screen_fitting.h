@@ -20,7 +20,7 @@ class CameraFollow : public engine::Behaviour {
   LD_BEHAVIOUR(CameraFollow)
  public:
   float scalesize = 1.6666666f;
-  engine::Ref<engine::Object> action{"action"};
+  engine::Ref<engine::Object> action;
   bool checkPlay = false;  ///< kept for the scenes; nothing reads it
   void onFirstFrame() override;
   void onFrame() override;
@@ -87,7 +87,7 @@ class DestroyParticle : public engine::Behaviour {
 class SplitCircle : public engine::Behaviour {
   LD_BEHAVIOUR(SplitCircle)
  public:
-  engine::Ref<engine::Object> bubble{"bubble"};
+  engine::Ref<engine::Object> bubble;
 };
 
 /// The engine removes no single component: a removed effect is stopped, emptied, and can

@@ -15,8 +15,8 @@ class ZoomOutBaby;
 class ZoomInBaby : public engine::Behaviour {
   LD_BEHAVIOUR(ZoomInBaby)
  public:
-  engine::Ref<engine::Object> baby{"baby"};
-  engine::Ref<ZoomOutBaby> zoomOut{"zoomOut"};
+  engine::Ref<engine::Object> baby;
+  engine::Ref<ZoomOutBaby> zoomOut;
   bool onScale = false;
   engine::Vec3 translate{0, 0, 0};  ///< world units, applied (subtracted) in the next frame
   void onPressed() override;
@@ -27,8 +27,8 @@ class ZoomOutBaby : public engine::Behaviour {
   LD_BEHAVIOUR(ZoomOutBaby)
  public:
   bool onScale = false;
-  engine::Ref<engine::Object> baby{"baby"};
-  engine::Ref<ZoomInBaby> zoomIn{"zoomIn"};
+  engine::Ref<engine::Object> baby;
+  engine::Ref<ZoomInBaby> zoomIn;
   engine::Vec3 translate{0, 0, 0};  ///< world units, applied (added) in the next frame
   void onPressed() override;
   void onFrame() override;

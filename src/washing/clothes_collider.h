@@ -26,10 +26,10 @@ class ClothesCollider : public engine::Behaviour {
   float comeBack = 30;           ///< glide speed, world units per second; fixed
   bool checkMove = false;        ///< gliding home; read by the hanging pieces
   bool onCollider = false;       ///< lies on the goal area of `gameObj`
-  engine::Ref<engine::Object> reference{"reference"};
-  engine::Ref<MoveAndTouchChay> chay{"chay"};
-  engine::Ref<engine::Object> gameObj{"gameObj"};
-  engine::Ref<engine::Animator> animators{"animators"};
+  engine::Ref<engine::Object> reference;
+  engine::Ref<MoveAndTouchChay> chay;
+  engine::Ref<engine::Object> gameObj;
+  engine::Ref<engine::Animator> animators;
 
   void onFirstFrame() override;
   void onFrame() override;

@@ -14,7 +14,7 @@ using engine::Ref;
 class ChangeAnimation : public Behaviour {
   LD_BEHAVIOUR(ChangeAnimation)
  public:
-  Ref<Animator> animators{"animators"};
+  Ref<Animator> animators;
   int state = 0;
   void onFirstFrame() override;
   void onFrame() override;
@@ -26,8 +26,8 @@ class ChangeAnimation : public Behaviour {
 class ClickButton : public Behaviour {
   LD_BEHAVIOUR(ClickButton)
  public:
-  Ref<ChangeAnimation> change{"change"};
-  Ref<Animator> animators{"animators"};
+  Ref<ChangeAnimation> change;
+  Ref<Animator> animators;
   bool onClick = false;
   void onFrame() override;
   void onPressed() override;
@@ -37,7 +37,7 @@ class ClickButton : public Behaviour {
 class ChangeAnimators : public Behaviour {
   LD_BEHAVIOUR(ChangeAnimators)
  public:
-  Ref<Animator> animators{"animators"};
+  Ref<Animator> animators;
   void onFirstFrame() override;
   void changeAnimations(int id);
 };

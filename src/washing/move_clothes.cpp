@@ -28,7 +28,7 @@ void MoveClothes::onFirstFrame() {
   beginPosition = self().position();
   animators = reference->getInSelfOrChildren<engine::Animator>("animators");
   contructor = contruction->getInSelfOrChildren<engine::Animator>("contructor");
-  nana = world().find("Nana", "nana");
+  nana = world().find("Nana");
 }
 
 void MoveClothes::onFrame() {

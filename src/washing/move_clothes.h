@@ -25,17 +25,17 @@ class MoveClothes : public engine::Behaviour {
   float comeBack = 30;           ///< glide speed, world units per second
   bool checkMove = false;        ///< gliding home
   bool onCollider = false;       ///< lies on the container's own box-shaped area
-  engine::Ref<engine::Object> gameObj{"gameObj"};          ///< the container
-  engine::Ref<engine::Object> reference{"reference"};      ///< an animated figure
-  engine::Ref<engine::Object> contruction{"contruction"};  ///< the hint figure
+  engine::Ref<engine::Object> gameObj;                     ///< the container
+  engine::Ref<engine::Object> reference;                   ///< an animated figure
+  engine::Ref<engine::Object> contruction;                 ///< the hint figure
   engine::Template clothes;                                ///< put into the container for this piece
   std::string layerName;                                   ///< draw layer while gliding home
   engine::Clip choose;                                     ///< every press
   engine::Clip colliderSound;                              ///< on a sort
-  engine::Ref<engine::Animator> animators{"animators"};
-  engine::Ref<engine::Animator> contructor{"contructor"};
+  engine::Ref<engine::Animator> animators;
+  engine::Ref<engine::Animator> contructor;
   float xPosition = 0;  ///< where `reference` goes (x) on a press
-  engine::Ref<engine::Object> nana{"nana"};
+  engine::Ref<engine::Object> nana;
 
   void onFirstFrame() override;
   void onFrame() override;

@@ -32,28 +32,28 @@ class MoveThing : public engine::Behaviour {
   bool onCollider = false;
   /// The machine's opening: its circle contact area accepts the thing, its position is where
   /// the thing settles.
-  Ref<engine::Object> gameObj{"gameObj"};
-  Ref<engine::Object> reference{"reference"};
-  Ref<engine::Object> goal{"goal"};
+  Ref<engine::Object> gameObj;
+  Ref<engine::Object> reference;
+  Ref<engine::Object> goal;
   /// Pieces (direct children) the thing must hold to be carried.
   int count = 0;
   /// The machine door's switch: state 1 while open, 0 while closed.
-  Ref<ChangeAnimation> changeAnimations{"changeAnimations"};
-  Ref<Animator> animators{"animators"};
-  Ref<Animator> contructor{"contructor"};
+  Ref<ChangeAnimation> changeAnimations;
+  Ref<Animator> animators;
+  Ref<Animator> contructor;
   float xPosition = 0, yPosition = 0;
   float xContructor = 0, yContructor = 0;
   /// Washed. Set by PowerOn.
   bool checkFinish = false;
   /// Picked up full at least once.
   bool check = false;
-  Ref<engine::Object> nana{"nana"};
-  Ref<MoveThing> movething{"movething"};
+  Ref<engine::Object> nana;
+  Ref<MoveThing> movething;
   /// The completion sound.
   engine::Clip myS;
-  Ref<engine::Object> goals{"goals"};
-  Ref<engine::Object> next{"next"};
-  Ref<engine::Object> finish1{"finish1"}, finish2{"finish2"};
+  Ref<engine::Object> goals;
+  Ref<engine::Object> next;
+  Ref<engine::Object> finish1, finish2;
 
   void onCreated() override;
   void onFirstFrame() override;

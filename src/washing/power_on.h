@@ -18,24 +18,24 @@ namespace game {
 class PowerOn : public engine::Behaviour {
   LD_BEHAVIOUR(PowerOn)
  public:
-  engine::RefList<Animator> animators{"animators"};
+  engine::RefList<Animator> animators;
   /// Shown during a wash on "Layer1" with order 10.
-  Ref<engine::Particles> washingPowder{"washingPowder"};
-  Ref<Animator> animatorRefer{"animatorRefer"};
+  Ref<engine::Particles> washingPowder;
+  Ref<Animator> animatorRefer;
   /// An animated figure; stands at (xPosition, yPosition) at the end of a wash.
-  Ref<engine::Object> reference{"reference"};
+  Ref<engine::Object> reference;
   float xPosition = 0, yPosition = 0;
   /// A wash is running.
   bool onChange = false;
   /// The scene's two things, [0] and [1].
-  engine::RefList<MoveThing> moveThings{"moveThings"};
+  engine::RefList<MoveThing> moveThings;
   /// The countdown display.
-  Ref<engine::TextLabel> guiTexts{"guiTexts"};
-  Ref<CupDown> cupDown{"cupDown"};
+  Ref<engine::TextLabel> guiTexts;
+  Ref<CupDown> cupDown;
   /// Played once when a wash starts.
   engine::Clip colliderSound;
   /// The sound source on the button's own object; plays during a wash.
-  Ref<engine::SoundSource> aSource{"aSource"};
+  Ref<engine::SoundSource> aSource;
   /// Frames since the wash started.
   int time = 0;
 

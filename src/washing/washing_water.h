@@ -13,10 +13,10 @@ class WashingWater : public engine::Behaviour {
   LD_BEHAVIOUR(WashingWater)
  public:
   /// Picture 1 while the water runs, 0 at the end.
-  Ref<ChangeSprite> changeOver{"changeOver"};
-  engine::RefList<Animator> animators{"animators"};
+  Ref<ChangeSprite> changeOver;
+  engine::RefList<Animator> animators;
   /// Placed at (xPosition, yPosition) on each press.
-  Ref<engine::Object> reference{"reference"};
+  Ref<engine::Object> reference;
   float xPosition = 0, yPosition = 0;
   bool onChange = false;
   /// Played once at the tap on each press.
@@ -24,7 +24,7 @@ class WashingWater : public engine::Behaviour {
   /// The running-water sound.
   engine::Clip colliderSound;
   /// Added to the tap's own object before its first frame.
-  Ref<engine::SoundSource> aSource{"aSource"};
+  Ref<engine::SoundSource> aSource;
   /// Frames since the water started.
   int time = 0;
 

@@ -16,8 +16,8 @@ class Probe : public Behaviour {
   LD_BEHAVIOUR(Probe)
  public:
   std::string tag = "p";
-  Ref<engine::Object> other{"other"};
-  Ref<Probe> peer{"peer"};
+  Ref<engine::Object> other;
+  Ref<Probe> peer;
   int frames = 0;
   bool quiet = false;  // log only lifecycle moments, not each frame
 

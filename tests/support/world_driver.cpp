@@ -21,7 +21,7 @@ void WorldDriver::step(int frames) {
 
 engine::Object* WorldDriver::tryObj(const std::string& path) {
   if (engine::Object* o = world_->findPath(path)) return o;
-  return world_->find(path).get();
+  return world_->findNamed(path);
 }
 
 engine::Object& WorldDriver::obj(const std::string& path) {
