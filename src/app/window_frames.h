@@ -7,6 +7,7 @@
 // frame's time goes to --frame-times (FrameDriver::frameTimes).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/frame_driver.h"
 #include "app/options.h"
@@ -43,8 +44,10 @@ class WindowFrames {
   long long lastFrame() const { return lastFrame_; }
 
  private:
-  /// One step; false when the run is over before it.
-  bool step();
+  enum class Step { Ran, Held, Over };
+  /// One step: Over when the run is over before it, Held while the game waits for the
+  /// finger the bot hands its input to (FrameDriver::handOutGestures).
+  Step step();
   /// Pauses the sound while minimised, hidden or covered, and lets it go on after.
   void updateSoundPause();
 
@@ -55,6 +58,7 @@ class WindowFrames {
   std::function<void()> openSound_;
   std::function<void()> afterDraw_;
   engine::DrawList list_;
+  std::vector<engine::InputEvent> inbox_;  ///< the window's input not yet given to a frame
   long long frame_ = 0, lastFrame_ = 0;
   bool minimised_ = false, hidden_ = false, covered_ = false, paused_ = false, over_ = false;
 };

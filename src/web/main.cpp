@@ -98,6 +98,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_to_screen(float x, float y) {
   ld_publish_debug("screen", ("[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]").c_str());
 }
 
+/// With ?finger=1 the bot hands each step of its gestures to the page's test (a real touch
+/// through the browser): the step out and what the finger did so far, and the finger's word
+/// that it has made a step.
+extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_finger() {
+  if (!thePage || !thePage->driver || !thePage->driver->handOut()) return;
+  ld_publish_debug("finger", thePage->driver->handOut()->reportJson().c_str());
+}
+
+/// `brings` 0: a move that left the finger in its pixel (no touch event comes for it).
+extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_finger_made(double seq, int brings) {
+  if (thePage && thePage->driver && thePage->driver->handOut())
+    thePage->driver->handOut()->made((long long)seq, brings != 0);
+}
+
 int main() {
   auto page = std::make_unique<Page>();
   Page& p = *page;
@@ -126,6 +140,7 @@ int main() {
   };
   p.driver = std::make_unique<app::FrameDriver>(*p.rt);
   if (o.autoplay) p.driver->startAutoplay(false, o.autoplayUntil);
+  if (o.autoplay && p.page.fingerBot) p.driver->handOutGestures();
   p.frames = std::make_unique<app::WindowFrames>(o, *p.rt, *p.driver, p.window, [&p] {
     std::string why;
     if (!p.mixer->open(&why)) {

@@ -2,6 +2,8 @@
 // The options of a run in a page, read from the page's address:
 //   ?autoplay=1           the bot plays the whole day (the scene trail goes to the console)
 //   &until=SCENE          with autoplay: the run ends once SCENE has loaded
+//   &finger=1             with autoplay: the bot hands each step of its gestures to the page's
+//                         test, which makes it with a real touch (FrameDriver::handOutGestures)
 //   &scene=SCENE          start there, as --scene does
 //   &seed=N               the randomness's seed (else from the clock)
 //   &steps=N              N game steps each animation frame (faster than the player's time,
@@ -20,6 +22,7 @@ namespace app {
 struct PageOptions {
   Options options;
   int stepsPerFrame = 0;  ///< 0: follow the clock
+  bool fingerBot = false;  ///< the bot's gestures are made by a finger outside
   std::vector<std::string> costPlans;
   int costSamples = 5;
 };

@@ -9,80 +9,33 @@
 // Environment (set by CTest): LD_NODE_MODULES, LD_CHROMIUM, LD_PROMO_SERVER, LD_GAME_SITE,
 // LD_GAME_BINARY (the desktop game, for its scene trail), LD_SOURCE_DIR, LD_WEB_OUT.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import test from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 
 import { launch, watch } from "./lib/chromium.mjs";
+import {
+  component,
+  desktopTrail,
+  dump,
+  framesAtLeast,
+  object,
+  onPage,
+  problems,
+  report,
+  required,
+  runEnded,
+  serveGame,
+  waitFor,
+} from "./lib/game_page.mjs";
 import { colourCount, readPng } from "./lib/png.mjs";
-import { serveFolder } from "./lib/server.mjs";
-
-function required(name) {
-  const value = process.env[name];
-  if (!value) throw new Error(`${name} is not set: run the browser tests through CTest (LD_WEB_TESTS=ON)`);
-  return value;
-}
 
 const site = required("LD_GAME_SITE");
-const source = required("LD_SOURCE_DIR");
 const out = process.env.LD_WEB_OUT || join(site, "..", "results");
 mkdirSync(out, { recursive: true });
 // Game steps per animation frame for the bot's runs: the day in about a minute on two cores.
 const FAST = "steps=16";
-
-async function serveGame() {
-  return serveFolder(required("LD_PROMO_SERVER"), join(source, "promo-server", "public"), [
-    "--mount",
-    `/game=${site}`,
-  ]);
-}
-
-/// The console's errors, the page's uncaught errors and every failed request, as lines.
-function problems(seen) {
-  return [
-    ...seen.console.filter((m) => m.type === "error").map((m) => `console: ${m.text}`),
-    ...seen.errors.map((e) => `page error: ${e}`),
-    ...seen.failedRequests.map((r) => `request: ${r}`),
-  ];
-}
-
-const report = (page) => page.evaluate(() => globalThis.gameReport);
-const dump = (page) => page.evaluate(() => globalThis.gameDebug.dump());
-
-async function waitFor(page, predicate, arg, timeout = 60_000) {
-  await page.waitForFunction(predicate, { timeout, polling: 50 }, arg);
-}
-const framesAtLeast = (page, n) => waitFor(page, (n) => globalThis.gameReport.frames >= n, n);
-const runEnded = (page, timeout = 240_000) => waitFor(page, () => globalThis.gameReport.ended, undefined, timeout);
-
-function object(world, path) {
-  const found = world.objects.find((o) => o.path === path);
-  assert.ok(found, `no object "${path}" in ${world.scene}`);
-  return found;
-}
-function component(world, path, type) {
-  const found = object(world, path).components.find((c) => c.type === type);
-  assert.ok(found, `no ${type} on "${path}"`);
-  return found;
-}
-
-/// The scene trail of the desktop game's bot, with the sample server (scripts/with-server).
-function desktopTrail(seed) {
-  const data = mkdtempSync(join(tmpdir(), "ld-web-desktop-"));
-  try {
-    const text = execFileSync(
-      join(source, "scripts", "with-server"),
-      [required("LD_GAME_BINARY"), "--headless", "--autoplay", "--settings", "@SETTINGS@", "--seed", String(seed), "--data-dir", data],
-      { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] },
-    );
-    return text.split("\n").filter((line) => line.length > 0);
-  } finally {
-    rmSync(data, { recursive: true, force: true });
-  }
-}
 
 /// A real touch, through the DevTools protocol: down at `from`, moved in `steps` steps to
 /// `to`, up there.
@@ -106,12 +59,6 @@ async function touchPage(context, url) {
   const seen = watch(page);
   await page.goto(url, { waitUntil: "load" });
   return { page, cdp, seen };
-}
-
-/// The world point of an object on the page, in CSS pixels.
-async function onPage(page, world, path) {
-  const [x, y] = object(world, path).position;
-  return page.evaluate(([x, y]) => globalThis.gameDebug.toPage(x, y), [x, y]);
 }
 
 /// The world's dump once it is in `scene`.
