@@ -10,7 +10,8 @@
 //   termsMs        (the game) the first animation frame after the one that drew Terms
 //   bytesBeforeTerms, bytes   what came over the network (resource timing's transferSize,
 //                  headers included; 0 for what a cache or a worker answered) up to Terms, and
-//                  in all once nothing more has arrived for `quietMs`
+//                  in all once nothing more has arrived for `quietMs` (the connectivity
+//                  probe, which asks every 1.5 s while the game runs, not counted as arriving)
 //
 // A first start is a fresh browser context; a repeat start loads the page again in the same
 // context (its caches, its worker and its stored settings as the first start left them).
@@ -22,6 +23,7 @@ export const UNTHROTTLED = { offline: false, latency: 0, downloadThroughput: -1,
 /// Runs in the page before its own scripts: notes the splash's and Terms' first frames.
 function watchStart() {
   const seen = (globalThis.startSeen = { splashMs: null, termsMs: null, framesAtTerms: null });
+  performance.setResourceTimingBufferSize(10_000);
   const others = (e) => e.tagName !== "CANVAS" && e.tagName !== "SCRIPT" && e.id !== "ended";
   const visible = (e) => {
     if (e.hidden) return false;
@@ -64,7 +66,7 @@ export async function phonePage(context, network) {
 
 /// Loads `url` in `page` and waits for `ready` (a page function), then until nothing more
 /// has arrived for `quietMs` (at most `settleMs`). Resolves with the figures above.
-export async function measureStart(page, url, ready, { timeout = 240_000, quietMs = 3_000, settleMs = 120_000 } = {}) {
+export async function measureStart(page, url, ready, { timeout = 240_000, quietMs = 3_000, settleMs = 60_000 } = {}) {
   await page.goto(url, { waitUntil: "load", timeout });
   await page.waitForFunction(ready, { timeout, polling: 50 });
   const started = Date.now();
@@ -72,7 +74,11 @@ export async function measureStart(page, url, ready, { timeout = 240_000, quietM
   let lastChange = Date.now();
   while (Date.now() - lastChange < quietMs && Date.now() - started < settleMs) {
     await new Promise((r) => setTimeout(r, 250));
-    const count = await page.evaluate(() => performance.getEntriesByType("resource").length);
+    // The connectivity probe asks every 1.5 s for as long as the game runs: not a download
+    // of the start.
+    const count = await page.evaluate(
+      () => performance.getEntriesByType("resource").filter((e) => !/\/probe(\?|$)/.test(new URL(e.name).pathname)).length,
+    );
     if (count !== last) {
       last = count;
       lastChange = Date.now();
