@@ -1,14 +1,15 @@
 #pragma once
 // The bot's gestures handed to a finger outside the program instead of being queued by the
-// bot itself: a page's test takes each step (in world coordinates), makes it with a real
-// touch through the browser and the window's touch input, and says when it has; the game
-// sees nothing but that finger.
+// bot itself: a page's test takes each step (in world coordinates), says it is making it and
+// makes it with a real touch through the browser and the window's touch input; the game sees
+// nothing but that finger.
 //
 // One step a frame, in the frames the replay gives it: a tap is a down, then an up in the
 // next frame; a drag a down, one move a frame, an up. While a step is out the game stands
-// still (no game step, no time passes), so every step lands in the frame the replay gives
-// it, as the bot's own input does. Input the bot did not hand out (another finger, a key)
-// runs a frame at once while the game stands, without the replay's next frame.
+// still (no game step, no time passes) until it is made and its event has come through the
+// window's input, so every step lands in the frame the replay gives it, as the bot's own
+// input does. Input the bot did not hand out (another finger, a key) runs a frame at once
+// while the game stands, without the replay's next frame.
 #include <string>
 #include <vector>
 
