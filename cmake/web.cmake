@@ -14,14 +14,28 @@ endif()
 
 set(LD_WEB_DIR "${CMAKE_BINARY_DIR}/web")
 # The same cache scripts/web-deps uses when run by hand, so the libraries are built once.
+# (web-libs: branches from before the CMake-driven build keep theirs in web-deps.)
 if(DEFINED ENV{LD_WEB_DEPS})
   set(default_web_deps "$ENV{LD_WEB_DEPS}")
 elseif(DEFINED ENV{XDG_CACHE_HOME})
-  set(default_web_deps "$ENV{XDG_CACHE_HOME}/laundry-day/web-deps")
+  set(default_web_deps "$ENV{XDG_CACHE_HOME}/laundry-day/web-libs")
 else()
-  set(default_web_deps "$ENV{HOME}/.cache/laundry-day/web-deps")
+  set(default_web_deps "$ENV{HOME}/.cache/laundry-day/web-libs")
 endif()
 set(LD_WEB_DEPS_DIR "${default_web_deps}" CACHE PATH "Cache folder of scripts/web-deps (its prefix/ is linked)")
+# A build folder configured before then still names the earlier default, whose layout
+# scripts/web-deps refuses: it follows the default (a folder given by LD_WEB_DEPS is kept).
+if(NOT DEFINED ENV{LD_WEB_DEPS} AND LD_WEB_DEPS_DIR MATCHES "/laundry-day/web-deps/?$")
+  message(STATUS "The browser's libraries move from ${LD_WEB_DEPS_DIR} to ${default_web_deps}")
+  set_property(CACHE LD_WEB_DEPS_DIR PROPERTY VALUE "${default_web_deps}")
+endif()
+# The pages' own configure steps keep where they found each library: another cache folder
+# configures them afresh, rather than linking a mixture of the two prefixes.
+if(NOT "${LD_WEB_PAGES_DEPS_DIR}" STREQUAL "${LD_WEB_DEPS_DIR}")
+  file(REMOVE_RECURSE "${LD_WEB_DIR}/bare" "${LD_WEB_DIR}/game"
+       "${CMAKE_CURRENT_BINARY_DIR}/web_bare_page-prefix" "${CMAKE_CURRENT_BINARY_DIR}/web_game_page-prefix")
+endif()
+set(LD_WEB_PAGES_DEPS_DIR "${LD_WEB_DEPS_DIR}" CACHE INTERNAL "The libraries' cache folder the pages were configured against")
 
 find_program(LD_EM_CONFIG em-config)
 find_program(LD_NODE node)

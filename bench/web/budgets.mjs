@@ -142,7 +142,8 @@ function longFrames() {
 }
 
 function sizes(folder) {
-  const files = readdirSync(folder).filter((f) => statSync(join(folder, f)).isFile());
+  // FILE.br and FILE.gz (scripts/precompress) are stored forms of FILE, not more files.
+  const files = readdirSync(folder).filter((f) => statSync(join(folder, f)).isFile() && !/\.(br|gz)$/.test(f));
   const rows = files.map((f) => {
     const bytes = readFileSync(join(folder, f));
     return { file: f, raw: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length };

@@ -47,7 +47,7 @@ Resolved resolveUnderRoot(const fs::path& canonicalRoot, std::string_view reques
   if (ec) return {Lookup::NotFound, {}};
   if (!isInside(canonicalRoot, file)) return {Lookup::Forbidden, {}};
   if (!fs::is_regular_file(file, ec)) return {Lookup::NotFound, {}};
-  return {Lookup::Found, std::move(file)};
+  return {Lookup::Found, std::move(file), canonicalRoot, std::string(requestPath)};
 }
 
 std::optional<Mount> parseMount(std::string_view text, std::string* error) {
@@ -93,7 +93,7 @@ Resolved resolveRequest(const fs::path& canonicalRoot, const std::vector<Mount>&
 std::string contentTypeFor(const fs::path& file) {
   // .js and .wasm serve the browser build: a browser compiles WebAssembly as it arrives only
   // when it comes as application/wasm.
-  static const std::array<std::pair<const char*, const char*>, 12> types{{
+  static const std::array<std::pair<const char*, const char*>, 13> types{{
       {".txt", "text/plain; charset=utf-8"},
       {".xml", "application/xml; charset=utf-8"},
       {".json", "application/json"},
@@ -106,6 +106,7 @@ std::string contentTypeFor(const fs::path& file) {
       {".webp", "image/webp"},
       {".js", "text/javascript; charset=utf-8"},
       {".wasm", "application/wasm"},
+      {".webmanifest", "application/manifest+json"},
   }};
   const std::string ext = lowerExtension(file);
   for (const auto& [extension, type] : types) {

@@ -19,6 +19,8 @@ enum class Lookup {
 struct Resolved {
   Lookup result = Lookup::NotFound;
   std::filesystem::path file;  ///< canonical path; set only when result == Found
+  std::filesystem::path folder;  ///< the canonical folder it was found under (the root or a mount's)
+  std::string inner;             ///< the request path inside that folder, "/index.html"
 };
 
 /// Resolves a decoded request path ("/config/start.txt") against `canonicalRoot`, which must

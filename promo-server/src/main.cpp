@@ -2,29 +2,29 @@
 // pictures, connectivity probe, desktop test-ad creatives and privacy policy, and a stand-in
 // for the store's web pages. Serves the files under --root; text documents get "{{BASE}}"
 // replaced by the server's own base address.
-#include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "address.h"
 #include "files.h"
 #include "self_signed.h"
-#include "store_pages.h"
+#include "server.h"
+#include "site.h"
+#include "stream.h"
 
 namespace fs = std::filesystem;
 
@@ -41,41 +41,16 @@ struct Options {
   bool allowRemote = false;
   bool log = false;
   std::vector<std::string> mounts;
+  promo::Limits limits;
+  double idleSeconds = 5;
+  double headSeconds = 10;
 };
-
-/// The request path as it may appear in a log line: control bytes (a decoded %0a, %00, ...)
-/// are written as \xNN so a request cannot forge or split log lines.
-std::string printable(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f || c == '\\') {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 0xf];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 void fail(const std::string& line) { std::cerr << "promo-server: " << line << std::endl; }
 
 fs::path defaultRoot() {
   // The sample files live beside this source folder: promo-server/public.
   return fs::path(__FILE__).parent_path().parent_path() / "public";
-}
-
-bool readFile(const fs::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  out = std::move(buffer).str();
-  return true;
 }
 
 /// Writes `text` to `file` through a temporary sibling and a rename, so a reader that polls
@@ -96,94 +71,26 @@ bool writeFileAtomically(const fs::path& file, const std::string& text) {
   return !ec;
 }
 
-/// Answers with the sample store's page, or a 404/500 page saying why not.
-void storePage(const fs::path& root, const httplib::Request& req, httplib::Response& res, bool details) {
-  std::string error;
-  const auto catalogue = promo::StoreCatalogue::read(root / "store" / "catalogue.txt", error);
-  res.set_header("Cache-Control", "no-cache");
-  if (!catalogue) {
-    fail(error);
-    res.status = 500;
-    res.set_content(promo::notFoundPage("The store's catalogue cannot be read."), "text/html; charset=utf-8");
-    return;
+/// Room for every connection the table may hold and the file each may be sending (two
+/// descriptors a connection), besides the listener and the process's own. Returns the
+/// bound on connections that fits the limit the system allows: were the table allowed more
+/// than there are descriptors, accepting would fail before a bound made room.
+std::size_t fitDescriptorLimit(std::size_t connections) {
+  constexpr rlim_t spare = 64;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return connections;
+  const rlim_t wanted = static_cast<rlim_t>(connections) * 2 + spare;
+  if (limit.rlim_cur < wanted) {
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
   }
-  const std::string id = req.get_param_value("id");
-  if (details) {
-    if (const promo::StoreGame* game = catalogue->find(id)) {
-      res.set_content(promo::detailsPage(*catalogue, *game), "text/html; charset=utf-8");
-      return;
-    }
-    res.status = 404;
-    res.set_content(promo::notFoundPage("No game with the identifier \"" + id + "\"."), "text/html; charset=utf-8");
-    return;
-  }
-  // The maker's page; "id" is the publisher name as the store's links write it ("Kite+Studio",
-  // a "+" for each blank, which some clients send as %2B).
-  std::string maker = id;
-  std::replace(maker.begin(), maker.end(), '+', ' ');
-  if (!req.has_param("id") || maker == catalogue->maker) {
-    res.set_content(promo::makerPage(*catalogue), "text/html; charset=utf-8");
-    return;
-  }
-  res.status = 404;
-  res.set_content(promo::notFoundPage("No maker called \"" + id + "\"."), "text/html; charset=utf-8");
+  if (limit.rlim_cur >= wanted) return connections;
+  return limit.rlim_cur > spare + 2 ? static_cast<std::size_t>((limit.rlim_cur - spare) / 2) : 1;
 }
 
-void registerRoutes(httplib::Server& server, const fs::path& root, const std::vector<promo::Mount>& mounts,
-                    const std::string& base) {
-  server.Get("/probe", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
-  server.Get("/store/details", [root](const httplib::Request& req, httplib::Response& res) {
-    storePage(root, req, res, /*details=*/true);
-  });
-  server.Get("/store/developer", [root](const httplib::Request& req, httplib::Response& res) {
-    storePage(root, req, res, /*details=*/false);
-  });
-
-  server.Get(R"(.*)", [root, mounts, base](const httplib::Request& req, httplib::Response& res) {
-    std::string redirect;
-    const promo::Resolved found = promo::resolveRequest(root, mounts, req.path, &redirect);
-    if (!redirect.empty()) {
-      res.set_redirect(redirect, 301);
-      return;
-    }
-    switch (found.result) {
-      case promo::Lookup::Found:
-        break;
-      case promo::Lookup::BadPath:
-        res.status = 400;
-        res.set_content("bad path\n", "text/plain");
-        return;
-      case promo::Lookup::Forbidden:
-        res.status = 403;
-        res.set_content("forbidden\n", "text/plain");
-        return;
-      case promo::Lookup::NotFound:
-        res.status = 404;
-        res.set_content("not found\n", "text/plain");
-        return;
-    }
-    std::string body;
-    if (!readFile(found.file, body)) {
-      res.status = 500;
-      res.set_content("cannot read the file\n", "text/plain");
-      return;
-    }
-    if (promo::isTemplate(found.file)) body = promo::fillTemplate(body, base);
-    res.set_header("Cache-Control", "no-cache");
-    res.set_content(std::move(body), promo::contentTypeFor(found.file).c_str());
-  });
-
-  // Everything here is read-only: other methods get 405 rather than the 404 of "no route".
-  const auto refuse = [](const httplib::Request&, httplib::Response& res) {
-    res.status = 405;
-    res.set_header("Allow", "GET, HEAD");
-    res.set_content("only GET and HEAD\n", "text/plain");
-  };
-  server.Post(R"(.*)", refuse);
-  server.Put(R"(.*)", refuse);
-  server.Patch(R"(.*)", refuse);
-  server.Delete(R"(.*)", refuse);
-  server.Options(R"(.*)", refuse);
+std::chrono::milliseconds milliseconds(double seconds) {
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
 
 }  // namespace
@@ -210,7 +117,21 @@ int main(int argc, char** argv) {
   app.add_option("--mount", opt.mounts,
                  "Also serve FOLDER under /PREFIX (as /PREFIX=FOLDER; repeatable): the browser build's page")
       ->type_name("/PREFIX=FOLDER");
+  app.add_option("--max-connections", opt.limits.connections, "Connections held at once, in all")
+      ->check(CLI::Range(1, 60000))
+      ->capture_default_str();
+  app.add_option("--max-per-client", opt.limits.perClient, "Connections held at once from one address")
+      ->check(CLI::Range(1, 60000))
+      ->capture_default_str();
+  app.add_option("--idle-timeout", opt.idleSeconds, "Seconds a connection may wait silent for its next request")
+      ->check(CLI::Range(0.05, 3600.0))
+      ->capture_default_str();
+  app.add_option("--head-timeout", opt.headSeconds, "Seconds a request head may take from its first byte")
+      ->check(CLI::Range(0.05, 3600.0))
+      ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
+  opt.limits.idle = milliseconds(opt.idleSeconds);
+  opt.limits.head = milliseconds(opt.headSeconds);
 
   if (!opt.allowRemote && !promo::isLoopbackHost(opt.host)) {
     fail("refusing to listen on " + opt.host + ": not a loopback address (pass --allow-remote to allow it)");
@@ -234,37 +155,54 @@ int main(int argc, char** argv) {
     mounts.push_back(std::move(*mount));
   }
 
-  // SIGINT/SIGTERM are taken by one waiting thread, so every other thread (the server's
-  // workers included, which inherit this mask) runs undisturbed until a clean stop.
+  // SIGINT/SIGTERM are taken by one waiting thread, so every other thread (the connections'
+  // included, which inherit this mask) runs undisturbed until a clean stop.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  if (const std::size_t fits = fitDescriptorLimit(opt.limits.connections); fits < opt.limits.connections) {
+    fail("holding at most " + std::to_string(fits) + " connections: the system allows too few open files for " +
+         std::to_string(opt.limits.connections));
+    opt.limits.connections = fits;
+  }
 
   std::optional<promo::SelfSignedIdentity> identity;
-  std::unique_ptr<httplib::Server> server;
+  std::unique_ptr<SSL_CTX, void (*)(SSL_CTX*)> tls(nullptr, SSL_CTX_free);
   if (opt.https) {
     std::string error;
     identity = promo::SelfSignedIdentity::create(error);
-    if (!identity) {
+    if (identity) tls = promo::tlsContext(identity->certificateFile().string(), identity->keyFile().string(), error);
+    if (!tls) {
       fail(error);
       return 1;
     }
-    server = std::make_unique<httplib::SSLServer>(identity->certificateFile().c_str(), identity->keyFile().c_str());
-  } else {
-    server = std::make_unique<httplib::Server>();
-  }
-  if (!server->is_valid()) {
-    fail("cannot set up the server");
-    return 1;
   }
 
-  const std::string bindHost = promo::bareHost(opt.host);
-  const int port = opt.port == 0 ? server->bind_to_any_port(bindHost) : opt.port;
-  if (port <= 0 || (opt.port != 0 && !server->bind_to_port(bindHost, opt.port))) {
-    fail("cannot listen on " + opt.host + (opt.port != 0 ? ":" + std::to_string(opt.port) : std::string()));
+  // Connections write from their own threads: one line at a time.
+  std::mutex logMutex;
+  promo::Site site{root, mounts, {}, [&logMutex](const std::string& line) {
+                     std::lock_guard lock(logMutex);
+                     fail(line);
+                   }};
+  promo::Shared shared;
+  shared.site = &site;
+  shared.limits = opt.limits;
+  shared.tls = tls.get();
+  if (opt.log) {
+    shared.log = [&logMutex](const std::string& line) {
+      std::lock_guard lock(logMutex);
+      std::cerr << "promo-server: " << line << '\n';
+    };
+  }
+  promo::Server server(std::move(shared));
+
+  std::string error;
+  const int port = server.listen(opt.host, opt.port, error);
+  if (port <= 0) {
+    fail(error);
     return 1;
   }
 
@@ -273,13 +211,7 @@ int main(int argc, char** argv) {
   const std::string advertisedHost = promo::isWildcardHost(opt.host) ? "127.0.0.1" : opt.host;
   std::string base = opt.base.empty() ? promo::baseAddress(scheme, advertisedHost, port) : opt.base;
   while (!base.empty() && base.back() == '/') base.pop_back();
-
-  registerRoutes(*server, root, mounts, base);
-  if (opt.log) {
-    server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      std::cerr << "promo-server: " << req.method << ' ' << printable(req.path) << ' ' << res.status << '\n';
-    });
-  }
+  site.base = base;
 
   if (identity && !opt.certOut.empty()) {
     fs::copy_file(identity->certificateFile(), opt.certOut, fs::copy_options::overwrite_existing, ec);
@@ -300,29 +232,22 @@ int main(int argc, char** argv) {
   }
 
   std::atomic<bool> stopRequested{false};
-  std::atomic<bool> listenDone{false};
+  std::atomic<bool> runDone{false};
   std::thread stopper([&] {
     int signalNumber = 0;
     sigwait(&stopSignals, &signalNumber);
-    if (listenDone) return;  // woken by main after the server ended on its own
+    if (runDone) return;  // woken by main after the server ended on its own
     stopRequested = true;
-    // stop() only acts once the accept loop has started; a signal can arrive before that.
-    while (!listenDone) {
-      if (server->is_running()) {
-        server->stop();
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    server.stop();
   });
 
-  const bool listened = server->listen_after_bind();
-  listenDone = true;
+  const bool ran = server.run();
+  runDone = true;
   if (!stopRequested) pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
 
   if (!stopRequested) {
-    fail(listened ? "the server stopped unexpectedly" : "the server stopped on an accept error");
+    fail(ran ? "the server stopped unexpectedly" : "the server stopped on an accept error");
     return 1;
   }
   std::cout << "promo-server: stopped" << std::endl;

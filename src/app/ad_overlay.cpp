@@ -1,9 +1,13 @@
 #include "app/ad_overlay.h"
 
+#include "app/overlay_picture.h"
+#include "engine/view_fit.h"
+
 namespace app {
 namespace {
 
-/// A window rectangle (fractions from the upper left) in the camera's world coordinates.
+/// A rectangle of the view (fractions from its upper left corner) in the camera's world
+/// coordinates.
 struct Placement {
   engine::Vec2 centre, size;
 };
@@ -16,18 +20,7 @@ Placement place(const engine::CameraView& cam, float fx, float fy, float fw, flo
 
 void sprite(engine::DrawList& list, const engine::Content& content, const char* path, const Placement& p,
             engine::Color tint = {}) {
-  auto size = content.imageSize(path);
-  if (!size) return;
-  engine::DrawItem item;
-  item.kind = engine::DrawItem::Kind::Sprite;
-  item.sprite.image.path = path;
-  item.sprite.image.imageWidth = size->first;
-  item.sprite.image.imageHeight = size->second;
-  item.sprite.region = {0, 0, size->first, size->second};
-  item.sprite.centre = p.centre;
-  item.sprite.size = p.size;
-  item.sprite.tint = tint;
-  list.items.push_back(std::move(item));
+  appendPicture(list, content, path, p.centre, p.size, tint);
 }
 
 void label(engine::DrawList& list, const std::string& text, float fx, float fy, float px) {
@@ -46,20 +39,24 @@ void label(engine::DrawList& list, const std::string& text, float fx, float fy, 
 
 void appendAdOverlay(engine::DrawList& list, const engine::headless::TestAdsView& view, int w, int h,
                      const engine::Content& content) {
+  // Both follow the view: its height sizes the banner strip and the labels. The
+  // interstitial's backdrop spans the view, so the bands continue it and nothing of the game
+  // shows beside the advert.
+  const float viewHeight = engine::fitView(w, h, list.camera.aspect).height;
   if (view.interstitialVisible) {
     sprite(list, content, AdOverlayPictures::kBackdrop, place(list.camera, 0, 0, 1, 1), {0.16f, 0.13f, 0.26f, 1});
     sprite(list, content, AdOverlayPictures::kInterstitial, place(list.camera, 0.08f, 0.1f, 0.84f, 0.8f));
-    label(list, view.label + " - " + view.interstitialCreative, 0.5f, 0.05f, float(h) * 0.04f);
+    label(list, view.label + " - " + view.interstitialCreative, 0.5f, 0.05f, viewHeight * 0.04f);
     const auto& c = view.closeButton;
     sprite(list, content, AdOverlayPictures::kClose, place(list.camera, c.x, c.y, c.w, c.h));
     return;
   }
-  if (view.bannerVisible) {
-    float fh = float(engine::headless::TestAdsView::bannerHeight(h)) / float(h);
+  if (view.bannerVisible && viewHeight >= 1) {
+    const int viewPixels = static_cast<int>(viewHeight + 0.5f);
+    float fh = float(engine::headless::TestAdsView::bannerHeight(viewPixels)) / float(viewPixels);
     sprite(list, content, AdOverlayPictures::kBanner, place(list.camera, 0, 0, 1, fh));
-    label(list, view.label, 0.06f, fh / 2, float(h) * fh * 0.35f);
+    label(list, view.label, 0.06f, fh / 2, viewHeight * fh * 0.35f);
   }
-  (void)w;
 }
 
 }  // namespace app

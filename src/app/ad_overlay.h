@@ -1,7 +1,9 @@
 #pragma once
-// Draws the desktop test ads over the game: the banner strip across the top (full width)
-// and, while one is shown, the full-window interstitial labelled as a test ad with its close
-// button. Appended to the frame's draw list in the world camera's coordinates.
+// Draws the desktop test ads over the game: the banner strip across the top of the view (its
+// full width) and, while one is shown, the interstitial over the whole view, labelled as a
+// test ad, with its close button in the view's corner; its dark backdrop is continued into
+// the bands (engine/view_fit.h), so the advert covers the whole window as a device's does.
+// Appended to the frame's draw list in the world camera's coordinates.
 #include <vector>
 
 #include "backend/headless/test_ads.h"

@@ -11,6 +11,7 @@
 #include "app/name_check.h"
 #include "app/runs.h"
 #include "app/runtime.h"
+#include "app/turn_picture.h"
 #include "backend/headless/recording_audio.h"
 #include "engine/json_lite.h"
 #include "engine/replay.h"
@@ -37,6 +38,7 @@ int checkContent(const Options& o) {
   NameCheck names(*rt->content, rt->world->registry());
   std::vector<std::string> codeFiles;
   for (const char* f : AdOverlayPictures::all()) codeFiles.emplace_back(f);
+  for (const char* f : TurnPictures::all()) codeFiles.emplace_back(f);
   FileCheck files(*rt->content, std::move(codeFiles));
   auto inspect = [&](const engine::BuiltScene& b) {
     names.inspect(b);
@@ -53,12 +55,13 @@ int checkContent(const Options& o) {
     for (auto& p : under) std::fprintf(stderr, "%s\n", p.c_str());
     return kExitUsage;
   }
-  // The grown-ups' gate is placed by the engine, never by a scene: it is checked on its own.
-  if (std::string problem = engine::checkPrefabFile(*rt->world, engine::LinkGate::kPrefab, inspect);
-      !problem.empty()) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    return kExitUsage;
-  }
+  // The grown-ups' gate and the picture of a scene waiting for its content are placed by the
+  // engine, never by a scene: they are checked on their own.
+  for (const char* placed : {engine::LinkGate::kPrefab, engine::ContentWait::kPrefab})
+    if (std::string problem = engine::checkPrefabFile(*rt->world, placed, inspect); !problem.empty()) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return kExitUsage;
+    }
   namespace fs = std::filesystem;
   std::error_code ec;
   for (auto& e : fs::directory_iterator(rt->contentDir + "/replays", ec)) {

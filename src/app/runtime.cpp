@@ -78,7 +78,11 @@ void Runtime::start() {
     auto announce = std::exchange(world->onSceneLoaded, nullptr);
     world->loadSceneNow(first);
     world->onSceneLoaded = std::move(announce);
-    world->loadSceneNow(options.scene);
+    // A page may still be fetching the scene's content: then the switch waits for it.
+    if (world->contentWait().arrived(options.scene))
+      world->loadSceneNow(options.scene);
+    else
+      world->switchScene(options.scene);
     return;
   }
   world->loadSceneNow(first);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ad_overlay.h"
+#include "app/turn_picture.h"
 
 namespace app {
 
@@ -13,6 +14,7 @@ WindowFrames::WindowFrames(const Options& options, Runtime& rt, FrameDriver& dri
 void WindowFrames::drawNow() {
   rt_.world->drawList(list_);
   appendAdOverlay(list_, rt_.ads->view(), window_.width(), window_.height(), *rt_.content);
+  if (upright_) appendTurnPicture(list_, double(uprightFrames_) / 60.0, *rt_.content);
   window_.draw(list_, [this](std::uint64_t id) { return rt_.world->runtimeImage(id); });
 }
 
@@ -26,6 +28,18 @@ void WindowFrames::updateSoundPause() {
   if (pause == paused_) return;
   paused_ = pause;
   rt_.world->setSystemAudioPause(pause);
+}
+
+void WindowFrames::followShape() {
+  const bool upright = window_.height() > window_.width();
+  if (upright && !upright_) {
+    upright_ = rt_.world->gameStop();
+    uprightFrames_ = 0;
+    rt_.world->stopGame();
+  } else if (!upright && upright_) {
+    rt_.world->restoreGameStop(*upright_);
+    upright_.reset();
+  }
 }
 
 WindowFrames::Step WindowFrames::step() {
@@ -46,12 +60,16 @@ WindowFrames::Step WindowFrames::step() {
     rt_.ads->advance(1.0 / 60.0);
     covered_ = rt_.ads->view().interstitialVisible;
   }
+  rt_.world->setScreenSize(window_.width(), window_.height());
+  followShape();
+  const engine::ScreenRect view = rt_.world->view();
   for (const engine::InputEvent& e : inbox_) {
     if (e.kind == engine::InputEvent::Kind::Quit) rt_.world->queueInput(e);
+    if (upright_) continue;  // the turn picture takes no input
     if (!covered_) {
       rt_.world->queueInput(e);
-    } else if (e.kind == engine::InputEvent::Kind::PointerDown &&
-               rt_.ads->closeButtonHit(e.x / float(window_.width()), e.y / float(window_.height()))) {
+    } else if (e.kind == engine::InputEvent::Kind::PointerDown && view.width > 0 && view.height > 0 &&
+               rt_.ads->closeButtonHit((e.x - view.x) / view.width, (e.y - view.y) / view.height)) {
       rt_.ads->closeInterstitial();
     }
   }
@@ -60,9 +78,13 @@ WindowFrames::Step WindowFrames::step() {
   inbox_.clear();
   // While an interstitial covers the window the game holds as a phone holds it: no game
   // frame runs and the sound pauses until it closes (and while the window is minimised).
+  // Held upright it holds the same way, stopped besides.
   minimised_ = window_.minimised();
   updateSoundPause();
-  rt_.world->setScreenSize(window_.width(), window_.height());
+  if (upright_) {
+    ++uprightFrames_;
+    return Step::Ran;
+  }
   if (!covered_) {
     if (!foreign && !resumed) {
       bool replaying = driver_.feed();

@@ -5,7 +5,13 @@
 // button while one covers the game), the sound pause while minimised or covered, the replay
 // feed, fixed game steps of 1/60 s, then the drawing, the screenshots due and the show; the
 // frame's time goes to --frame-times (FrameDriver::frameTimes).
+//
+// Held upright (the window taller than wide) the game waits for the screen to be turned: the
+// turn picture (turn_picture.h) covers it, the game is stopped (time scale 0, sound paused)
+// and no game step runs nor input reaches it; turned back, the stop state it had is given
+// back as it was (a dialog's stop stays), and the game goes on from the very frame it left.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +49,9 @@ class WindowFrames {
   /// The last frame that ran (the --screenshot frames are counted against it).
   long long lastFrame() const { return lastFrame_; }
 
+  /// Whether the turn picture shows (the window is taller than wide).
+  bool upright() const { return upright_.has_value(); }
+
  private:
   enum class Step { Ran, Held, Over };
   /// One step: Over when the run is over before it, Held while the game waits for the
@@ -50,6 +59,8 @@ class WindowFrames {
   Step step();
   /// Pauses the sound while minimised, hidden or covered, and lets it go on after.
   void updateSoundPause();
+  /// Stops the game when the window has turned upright, gives its stop back when turned again.
+  void followShape();
 
   const Options& o_;
   Runtime& rt_;
@@ -61,6 +72,8 @@ class WindowFrames {
   std::vector<engine::InputEvent> inbox_;  ///< the window's input not yet given to a frame
   long long frame_ = 0, lastFrame_ = 0;
   bool minimised_ = false, hidden_ = false, covered_ = false, paused_ = false, over_ = false;
+  std::optional<engine::World::GameStop> upright_;  ///< the stop state found when it turned upright
+  long long uprightFrames_ = 0;                     ///< frames the turn picture has shown
 };
 
 }  // namespace app

@@ -31,7 +31,7 @@ struct Sprite {
   static Sprite fromImage(std::shared_ptr<const RuntimeImage> image);
 };
 
-/// A sound clip, by content path ("sounds/pop.wav"). Empty: no clip set.
+/// A sound clip, by content path ("sounds/pop.ogg"). Empty: no clip set.
 struct Clip {
   std::string path;
   bool empty() const { return path.empty(); }

@@ -10,7 +10,7 @@ namespace engine {
 class AudioOut {
  public:
   virtual ~AudioOut() = default;
-  /// Starts `clip` (content-relative path, "sounds/pop.wav") on the voice of source
+  /// Starts `clip` (content-relative path, "sounds/pop.ogg") on the voice of source
   /// `sourceId`, from the beginning; a voice plays one clip at a time.
   virtual void play(std::uint64_t sourceId, const std::string& clip, bool loop, float volume) = 0;
   virtual void pause(std::uint64_t sourceId) = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/object.h"
+#include "engine/view_fit.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -240,17 +241,19 @@ void Particles::advance(float dt) {
 // ---- Camera ----
 
 Vec3 Camera::screenToWorld(Vec3 screen, int w, int h) const {
-  Vec3 c = object().position();
-  float fx = w > 0 ? screen.x / float(w) : 0.5f;
-  float fy = h > 0 ? screen.y / float(h) : 0.5f;
+  const Vec3 c = object().position();
+  const ScreenRect view = fitView(w, h, aspect);
+  const float fx = view.width > 0 ? (screen.x - view.x) / view.width : 0.5f;
+  const float fy = view.height > 0 ? (screen.y - view.y) / view.height : 0.5f;
   return {c.x + (fx * 2 - 1) * halfHeight * aspect, c.y + (1 - fy * 2) * halfHeight, c.z + screen.z};
 }
 
 Vec2 Camera::worldToScreen(Vec3 p, int w, int h) const {
-  Vec3 c = object().position();
-  float fx = ((p.x - c.x) / (halfHeight * aspect) + 1) / 2;
-  float fy = (1 - (p.y - c.y) / halfHeight) / 2;
-  return {fx * float(w), fy * float(h)};
+  const Vec3 c = object().position();
+  const ScreenRect view = fitView(w, h, aspect);
+  const float fx = ((p.x - c.x) / (halfHeight * aspect) + 1) / 2;
+  const float fy = (1 - (p.y - c.y) / halfHeight) / 2;
+  return {view.x + fx * view.width, view.y + fy * view.height};
 }
 
 // ---- OnTop ----

@@ -232,8 +232,9 @@ class Camera : public Component {
   float aspect = 5.0f / 3.0f;    ///< projection aspect, width / height
   bool main = true;
   Color background{0.75f, 0.91f, 1.0f, 1};
-  /// Screen pixels (origin upper left) and a depth to world, for a screen of w × h pixels.
-  /// The resulting z is the camera's z plus `depth`.
+  /// Screen pixels (origin upper left) and a depth to world, for a screen of w × h pixels on
+  /// which the view is fitted (view_fit.h: one scale, centred, bands beside it). The
+  /// resulting z is the camera's z plus `depth`; a point in a band lies outside the view.
   Vec3 screenToWorld(Vec3 screen, int w, int h) const;
   Vec2 worldToScreen(Vec3 world, int w, int h) const;
 };
@@ -268,7 +269,7 @@ class ScreenText : public Component {
   }
   std::string text;
   float fontSize = 22;
-  Vec2 position{0.5f, 0.5f};  ///< fraction of the screen, (0,0) lower left
+  Vec2 position{0.5f, 0.5f};  ///< fraction of the view (World::view()), (0,0) lower left
   Color color{1, 1, 1, 1};
   Color outline{0.23f, 0.2f, 0.33f, 1};
   Vec2 anchor{0.5f, 0.5f};

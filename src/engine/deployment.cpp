@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/bounded_json.h"
+
 namespace engine {
 namespace {
 
@@ -12,8 +14,10 @@ nlohmann::json readJsonFile(const std::string& file) {
   if (!in) throw std::runtime_error(file + ": cannot read the settings file");
   std::stringstream ss;
   ss << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false, /*ignore_comments=*/true);
-  if (j.is_discarded() || !j.is_object()) throw std::runtime_error(file + ": not a JSON object of settings");
+  nlohmann::json j;
+  if (const std::string why = parseBoundedJson(ss.str(), j, /*comments=*/true); !why.empty())
+    throw std::runtime_error(file + ": not a JSON object of settings (" + why + ")");
+  if (!j.is_object()) throw std::runtime_error(file + ": not a JSON object of settings");
   return j;
 }
 

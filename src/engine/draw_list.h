@@ -11,8 +11,10 @@
 namespace engine {
 
 /// The orthographic view of the main camera. The view's world rectangle is
-/// centre ± (halfHeight * aspect, halfHeight); it is stretched over the whole window
-/// whatever the window's shape (no bars).
+/// centre ± (halfHeight * aspect, halfHeight); it keeps its shape on any window, fitted at one
+/// scale and centred (view_fit.h). The bands beside it show no world: a sprite that spans the
+/// whole view (a backdrop, a dimming veil) is continued into them by its edge pixels, and
+/// everything else is cut at the view's edges.
 struct CameraView {
   Vec2 centre{0, 0};
   float halfHeight = 5.0f;
@@ -47,7 +49,8 @@ struct TextItem {
   std::string text;
   bool screenSpace = false;
   /// World: position of the anchor in world units. Screen: position as a fraction of the
-  /// window (0,0 = lower left, 1,1 = upper right).
+  /// view (0,0 = its lower left corner, 1,1 = its upper right), so a screen text keeps its
+  /// place over the world on any window.
   Vec2 position;
   /// World: height of a line in world units. Screen: font size in pixels.
   float size = 1;

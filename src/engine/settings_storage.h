@@ -1,7 +1,8 @@
 #pragma once
 // Where the stored settings (settings_store.h) are kept between runs: one text, read whole at
 // the start and replaced whole on every change. The desktop keeps it in a file
-// (backend/desktop/settings_file.h). One owner, one thread.
+// (backend/desktop/settings_file.h), a page in IndexedDB (backend/web/indexeddb_settings.h,
+// shared by the page's tabs). One owner, one thread.
 #include <cstddef>
 #include <string>
 
@@ -35,6 +36,8 @@ class SettingsStorage {
   /// Replaces what is kept by `text` whole, so that a crash or power cut at any moment leaves
   /// either the old or the new text, never a broken one. Returns "" once it is kept, else
   /// what went wrong as one diagnostic (after "settings: "), the old text kept as it was.
+  /// A storage that other writers share (a page's other tabs) keeps their changes to the keys
+  /// this owner has left as it last read or wrote them.
   virtual std::string replace(const std::string& text) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "engine/bounded_json.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -44,8 +45,8 @@ bool toInt32(const json& value, int& out) {
 /// Fills `out` from the file's text; returns "" on success, else why the file is corrupt.
 template <typename Map>
 std::string parseSettings(const std::string& text, Map& out) {
-  const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return "not valid JSON";
+  json doc;
+  if (std::string why = parseBoundedJson(text, doc, /*comments=*/false); !why.empty()) return why;
   if (!doc.is_object()) return "not a JSON object";
   for (const auto& item : doc.items()) {
     if (item.key() != "format" && item.key() != "ints" && item.key() != "texts") return "unexpected entry";

@@ -425,9 +425,14 @@ Ref<Camera> World::mainCamera(const char* label) const {
   return Ref<Camera>(label);
 }
 
+ScreenRect World::view() const {
+  Ref<Camera> cam = mainCamera();
+  return fitView(screenW_, screenH_, cam ? cam->aspect : CameraView{}.aspect);
+}
+
 Vec3 World::pointerWorld(float depth) const {
   Camera& cam = mainCamera().require();
-  Vec2 s = pointer_.screen();
+  const Vec2 s = fitView(screenW_, screenH_, cam.aspect).clamp(pointer_.screen());
   return cam.screenToWorld({s.x, s.y, depth}, screenW_, screenH_);
 }
 
@@ -447,6 +452,7 @@ struct FrontKey {
 Object* World::hitTest(Vec2 screen) {
   Ref<Camera> cam = mainCamera();
   if (!cam) return nullptr;
+  if (!fitView(screenW_, screenH_, cam->aspect).contains(screen)) return nullptr;  // a band
   Vec3 w = cam->screenToWorld({screen.x, screen.y, 0}, screenW_, screenH_);
   Vec2 p{w.x, w.y};
   auto keyOf = [&](Object* o) {
@@ -837,6 +843,7 @@ void World::switchScene(const std::string& name) {
 
 void World::stepSwitch() {
   if (!switchPending_) return;
+  if (!contentWait_.ready(pendingScene_)) return;  // asked again next frame
   switchPending_ = false;
   std::string name = pendingScene_;
   pendingScene_.clear();

@@ -38,6 +38,7 @@
 #include "engine/behaviour.h"
 #include "engine/components.h"
 #include "engine/content.h"
+#include "engine/content_wait.h"
 #include "engine/device.h"
 #include "engine/draw_list.h"
 #include "engine/input_events.h"
@@ -46,6 +47,7 @@
 #include "engine/object.h"
 #include "engine/pointer.h"
 #include "engine/registry.h"
+#include "engine/view_fit.h"
 
 namespace engine {
 
@@ -92,6 +94,10 @@ class World {
   void switchScene(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
   const std::string& pendingScene() const { return pendingScene_; }
+  /// A switch waits for its scene's content while `arrival` says it has not arrived
+  /// (content_wait.h); null, the default, has everything.
+  void setContentArrival(const ContentArrival* arrival) { contentWait_.setArrival(arrival); }
+  const ContentWait& contentWait() const { return contentWait_; }
   /// Called after each scene load (the autoplay bot and the scene trail listen here).
   std::function<void(const std::string&)> onSceneLoaded;
   /// Called in step 8 just before the current scene is replaced (the scene still stands).
@@ -182,13 +188,18 @@ class World {
   void setScreenSize(int w, int h);
   int screenWidth() const { return screenW_; }
   int screenHeight() const { return screenH_; }
+  /// Where the main camera's view lies on the screen (view_fit.h: one scale, centred, bands
+  /// beside it), in screen pixels; the default 5:3 view without a camera. Screen texts are
+  /// placed and sized in it.
+  ScreenRect view() const;
   /// The back key went down in this frame (not when it closed the grown-ups' gate).
   bool backKeyDown() const { return backKeyDown_; }
   /// Pointer position in window pixels (origin upper left).
   Vec2 pointerScreen() const { return pointer_.screen(); }
   bool pointerHeld() const { return pointer_.held(); }
   /// The pointer in world coordinates through the main camera, with `depth` as the screen
-  /// depth (the world z is the camera's z plus depth).
+  /// depth (the world z is the camera's z plus depth). A pointer in a band counts as at the
+  /// nearest edge of the view, so a piece dragged there stays in sight.
   Vec3 pointerWorld(float depth = -10) const;
   Ref<Camera> mainCamera(const char* label = "main camera") const;
   /// World point to window pixels through the main camera (replays, bots).
@@ -270,6 +281,7 @@ class World {
   Content& content_;
   Services services_;
   std::unique_ptr<LinkGate> linkGate_;  ///< services_.device points here
+  ContentWait contentWait_{*this};
   Random random_;
   std::string sceneName_;
   std::string pendingScene_;

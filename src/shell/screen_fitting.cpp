@@ -33,18 +33,24 @@ float fontSizeForWidth(int screenWidth, int perWidth800) {
   return static_cast<float>(std::nearbyint(size));  // default rounding: a half goes to even
 }
 
+namespace {
+/// The width the font rules scale with: the view's, not the whole screen's, so a screen text
+/// keeps its size against the world beside it on a screen of any shape.
+int viewWidth(const engine::World& world) { return static_cast<int>(std::lround(world.view().width)); }
+}  // namespace
+
 void AutoScaleGuitext::describe(engine::Describe<AutoScaleGuitext>& d) {
   d.field("myAspect", &AutoScaleGuitext::myAspect);
 }
 
 void AutoScaleGuitext::onFrame() {
-  self().get<engine::ScreenText>("screen text")->fontSize = fontSizeForWidth(world().screenWidth(), 22);
+  self().get<engine::ScreenText>("screen text")->fontSize = fontSizeForWidth(viewWidth(world()), 22);
 }
 
 void ScaleGuiText::describe(engine::Describe<ScaleGuiText>&) {}
 
 void ScaleGuiText::onFrame() {
-  self().get<engine::ScreenText>("screen text")->fontSize = fontSizeForWidth(world().screenWidth(), 30);
+  self().get<engine::ScreenText>("screen text")->fontSize = fontSizeForWidth(viewWidth(world()), 30);
 }
 
 // ---- SortingLayer ----

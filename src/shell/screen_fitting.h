@@ -5,7 +5,8 @@
 namespace game {
 
 /// Before its first frame, gives the main camera the projection aspect `myAspect`
-/// (width / height): the view is stretched over the whole screen, nothing cut, no bars.
+/// (width / height): the view keeps that shape on any screen, fitted whole and centred
+/// (engine/view_fit.h), nothing of it cut.
 class CamareAutoFull : public engine::Behaviour {
   LD_BEHAVIOUR(CamareAutoFull)
  public:
@@ -25,11 +26,12 @@ class CameraFollow : public engine::Behaviour {
   void onFrame() override;
 };
 
-/// Font size in pixels for a screen `screenWidth` pixels wide: width × `perWidth800` / 800,
+/// Font size in pixels for a view `screenWidth` pixels wide: width × `perWidth800` / 800,
 /// rounded to the nearest integer, a half to the even neighbour.
 float fontSizeForWidth(int screenWidth, int perWidth800);
 
-/// Each frame: the own screen text's font size = screen width × 22 / 800 (22 px at 800).
+/// Each frame: the own screen text's font size = view width × 22 / 800 (22 px at 800; the
+/// view is the whole screen on a 5:3 screen).
 class AutoScaleGuitext : public engine::Behaviour {
   LD_BEHAVIOUR(AutoScaleGuitext)
  public:
@@ -37,7 +39,7 @@ class AutoScaleGuitext : public engine::Behaviour {
   void onFrame() override;
 };
 
-/// Each frame: the own screen text's font size = screen width × 30 / 800 (30 px at 800).
+/// Each frame: the own screen text's font size = view width × 30 / 800 (30 px at 800).
 class ScaleGuiText : public engine::Behaviour {
   LD_BEHAVIOUR(ScaleGuiText)
  public:

@@ -11,9 +11,12 @@
 #include "app/frame_driver.h"
 #include "app/runtime.h"
 #include "app/window_frames.h"
+#include "app/ad_overlay.h"
 #include "backend/sdl/mixer_audio.h"
+#include "backend/sdl/scene_preparation.h"
 #include "backend/sdl/window.h"
 #include "backend/web/page_calls.h"
+#include "backend/web/page_content.h"
 #include "engine/dump.h"
 #include "engine/log.h"
 #include "web/frame_cost.h"
@@ -26,6 +29,9 @@ constexpr double kStepMs = 1000.0 / 60.0;
 /// A page that falls further behind (a slow phone, a tab just shown again) drops the time
 /// past this many steps rather than racing to catch up.
 constexpr int kMostStepsPerFrame = 4;
+/// SVG pixels the next scenes' pictures are rasterised by a frame: one band of a background
+/// on a phone's 2401x1081 canvas, about 20 ms of a mid-range phone's frame.
+constexpr std::size_t kPreparedPixelsPerFrame = 1u << 16;
 
 struct Page {
   app::PageOptions page;
@@ -34,6 +40,9 @@ struct Page {
   std::unique_ptr<app::Runtime> rt;
   std::unique_ptr<app::FrameDriver> driver;
   std::unique_ptr<app::WindowFrames> frames;
+  engine::web::PageContent content;
+  std::unique_ptr<engine::sdl::ScenePreparation> preparation;
+  std::unique_ptr<app::FrameCostRun> cost;  ///< with ?cost=: measuring instead of playing
   double lastMs = -1, owedMs = 0, drawn = 0;
 };
 
@@ -72,12 +81,25 @@ void animationFrame(void*) {
   end("the game has ended");
 }
 
+/// With ?cost=: one scene measured an animation frame, then the run ends.
+void costFrame(void*) {
+  if (thePage->cost->next()) return;
+  emscripten_cancel_main_loop();
+  ld_page_ended("measured");
+}
+
 }  // namespace
 
 /// The page was hidden or shown again: the sound pauses at once (the animation frames stop
 /// while hidden, so the next frame would come too late) and goes on when shown.
 extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_visibility_changed(int hidden) {
   if (thePage && thePage->frames) thePage->frames->setHidden(hidden != 0);
+}
+
+/// The system back button (the page's history went back): the game's back key, handled in
+/// the next frame as Escape is (popups first, then the quit dialog).
+extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_back() {
+  if (thePage && thePage->rt) thePage->rt->world->queueInput({engine::InputEvent::Kind::BackKey, 0, 0});
 }
 
 /// For the page's tests and a developer's console (gameDebug in page.js): the world as the
@@ -133,6 +155,8 @@ int main() {
     ld_page_ended((std::string("failed: ") + e.what()).c_str());
     return 1;
   }
+  p.rt->world->setContentArrival(&p.content);
+  app::keepTheTermsFirst(p.rt->options, *p.rt->settings);
   auto announce = p.rt->world->onSceneLoaded;
   p.rt->world->onSceneLoaded = [announce](const std::string& scene) {
     if (announce) announce(scene);
@@ -149,9 +173,9 @@ int main() {
     }
   });
   if (!p.page.costPlans.empty()) {
-    app::measureFrameCost(p.page, app::webPlatform(), p.mixer.get(), p.window);
+    p.cost = std::make_unique<app::FrameCostRun>(p.page, app::webPlatform(), p.mixer.get(), p.window);
     thePage = page.release();
-    ld_page_ended("measured");
+    emscripten_set_main_loop_arg(costFrame, nullptr, 0, 0);
     return 0;
   }
   try {
@@ -160,6 +184,17 @@ int main() {
     ld_page_ended((std::string("failed: ") + e.what()).c_str());
     return 1;
   }
+  // The next scenes' pictures are made while a scene runs, a little each frame, so that the
+  // frame that switches finds them made (the page has no threads: see inFrames).
+  p.preparation = std::make_unique<engine::sdl::ScenePreparation>(*p.rt->world, *p.window.painter(), p.window.renderer(),
+                                                                  p.rt->workers.get(), o.content);
+  p.preparation->inFrames(kPreparedPixelsPerFrame);
+  {
+    std::vector<std::string> overlay;
+    for (const char* picture : app::AdOverlayPictures::all()) overlay.emplace_back(picture);
+    p.preparation->alsoOverScenes(std::move(overlay));
+  }
+  p.frames->setAfterDraw([&p] { p.preparation->afterFrame(p.window.width(), p.window.height()); });
   thePage = page.release();
   // 0: the browser's animation frame paces the loop; main returns and the page lives on.
   emscripten_set_main_loop_arg(animationFrame, nullptr, 0, 0);

@@ -33,6 +33,8 @@ TEST(CommandLine, EachErrorHasItsExitCodeAndSaysWhat) {
   std::ofstream(file) << "x";
   fs::create_directories(dir.file("a-folder"));
   std::ofstream(dir.file("short.txt")) << "wait 3\n";
+  // Two megabytes of brackets under one key: copied into the settings, a stack overflow.
+  std::ofstream(dir.file("deep.json")) << "{\"zoneBUrl\": " << std::string(1000000, '[') << std::string(1000000, ']') << "}";
 
   const std::vector<Case> cases = {
       // Usage and content errors: 2.
@@ -47,6 +49,8 @@ TEST(CommandLine, EachErrorHasItsExitCodeAndSaysWhat) {
        "comes after the last frame (--frames 3)"},
       {"window too small", "--headless --width 10", 2, "--width and --height must be between 64 and 8192"},
       {"missing settings file", "--headless --settings " + dir.file("none.json"), 2, "--settings: File does not exist"},
+      {"settings nested a million deep", "--headless --settings " + dir.file("deep.json"), 2,
+       "deep.json: not a JSON object of settings (nested deeper than 128 levels)"},
       {"missing replay", "--headless --replay " + dir.file("none.txt"), 2, "--replay: File does not exist"},
       {"strict alone", "--strict", 2, "--strict requires --check-content"},
       {"shots without the bot", "--headless --shots-dir " + dir.file("shots"), 2, "--shots-dir requires --autoplay"},
@@ -71,7 +75,8 @@ TEST(CommandLine, EachErrorHasItsExitCodeAndSaysWhat) {
     apptest::RunResult r = apptest::runGame(c.args, c.env);
     EXPECT_EQ(r.code, c.code) << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-    if (c.code == 2 && c.args.find("--scene") == std::string::npos) {
+    // Content errors (a scene, a settings file that does not load) need no pointer to --help.
+    if (c.code == 2 && c.args.find("--scene") == std::string::npos && c.args.find("deep.json") == std::string::npos) {
       EXPECT_NE(r.output.find("Run laundry-day --help for the options."), std::string::npos) << r.output;
     }
   }

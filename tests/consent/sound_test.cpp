@@ -152,7 +152,7 @@ TEST(SoundButton, MuteHoldsAcrossScenesAndRuns) {
 namespace {
 
 std::string controlled(bool isNowPlay, float time) {
-  return scene(R"({"name": "Chime", "components": [{"type": "Sound", "clip": "sounds/ding.wav"},
+  return scene(R"({"name": "Chime", "components": [{"type": "Sound", "clip": "sounds/ding.ogg"},
     {"type": "PlaySoundController", "source": "Chime:Sound", "isNowPlay": )" +
                std::string(isNowPlay ? "true" : "false") + R"(, "time": )" + std::to_string(time) + "}]}");
 }
@@ -163,23 +163,23 @@ TEST(PlaySoundController, DelayedPlayHappensOnceAfterItsGameTime) {
   HeadlessWorld w;
   w.loadText(controlled(true, 0.5f));
   w.step(29);  // 29/60 s
-  EXPECT_EQ(w.audio.countPlays("sounds/ding.wav"), 0u);
+  EXPECT_EQ(w.audio.countPlays("sounds/ding.ogg"), 0u);
   w->stopGame();  // a stopped game does not count
   w.step(60);
-  EXPECT_EQ(w.audio.countPlays("sounds/ding.wav"), 0u);
+  EXPECT_EQ(w.audio.countPlays("sounds/ding.ogg"), 0u);
   w->resumeGame();
   w.step(2);
-  EXPECT_EQ(w.audio.countPlays("sounds/ding.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/ding.ogg"), 1u);
   EXPECT_FALSE(w.get<game::PlaySoundController>("Chime").isNowPlay);
   w.step(120);
-  EXPECT_EQ(w.audio.countPlays("sounds/ding.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/ding.ogg"), 1u);
 }
 
 TEST(PlaySoundController, WithoutAPendingPlayItNeverPlaysByItself) {
   HeadlessWorld w;
   w.loadText(controlled(false, 0));
   w.step(120);
-  EXPECT_EQ(w.audio.countPlays("sounds/ding.wav"), 0u);
+  EXPECT_EQ(w.audio.countPlays("sounds/ding.ogg"), 0u);
 }
 
 TEST(PlaySoundController, SoundOffSilencesPlayAndTheDelayAndStopDoesNothing) {
@@ -190,7 +190,7 @@ TEST(PlaySoundController, SoundOffSilencesPlayAndTheDelayAndStopDoesNothing) {
   auto& ctl = w.get<game::PlaySoundController>("Chime");
   EXPECT_FALSE(ctl.isNowPlay);  // the delayed play was used up, silently
   ctl.Play();
-  EXPECT_EQ(w.audio.countPlays("sounds/ding.wav"), 0u);
+  EXPECT_EQ(w.audio.countPlays("sounds/ding.ogg"), 0u);
 
   engine::SoundSource& source = *w.obj("Chime").find<engine::SoundSource>();
   source.play();  // something else started it
@@ -207,13 +207,13 @@ TEST(PlaySoundController, SoundOffSilencesPlayAndTheDelayAndStopDoesNothing) {
 TEST(AddAudio, PressPlaysItsClipOnASourceOfItsOwn) {
   HeadlessWorld w;
   w.loadText(scene(R"({"name": "Shirt", "components": [{"type": "Collider", "size": [2, 2]},
-                        {"type": "AddAudio", "myS": "sounds/pop.wav"}]})"));
+                        {"type": "AddAudio", "myS": "sounds/pop.ogg"}]})"));
   EXPECT_EQ(w.obj("Shirt").find<engine::SoundSource>(), nullptr);
   w.step();
   engine::SoundSource* added = w.obj("Shirt").find<engine::SoundSource>();
   ASSERT_NE(added, nullptr);
   w.press({0, 0});
-  EXPECT_EQ(added->clip.path, "sounds/pop.wav");
+  EXPECT_EQ(added->clip.path, "sounds/pop.ogg");
   EXPECT_TRUE(added->isPlaying());
-  EXPECT_EQ(w.audio.countPlays("sounds/pop.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/pop.ogg"), 1u);
 }

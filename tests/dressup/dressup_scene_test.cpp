@@ -68,8 +68,8 @@ TEST(DressUpScene, ReplayDressesTheCharacterAndReachesTheGoal) {
   for (engine::Object* o : w->sceneRoots()) EXPECT_EQ(o->name().find("(Clone)"), std::string::npos) << o->name();
   EXPECT_EQ(w.countLogged("True  False"), 1u);
   for (auto& line : w.log()) EXPECT_NE(line.rfind("engine: ", 0), 0u) << line;
-  EXPECT_EQ(w.audio.countPlays("sounds/pop.wav"), 4u);  // hair twice, skirt, boots
-  EXPECT_EQ(w.audio.countPlays("sounds/sparkle.wav"), 4u);
+  EXPECT_EQ(w.audio.countPlays("sounds/pop.ogg"), 4u);  // hair twice, skirt, boots
+  EXPECT_EQ(w.audio.countPlays("sounds/sparkle.ogg"), 4u);
 }
 
 TEST(DressUpScene, EveryIconHasAPictureForEveryNumberItCanGive) {

@@ -13,8 +13,8 @@ using testsupport::HeadlessWorld;
 
 namespace {
 
-const char* kPop = "sounds/pop.wav";
-const char* kSparkle = "sounds/sparkle.wav";
+const char* kPop = "sounds/pop.ogg";
+const char* kSparkle = "sounds/sparkle.ogg";
 
 std::string pictures(const std::string& prefix, int count) {
   std::string s;
@@ -55,20 +55,20 @@ std::string sceneWith(std::string changer) {
 
 std::string hair(int state) {
   return R"({"type": "ChangeHair", "hair": $PART, "itemHair": $ITEM, "btnUp": "PageUp", "btnDown": "PageDown",
-             "gameObj": "Target", "choose": "sounds/pop.wav", "colliderSound": "sounds/sparkle.wav", "state": )" +
+             "gameObj": "Target", "choose": "sounds/pop.ogg", "colliderSound": "sounds/sparkle.ogg", "state": )" +
          std::to_string(state) + "}";
 }
 std::string skirt(int state) {
   return R"({"type": "ChangeSkirt", "skirt": $PART, "itemskirt": $ITEM, "btnUp": "PageUp", "btnDown": "PageDown",
-             "gameObj": "Target", "choose": "sounds/pop.wav", "colliderSound": "sounds/sparkle.wav", "state": )" +
+             "gameObj": "Target", "choose": "sounds/pop.ogg", "colliderSound": "sounds/sparkle.ogg", "state": )" +
          std::to_string(state) + "}";
 }
 std::string clothes(int state) {
   return R"({"type": "ChangeClothes", "clothes": $PART, "gameObj": "Target", "state": )" + std::to_string(state) + "}";
 }
 std::string boot(int state) {
-  return R"({"type": "ChangeBoot", "boot": $PART, "gameObj": "Target", "choose": "sounds/pop.wav",
-             "colliderSound": "sounds/sparkle.wav", "state": )" +
+  return R"({"type": "ChangeBoot", "boot": $PART, "gameObj": "Target", "choose": "sounds/pop.ogg",
+             "colliderSound": "sounds/sparkle.ogg", "state": )" +
          std::to_string(state) + "}";
 }
 

@@ -10,8 +10,8 @@ TEST(RecordingAudio, WithoutRecordingKeepsTheStateButNoCalls) {
   RecordingAudio audio;
   audio.recordCalls = false;
   for (int frame = 0; frame < 1000; ++frame) audio.setMasterVolume(0.5f);
-  audio.play(7, "sounds/pop.wav", false, 1);
-  audio.playOnce("sounds/ding.wav", 1);
+  audio.play(7, "sounds/pop.ogg", false, 1);
+  audio.playOnce("sounds/ding.ogg", 1);
   audio.setPaused(true);
   EXPECT_TRUE(audio.calls.empty());
   EXPECT_FLOAT_EQ(audio.masterVolume, 0.5f);
@@ -21,7 +21,7 @@ TEST(RecordingAudio, WithoutRecordingKeepsTheStateButNoCalls) {
 
 TEST(RecordingAudio, AStoppedVoiceStaysStoppedUntilPlayedAgain) {
   RecordingAudio audio;
-  audio.play(7, "sounds/pop.wav", true, 1);
+  audio.play(7, "sounds/pop.ogg", true, 1);
   audio.pause(7);
   EXPECT_FALSE(audio.isPlaying(7));
   audio.resume(7);
@@ -31,13 +31,13 @@ TEST(RecordingAudio, AStoppedVoiceStaysStoppedUntilPlayedAgain) {
   audio.resume(7);  // a source that has gone is not brought back by a late call
   EXPECT_FALSE(audio.isPlaying(7));
   audio.stop(7);
-  audio.play(7, "sounds/drop.wav", false, 1);
+  audio.play(7, "sounds/drop.ogg", false, 1);
   EXPECT_TRUE(audio.isPlaying(7));
   ASSERT_EQ(audio.calls.size(), 6u);  // the second stop found nothing to stop
   EXPECT_EQ(audio.calls[2].what, "resume");
   EXPECT_EQ(audio.calls[3].what, "stop");
-  EXPECT_EQ(audio.calls[3].clip, "sounds/pop.wav");
+  EXPECT_EQ(audio.calls[3].clip, "sounds/pop.ogg");
   EXPECT_EQ(audio.calls[4].what, "resume");
-  EXPECT_EQ(audio.calls[5].clip, "sounds/drop.wav");
-  EXPECT_EQ(audio.clipsPlayed(), (std::vector<std::string>{"sounds/pop.wav", "sounds/drop.wav"}));
+  EXPECT_EQ(audio.calls[5].clip, "sounds/drop.ogg");
+  EXPECT_EQ(audio.clipsPlayed(), (std::vector<std::string>{"sounds/pop.ogg", "sounds/drop.ogg"}));
 }

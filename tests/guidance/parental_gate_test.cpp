@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <random>
 
 #include "shell/parental_gate.h"
 #include "support/headless_world.h"
@@ -100,11 +101,11 @@ TEST(ParentalGate, AWrongCodeIsReplacedAndSaidSo) {
   game::ParentalGate& g = *gateOf(w);
   const std::vector<int> asked = g.code;
   tapKeys(w, {wrongCode(asked)[0]});
-  EXPECT_EQ(g.entered->text, std::to_string(wrongCode(asked)[0]) + "  _  _");
-  tapKeys(w, {wrongCode(asked)[1], wrongCode(asked)[2]});
+  EXPECT_EQ(g.entered->text, std::to_string(wrongCode(asked)[0]) + "  _  _  _");
+  tapKeys(w, {wrongCode(asked)[1], wrongCode(asked)[2], wrongCode(asked)[3]});
   EXPECT_EQ(g.misses, 1);
   EXPECT_TRUE(g.typed.empty());
-  EXPECT_EQ(g.entered->text, "_  _  _");
+  EXPECT_EQ(g.entered->text, "_  _  _  _");
   EXPECT_EQ(g.note->text, "Not those. Try the new numbers.");
   std::string said;
   for (int n : g.code) said += (said.empty() ? "" : ", ") + std::string(game::numberWord(n));
@@ -193,4 +194,124 @@ TEST(ParentalGate, AReplayPassesItWithTheGateCommand) {
   EXPECT_EQ(w.device.links, std::vector<std::string>{kPolicy});
   EXPECT_FALSE(w->linkGate().isOpen());
   EXPECT_EQ(w->timeScale(), 1);
+}
+
+
+namespace {
+
+/// Lets `seconds` pass in frames of a quarter second (the keypad's rest counts frame time),
+/// then one of 1/60 s, the fixture's frame from then on again.
+void waitSeconds(HeadlessWorld& w, float seconds) {
+  for (int i = 0; i < int(seconds * 4); ++i) w->step(0.25f);
+  w->step(1.0f / 60);
+}
+
+float keyAlpha(HeadlessWorld& w) { return w.get<engine::SpriteDrawing>("ParentalGate/Keys/Key5").tint.a; }
+bool clockShown(HeadlessWorld& w) { return w.obj("ParentalGate/Rest").activeSelf(); }
+
+}  // namespace
+
+// Two wrong codes cost nothing; from the third on the keypad rests, longer each time. While
+// it rests the keys are dim and the clock turns; taps there, the right code included, only
+// start the rest again; once it is over the code asked for passes.
+TEST(ParentalGate, TheKeypadRestsFromTheThirdWrongCodeLongerEachTime) {
+  HeadlessWorld w;
+  openTheTermsLink(w);
+  game::ParentalGate& g = *gateOf(w);
+  for (int i = 0; i < 2; ++i) tapKeys(w, wrongCode(g.code));
+  EXPECT_FALSE(g.resting());
+  EXPECT_FALSE(clockShown(w));
+  EXPECT_EQ(keyAlpha(w), 1);
+
+  const float rests[] = {5, 10, 20, 40, 60, 60};
+  for (float seconds : rests) {
+    SCOPED_TRACE(seconds);
+    tapKeys(w, wrongCode(g.code));
+    ASSERT_TRUE(g.resting());
+    EXPECT_FLOAT_EQ(g.restLength, seconds);
+    EXPECT_LT(keyAlpha(w), 0.5f);
+    EXPECT_TRUE(clockShown(w));
+    EXPECT_EQ(g.note->text, "Too many tries. Wait for the clock.");
+    const std::vector<int> asked = g.code;
+    waitSeconds(w, seconds / 2);
+    EXPECT_NEAR(w.obj("ParentalGate/Rest/Hand").localRotation(), -180, 4) << "half the rest: half a turn";
+    tapKeys(w, asked);  // the right code, too early
+    EXPECT_TRUE(w.device.links.empty());
+    EXPECT_EQ(g.code, asked);
+    EXPECT_TRUE(g.typed.empty());
+    EXPECT_NEAR(g.restLeft, seconds, 0.1f) << "the taps started the rest again";
+    w.tap({2.95f + 0.67f, 0.04f + 0.67f});  // between the keys
+    EXPECT_NEAR(g.restLeft, seconds, 0.05f);
+    waitSeconds(w, seconds - 0.5f);
+    EXPECT_TRUE(g.resting());
+    waitSeconds(w, 0.5f);
+    EXPECT_FALSE(g.resting());
+    EXPECT_FALSE(clockShown(w));
+    EXPECT_EQ(keyAlpha(w), 1);
+  }
+  tapKeys(w, g.code);
+  w.step();
+  EXPECT_EQ(w.device.links, std::vector<std::string>{kPolicy});
+}
+
+// A rest is never a trap: each way out works while the keypad rests, and a grown-up (the
+// bot, the replay command "gate", the tests) passes by waiting it out.
+TEST(ParentalGate, ARestingGateStillLeavesAndPasses) {
+  const struct {
+    const char* what;
+    std::function<void(HeadlessWorld&)> act;
+    bool opened;
+  } cases[] = {
+      {"the close button", [](HeadlessWorld& w) { w.tap({5.25f, 2.95f}); }, false},
+      {"a tap beside the card", [](HeadlessWorld& w) { w.tap({0, -4.3f}); }, false},
+      {"the back key", [](HeadlessWorld& w) { w.back(); }, false},
+      {"a grown-up who waits", [](HeadlessWorld& w) { ASSERT_TRUE(w.passGate()); }, true},
+      {"the replay command", [](HeadlessWorld& w) { w.replay("gate\nwait 2\n"); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessWorld w;
+    openTheTermsLink(w);
+    for (int i = 0; i < 3; ++i) tapKeys(w, wrongCode(gateOf(w)->code));
+    ASSERT_TRUE(gateOf(w)->resting());
+    c.act(w);
+    w.step();
+    EXPECT_EQ(w.device.links, c.opened ? std::vector<std::string>{kPolicy} : std::vector<std::string>{});
+    EXPECT_FALSE(w->linkGate().isOpen());
+    EXPECT_EQ(w->timeScale(), 1);
+    EXPECT_FALSE(w->soundPaused());
+  }
+}
+
+// A child who cannot read mashes the keypad: a store link (a promotion tile's) opens the gate,
+// then 8000 taps land anywhere on the keypad's field, two a second on average (0.1 to 0.9 s
+// apart), each of 100 runs from a seed of its own in a fresh world. One frame a tap, lasting
+// the time to the next. The scene under the gate is only a camera: the gate takes every tap
+// while it is open (IsDrawnOverEverythingTheScreenTextsToo), and Home's own frames would
+// cost three times as much for nothing. Without the rest, 91 of these 100 runs passed.
+TEST(ParentalGate, AMashOnTheKeypadNeverPassesIt) {
+  int passed = 0, mostCodes = 0;
+  for (int run = 0; run < 100; ++run) {
+    HeadlessWorld w;
+    w.loadText(R"({"objects": [{"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]}]})");
+    w.step(30);
+    w->device().openLink("market://details?id=com.kitestudio.washday");
+    w.step();
+    ASSERT_TRUE(w->linkGate().isOpen());
+    std::mt19937 rng(static_cast<std::uint32_t>(run));
+    // The pale field around the keys, clear of the close button at its corner.
+    std::uniform_real_distribution<float> x(1.0f, 4.9f), y(-2.4f, 2.3f), gap(0.1f, 0.9f);
+    for (int tap = 0; tap < 8000 && w->linkGate().isOpen(); ++tap) {
+      const engine::Vec2 at{x(rng), y(rng)};
+      w.queue(engine::InputEvent::Kind::PointerDown, at);
+      w.queue(engine::InputEvent::Kind::PointerUp, at);
+      w->step(gap(rng));
+    }
+    ASSERT_TRUE(w->linkGate().isOpen() || !w.device.links.empty()) << "run " << run << ": the mash closed the gate";
+    passed += !w.device.links.empty();
+    if (game::ParentalGate* g = gateOf(w)) mostCodes = std::max(mostCodes, g->misses);
+  }
+  EXPECT_EQ(passed, 0);
+  // The keypad never woke: no codes past the one that started the first rest.
+  EXPECT_EQ(mostCodes, game::ParentalGate::kFreeMisses + 1);
 }

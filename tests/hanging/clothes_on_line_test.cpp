@@ -26,7 +26,7 @@ std::string hangingScene(const std::string& kind, int lineChildren = 0) {
                      {"type": "Collider"},
                      {"type": ")" + kind + R"(", "reference": "Figure", "changeSprite": ")" + name + R"(:ChangeSprite",
                       "chay": "Chay:MoveAndTouchChay", "gameObj": "Holder", "endPosition": "Line", "clothe": "@Hung",
-                      "sound": "sounds/pop.wav", "colliderSound": "sounds/snap.wav",
+                      "sound": "sounds/pop.ogg", "colliderSound": "sounds/snap.ogg",
                       "particle1": "P1:Particles", "particle2": "P2:Particles"}]})";
   };
   return std::string(R"({"templates": [{"name": "Hung"}], "objects": [)") + hangingtest::kCamera + ", " +
@@ -100,7 +100,7 @@ TEST(LinePiece, SnapsOntoTheHolderAtTheFixedPlaceWithTheScaleOfItsKind) {
     EXPECT_EQ(w.get<engine::Animator>("Figure").state, 1);
     EXPECT_FLOAT_EQ(w.obj("Figure").position().x, -0.5f);
     EXPECT_FLOAT_EQ(w.obj("Figure").position().y, 0);  // from the press; the snap keeps y
-    EXPECT_EQ(w.audio.countPlays("sounds/snap.wav"), 1u);
+    EXPECT_EQ(w.audio.countPlays("sounds/snap.ogg"), 1u);
     EXPECT_FALSE(w.obj("Holder").find<engine::Collider>()->trigger) << "cleared on release";
     // The contact area follows the drawn picture (at the piece's own scale, as set each frame).
     engine::Vec2 drawn = w.get<engine::SpriteDrawing>("Holder/Left").boundsSize();
@@ -118,7 +118,7 @@ TEST(LinePiece, WhileTheHolderHoldsAPieceAnotherPieceNeitherMovesNorGlides) {
   hangingtest::pressAndDrag(w, {5, -2}, {2, 0}, 6);
   EXPECT_TRUE(engine::samePosition(w.obj("Right").position(), {5, -2, 0}));
   // The press itself still counts: the sound, the figure's state 1 at (1.5, 0).
-  EXPECT_EQ(w.audio.countPlays("sounds/pop.wav"), 2u);
+  EXPECT_EQ(w.audio.countPlays("sounds/pop.ogg"), 2u);
   EXPECT_EQ(w.get<engine::Animator>("Figure").state, 1);
   EXPECT_FLOAT_EQ(w.obj("Figure").position().x, 1.5f);
   EXPECT_FLOAT_EQ(w.obj("Figure").position().y, 0);
@@ -188,14 +188,14 @@ TEST(LinePiece, HangsCountTheLineChildrenAndTheEighthCompletes) {
     w.step();
     snapLeftAndFinish(w);
     auto& holder = w.get<ClothesCollider>("Holder");
-    std::size_t snaps = w.audio.countPlays("sounds/snap.wav");
+    std::size_t snaps = w.audio.countPlays("sounds/snap.ogg");
     w.obj("Figure").setPositionXY(6, 4);
     hangingtest::pressAndDrag(w, {1.5f, -2.6f}, {1.5f, 3.0f}, 14);
     EXPECT_EQ(w.obj("Line").childCount(), c.lineBefore + 1);
     EXPECT_EQ(w.obj("Line").children().back()->name(), "Hung(Clone)");
     EXPECT_TRUE(engine::samePosition(w.obj("Holder").position(), holder.beginPosition)) << "jumps home at once";
     EXPECT_EQ(w.tryObj("Holder/Left"), nullptr);
-    EXPECT_EQ(w.audio.countPlays("sounds/snap.wav") - snaps, c.sound ? 1u : 0u);
+    EXPECT_EQ(w.audio.countPlays("sounds/snap.ogg") - snaps, c.sound ? 1u : 0u);
     engine::Object& fig = *w->findPath("Figure");
     EXPECT_EQ(fig.find<engine::Animator>()->state, c.sound ? 2 : 0);
     EXPECT_FLOAT_EQ(fig.position().x, c.sound ? 0.0f : 4.0f);  // 4: where the holder's press sent it

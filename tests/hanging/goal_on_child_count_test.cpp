@@ -18,7 +18,7 @@ std::string goalScene(int children, int goal) {
     {"name": "Goals", "position": [0, 0, -3],
      "components": [{"type": "Sprite", "image": "art/hanging/goal-banner-done.svg", "layer": "Layer1"},
                     {"type": "GoalOnChildCount", "watched": "Pile", "children": )" + std::to_string(goal) +
-         R"(, "cheer": "sounds/cheer.wav"}]}]})";
+         R"(, "cheer": "sounds/cheer.ogg"}]}]})";
 }
 
 }  // namespace
@@ -52,11 +52,11 @@ TEST(GoalOnChildCount, ShowsGoalsAndNextOnceTheCountIsReachedAndKeepsThem) {
     EXPECT_EQ(picture.order, 100);
     EXPECT_TRUE(next.activeSelf());
     EXPECT_FLOAT_EQ(next.position().z, -7);
-    EXPECT_EQ(w.audio.countPlays("sounds/cheer.wav"), 1u);
+    EXPECT_EQ(w.audio.countPlays("sounds/cheer.ogg"), 1u);
     w->copy(w.obj("Spare"), {0, 0, 0}, 0, &pile);  // the count moves on: the goal stays
     w.step(3);
     EXPECT_TRUE(picture.enabled);
     EXPECT_TRUE(next.activeSelf());
-    EXPECT_EQ(w.audio.countPlays("sounds/cheer.wav"), 1u);
+    EXPECT_EQ(w.audio.countPlays("sounds/cheer.ogg"), 1u);
   }
 }

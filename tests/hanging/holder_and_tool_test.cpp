@@ -37,7 +37,7 @@ std::string holderScene(int pieces, int picture = 2) {
      "components": [{"type": "Sprite", "image": "art/hanging/tool-0.svg", "layer": "Layer5"},
                     {"type": "Collider", "size": [1.4, 1]},
                     {"type": "MoveAndTouchChay", "gameObj": "Holder", "reference": "Figure", "particleCollider": "Steam",
-                     "animatorThis": "Work:Animator", "myS": "sounds/steam.wav"}],
+                     "animatorThis": "Work:Animator", "myS": "sounds/steam.ogg"}],
      "children": [{"name": "Gadget", "position": [1, 1, 0]}]}
   ]})";
 }
@@ -66,7 +66,7 @@ TEST(MoveAndTouchChay, WorksForExactly150FramesThenShowsItselfAndGlidesHome) {
   EXPECT_TRUE(w.get<engine::Particles>("Steam").isPlaying());
   EXPECT_EQ(w.get<engine::Animator>("Work").state, 1);
   EXPECT_EQ(w.get<engine::Animator>("Figure").state, 0);
-  EXPECT_EQ(w.audio.countPlays("sounds/steam.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/steam.ogg"), 1u);
   int worked = tool.count;  // frames counted since the contact (the release frame)
   w.step(MoveAndTouchChay::kWorkFrames - 2 - worked);
   w.press({5, -2});  // frame 149: presses and drags do nothing while it works
@@ -93,7 +93,7 @@ TEST(MoveAndTouchChay, OnceFinishedTouchingTheHolderDoesNothingUntilTheHolderIsE
   EXPECT_FALSE(bringToolToHolder(w));
   EXPECT_EQ(tool.count, 0);
   EXPECT_TRUE(w.get<engine::SpriteDrawing>("Chay").enabled);
-  EXPECT_EQ(w.audio.countPlays("sounds/steam.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/steam.ogg"), 1u);
   w.step(30);
   EXPECT_TRUE(engine::samePosition(w.obj("Chay").position(), tool.beginPosition));
 

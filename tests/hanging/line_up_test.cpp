@@ -24,7 +24,7 @@ std::string lineUpScene(int count) {
                      {"type": "Collider", "size": [1, 1]},
                      {"type": "MoveClothesInLine", "gameObj": "T)" + n + R"(", "reference": "Figure", "layerName": "Layer2",
                       "xPosition": )" + x + R"(, "yPosition": -2, "xThis": )" + x + R"(, "yThis": 2.3,
-                      "choose": "sounds/pop.wav", "colliderSound": "sounds/snap.wav", "particle": "Pop:Particles",
+                      "choose": "sounds/pop.ogg", "colliderSound": "sounds/snap.ogg", "particle": "Pop:Particles",
                       "move": [)" + move + "]}]}";
   }
   return std::string(R"({"objects": [)") + hangingtest::kCamera + ", " + figure("Figure", 6, 4) + R"(,
@@ -57,7 +57,7 @@ TEST(MoveClothesInLine, PlacedPieceDraggedAgainDropsBackIntoItsPlaceWithEffectAn
   EXPECT_FLOAT_EQ(piece.position().y, 2.3f);
   EXPECT_EQ(d.layer, "Layer2");
   EXPECT_EQ(d.order, 10);
-  EXPECT_EQ(w.audio.countPlays("sounds/snap.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/snap.ogg"), 1u);
   EXPECT_EQ(w.countLogged("False"), 1u);
   EXPECT_TRUE(w.get<engine::Particles>("Pop").isPlaying());
   EXPECT_FLOAT_EQ(w.obj("Pop").position().x, target(2).x);
@@ -74,7 +74,7 @@ TEST(MoveClothesInLine, PlacedPieceDraggedAgainDropsBackIntoItsPlaceWithEffectAn
   EXPECT_FLOAT_EQ(piece.position().x, target(2).x);
   EXPECT_FLOAT_EQ(piece.position().y, 2.3f);
   EXPECT_FALSE(w.get<MoveClothesInLine>("P2").checkMove);
-  EXPECT_EQ(w.audio.countPlays("sounds/snap.wav"), 2u);
+  EXPECT_EQ(w.audio.countPlays("sounds/snap.ogg"), 2u);
   EXPECT_EQ(w.countLogged("False"), 2u);
   EXPECT_TRUE(w.get<engine::Particles>("Pop").isPlaying());
 }
@@ -90,7 +90,7 @@ TEST(MoveClothesInLine, ReleasedBeforeTouchingItsTargetItGlidesHomeStillOnLayer5
   EXPECT_TRUE(engine::samePosition(piece.position(), {lying(0).x, lying(0).y, 0}));
   EXPECT_EQ(w.get<engine::SpriteDrawing>("P0").layer, "Layer5");
   EXPECT_EQ(w.get<engine::SpriteDrawing>("P0").order, 10);
-  EXPECT_EQ(w.audio.countPlays("sounds/snap.wav"), 0u);
+  EXPECT_EQ(w.audio.countPlays("sounds/snap.ogg"), 0u);
 }
 
 TEST(MoveClothesInLine, GoalShowsWhenTheFirstEightOfMoveHaveTouchedEvenWhileTheLastIsCarried) {

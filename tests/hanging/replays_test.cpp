@@ -62,7 +62,7 @@ const SceneCase kScenes[] = {
        EXPECT_TRUE(w.logged("sdasdas"));
        EXPECT_TRUE(w.logged("#################"));
        EXPECT_TRUE(w.logged("3"));  // the ironed piece tapped: its picture switch now shows 3
-       EXPECT_EQ(w.audio.countPlays("sounds/steam.wav"), 8u);
+       EXPECT_EQ(w.audio.countPlays("sounds/steam.ogg"), 8u);
        expectGoalShown(w);
      }},
     {"Sorting", "LineUp",
@@ -70,8 +70,8 @@ const SceneCase kScenes[] = {
        EXPECT_EQ(w.obj("Nana").childCount(), 0);
        for (const char* basket : {"BasketWhite", "BasketColour", "BasketDark"})
          EXPECT_EQ(w.obj(basket).childCount(), 3) << basket;
-       EXPECT_EQ(w.audio.countPlays("sounds/drop.wav"), 9u);
-       EXPECT_EQ(w.audio.countPlays("sounds/cheer.wav"), 1u);
+       EXPECT_EQ(w.audio.countPlays("sounds/drop.ogg"), 9u);
+       EXPECT_EQ(w.audio.countPlays("sounds/cheer.ogg"), 1u);
        expectGoalShown(w);
      }},
     {"LineUp", "DressUp",

@@ -18,8 +18,8 @@ std::string sortingScene(int extra) {
       "components": [{"type": "Sprite", "image": "art/sorting/white-shirt.svg", "layer": "Layer3"},
                      {"type": "Collider", "size": [1.2, 1.2]},
                      {"type": "MoveClothes", "gameObj": "Basket", "reference": "Figure", "contruction": "Hint",
-                      "clothes": "@Folded", "layerName": "Layer2", "choose": "sounds/pop.wav",
-                      "colliderSound": "sounds/drop.wav", "xPosition": -6}]})";
+                      "clothes": "@Folded", "layerName": "Layer2", "choose": "sounds/pop.ogg",
+                      "colliderSound": "sounds/drop.ogg", "xPosition": -6}]})";
   };
   std::string nanaKids = piece("A", -4) + ", " + piece("B", -2) + (extra ? ", " + fillers(extra) : "");
   return std::string(R"({"templates": [{"name": "Folded", "children": [{"name": "Stack", "position": [0.5, 1]}]}],
@@ -47,7 +47,7 @@ TEST(MoveClothes, SortedPiecesBecomeCopiesAtTheContainersPlaceAndTurn) {
     EXPECT_FLOAT_EQ(copy->rotation(), 30);
   }
   EXPECT_EQ(w.obj("Nana").childCount(), 0);
-  EXPECT_EQ(w.audio.countPlays("sounds/drop.wav"), 2u);
+  EXPECT_EQ(w.audio.countPlays("sounds/drop.ogg"), 2u);
   EXPECT_EQ(w.get<engine::Animator>("Figure").state, 0);
 }
 
@@ -78,7 +78,7 @@ TEST(MoveClothes, CarriedOnLayer5AndGlidingHomeOnItsOwnLayer) {
   engine::Object& a = w.obj("Nana/A");
   engine::SpriteDrawing& d = *a.find<engine::SpriteDrawing>();
   hangingtest::pressAndDrag(w, {-4, -1}, {-4, 2}, 6);
-  EXPECT_EQ(w.audio.countPlays("sounds/pop.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/pop.ogg"), 1u);
   EXPECT_EQ(w.get<engine::Animator>("Figure").state, 1);
   EXPECT_EQ(w.get<engine::Animator>("Hint").state, 1);
   EXPECT_FLOAT_EQ(w.obj("Figure").position().x, -6);
@@ -93,7 +93,7 @@ TEST(MoveClothes, CarriedOnLayer5AndGlidingHomeOnItsOwnLayer) {
   EXPECT_TRUE(engine::samePosition(a.position(), {-4, -1, 0}));
   EXPECT_FALSE(w.get<game::MoveClothes>("Nana/A").checkMove);
   w.tap({-4, -1});  // every press plays the choice sound, also without a drag
-  EXPECT_EQ(w.audio.countPlays("sounds/pop.wav"), 2u);
+  EXPECT_EQ(w.audio.countPlays("sounds/pop.ogg"), 2u);
 }
 
 TEST(MoveClothes, ContactEndedBeforeTheReleaseSendsThePieceHome) {
@@ -112,5 +112,5 @@ TEST(MoveClothes, ContactEndedBeforeTheReleaseSendsThePieceHome) {
   EXPECT_TRUE(engine::samePosition(w.obj("Nana/A").position(), {-4, -1, 0}));
   EXPECT_FALSE(w.get<game::MoveClothes>("Nana/A").checkMove);
   EXPECT_EQ(w.obj("Basket").childCount(), 0);
-  EXPECT_EQ(w.audio.countPlays("sounds/drop.wav"), 0u);
+  EXPECT_EQ(w.audio.countPlays("sounds/drop.ogg"), 0u);
 }

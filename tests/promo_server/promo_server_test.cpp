@@ -1,56 +1,27 @@
 // Runs the built promo-server as a child process on a free loopback port and checks what
 // the game downloads from it: the start and end lines, the zone B document, the pictures
 // they point at, the probe, the test-ad creatives, the refusals and the HTTPS mode.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <optional>
 #include <pugixml.hpp>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "promo_server/server_process.h"
 
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
 
-const fs::path kBinary = fs::path(LD_BIN_DIR) / "promo-server";
-const fs::path kSampleRoot = fs::path(LD_SOURCE_DIR) / "promo-server" / "public";
-
-// Upper bound for the server to come up or go down; a bound against hanging, not a speed check.
-constexpr auto kPatience = std::chrono::seconds(30);
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void writeFile(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using namespace promo_test;
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -61,191 +32,6 @@ std::vector<std::string> split(const std::string& text, char separator) {
     if (next == std::string::npos) return parts;
     at = next + 1;
   }
-}
-
-/// A folder under the test temp folder, removed at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::path(testing::TempDir()) / "promo-server-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-/// The server as a child process, with its stdout and stderr in files.
-class ServerProcess {
- public:
-  ~ServerProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  /// Starts the binary with `args` plus --port-file; waits until the port is written.
-  /// Returns nullptr (after a test failure) when the server does not come up.
-  static std::unique_ptr<ServerProcess> start(std::vector<std::string> args) {
-    auto server = std::unique_ptr<ServerProcess>(new ServerProcess);
-    const fs::path portFile = server->scratch_.path() / "port";
-    args.push_back("--port-file");
-    args.push_back(portFile.string());
-    if (!server->spawn(args)) return nullptr;
-
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!fs::exists(portFile)) {
-      int status = 0;
-      if (::waitpid(server->pid_, &status, WNOHANG) == server->pid_) {
-        server->pid_ = -1;
-        ADD_FAILURE() << "promo-server exited before listening; stderr: " << server->stderrText();
-        return nullptr;
-      }
-      if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "promo-server did not write its port file";
-        return nullptr;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    const std::string text = readFile(portFile);
-    static const std::regex portLine("([0-9]{1,5})\n");
-    std::smatch m;
-    if (!std::regex_match(text, m, portLine)) {
-      ADD_FAILURE() << "port file holds '" << text << "', not a port and a newline";
-      return nullptr;
-    }
-    server->port_ = std::stoi(m[1]);
-    if (server->port_ <= 0 || server->port_ > 65535) {
-      ADD_FAILURE() << "port file names port " << server->port_;
-      return nullptr;
-    }
-    return server;
-  }
-
-  /// Runs the binary with `args` to its end; returns its exit code (-1: killed or hung).
-  static int runToExit(const std::vector<std::string>& args, std::string* stderrOut = nullptr,
-                       bool* wrotePortFile = nullptr) {
-    ServerProcess process;
-    const fs::path portFile = process.scratch_.path() / "port";
-    std::vector<std::string> all = args;
-    all.push_back("--port-file");
-    all.push_back(portFile.string());
-    if (!process.spawn(all)) return -1;
-    const int code = process.waitForExit();
-    if (stderrOut) *stderrOut = process.stderrText();
-    if (wrotePortFile) *wrotePortFile = fs::exists(portFile);
-    return code;
-  }
-
-  /// Sends `signal` and waits for the exit; returns the exit code (-1: killed or hung).
-  int stop(int signal = SIGTERM) {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, signal);
-    return waitForExit();
-  }
-
-  int port() const { return port_; }
-  std::string base(const std::string& scheme = "http") const {
-    return scheme + "://127.0.0.1:" + std::to_string(port_);
-  }
-  std::string stdoutText() const { return readFile(scratch_.path() / "stdout"); }
-  std::string stderrText() const { return readFile(scratch_.path() / "stderr"); }
-  const fs::path& scratch() const { return scratch_.path(); }
-
- private:
-  ServerProcess() = default;
-
-  bool spawn(const std::vector<std::string>& args) {
-    if (!fs::exists(kBinary)) {
-      ADD_FAILURE() << kBinary << " is missing: build the promo-server target first";
-      return false;
-    }
-    std::vector<std::string> argvText{kBinary.string()};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const std::string out = (scratch_.path() / "stdout").string();
-    const std::string err = (scratch_.path() / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int rc = posix_spawn(&pid_, kBinary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      pid_ = -1;
-      ADD_FAILURE() << "cannot start " << kBinary << ": " << std::strerror(rc);
-      return false;
-    }
-    return true;
-  }
-
-  int waitForExit() {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "promo-server did not exit";
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  ScratchDir scratch_;
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
-
-/// Sends one request line exactly as written (no client-side normalising of "..", "%2e")
-/// and returns the status code and body of the answer; status 0 when nothing came back.
-struct RawAnswer {
-  int status = 0;
-  std::string body;
-};
-RawAnswer rawRequest(int port, const std::string& method, const std::string& target) {
-  RawAnswer answer;
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return answer;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  timeval timeout{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return answer;
-  }
-  const std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
-    ::close(fd);
-    return answer;
-  }
-  std::string reply;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  static const std::regex statusLine("HTTP/1\\.[01] ([0-9]{3}) [^\r\n]*\r\n");
-  std::smatch m;
-  if (std::regex_search(reply, m, statusLine) && m.position(0) == 0) answer.status = std::stoi(m[1]);
-  std::size_t bodyAt = reply.find("\r\n\r\n");
-  if (bodyAt != std::string::npos) answer.body = reply.substr(bodyAt + 4);
-  return answer;
 }
 
 struct PngInfo {
@@ -539,6 +325,7 @@ class CraftedRoot : public testing::Test {
     fs::create_symlink(root_ / "config" / "doc.txt", root_ / "inside-link.txt");
     fs::create_symlink(top / "secret.txt", root_ / "outside-link.txt");
     fs::create_directory_symlink(top, root_ / "up");
+    ASSERT_EQ(::mkfifo((root_ / "pipe.txt").c_str(), 0644), 0);
 
     server_ = ServerProcess::start({"--root", root_.string()});
     ASSERT_NE(server_, nullptr);
@@ -588,7 +375,13 @@ TEST_F(CraftedRoot, PathsThatLeaveTheRootAreRefused) {
                         Case{"/up/secret.txt", 403}, Case{"/up/root/config/doc.txt", 200},
                         Case{"/config/doc.txt%00.png", 400}, Case{"/config%5c..%5c..%5csecret.txt", 400},
                         Case{absoluteSecret, 404},
-                        Case{"/%2f/secret.txt", 404}}) {
+                        Case{"/%2f/secret.txt", 404}, Case{"/%252e%252e/secret.txt", 404},
+                        Case{"/%c0%ae%c0%ae/secret.txt", 404}, Case{"/%e0%80%ae%e0%80%ae/secret.txt", 404},
+                        Case{"/%u002e%u002e/secret.txt", 404}, Case{"/.%2e/secret.txt", 403},
+                        Case{"/%2e./secret.txt", 403}, Case{"/up/root/../secret.txt", 403},
+                        Case{"/config/doc.txt/../../secret.txt", 403}, Case{"/..%5csecret.txt", 400},
+                        Case{"/config/doc.txt%00", 400}, Case{"http://x/../secret.txt", 400}, Case{"*", 400},
+                        Case{"/....//secret.txt", 404}, Case{"/pipe.txt", 404}}) {
     SCOPED_TRACE(c.target);
     const RawAnswer answer = rawRequest(server_->port(), "GET", c.target);
     EXPECT_EQ(answer.status, c.status);

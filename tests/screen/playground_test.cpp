@@ -33,14 +33,14 @@ TEST(Playground, TheSockWakesTheLampWhileTouchingAndGlidesHomeWhenLetGo) {
     w.move({kSockHome.x + 0.2f + (kLamp.x - kSockHome.x) * k / 15.0f, kSockHome.y + (kLamp.y - kSockHome.y) * k / 15.0f});
   EXPECT_NEAR(sock.position().x, kLamp.x, 1e-4);  // carried with its press offset
   EXPECT_EQ(lamp.state, 1);
-  EXPECT_EQ(w.audio.countPlays("sounds/ding.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/ding.ogg"), 1u);
   w.release({kLamp.x, kLamp.y});
   EXPECT_EQ(sock.find<engine::SpriteDrawing>()->layer, "Layer2");
   w.step(40);
   EXPECT_EQ(lamp.state, 0);
   EXPECT_FLOAT_EQ(sock.position().x, kSockHome.x);
   EXPECT_FLOAT_EQ(sock.position().y, kSockHome.y);
-  EXPECT_EQ(w.audio.countPlays("sounds/ding.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/ding.ogg"), 1u);
 }
 
 TEST(Playground, ThePlayButtonMakesConfettiAtTheEndOfItsFeedback) {
@@ -54,10 +54,10 @@ TEST(Playground, ThePlayButtonMakesConfettiAtTheEndOfItsFeedback) {
     // Each 0.12 s half comes due at a frame's timed calls: 8 frames each.
     w.step(15);
     EXPECT_TRUE(confetti.particles().empty());
-    EXPECT_EQ(w.audio.countPlays("sounds/cheer.wav"), std::size_t(round));
+    EXPECT_EQ(w.audio.countPlays("sounds/cheer.ogg"), std::size_t(round));
     w.step();
     EXPECT_FALSE(confetti.particles().empty());
-    EXPECT_EQ(w.audio.countPlays("sounds/cheer.wav"), std::size_t(round + 1));
+    EXPECT_EQ(w.audio.countPlays("sounds/cheer.ogg"), std::size_t(round + 1));
     EXPECT_FALSE(w.get<engine::Animator>("PlaySpot/PlayButton").enabled);  // the pulse stopped
     w.step(150);
   }

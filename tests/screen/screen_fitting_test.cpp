@@ -15,27 +15,33 @@ const char* kCamera = R"({"name": "Main Camera", "position": [0, 0, -10], "compo
 std::string withCamera(const std::string& objects) { return std::string(R"({"objects": [)") + kCamera + "," + objects + "]}"; }
 }  // namespace
 
-TEST(ScreenText, FontSizeFollowsTheScreenWidthEachFrameRoundingHalvesToEven) {
+TEST(ScreenText, FontSizeFollowsTheViewWidthEachFrameRoundingHalvesToEven) {
+  // The camera's view is square here: on a screen of another shape it is the smaller side.
   struct Case {
-    int width;
+    int width, height;  // the screen
     float autoScale, scale;
   };
   const Case cases[] = {
-      {800, 22, 30},  {1280, 35, 48}, {1920, 53, 72}, {2560, 70, 96},
-      {1000, 28, 38},  // 27.5 -> 28 and 37.5 -> 38: the even neighbour above
-      {600, 16, 22},   // 16.5 -> 16: the even neighbour below
-      {120, 3, 4},     // 3.3 -> 3 and 4.5 -> 4
+      {800, 800, 22, 30},  {1280, 1280, 35, 48}, {1920, 1920, 53, 72}, {2560, 2560, 70, 96},
+      {1000, 1000, 28, 38},  // 27.5 -> 28 and 37.5 -> 38: the even neighbour above
+      {600, 600, 16, 22},    // 16.5 -> 16: the even neighbour below
+      {120, 120, 3, 4},      // 3.3 -> 3 and 4.5 -> 4
+      {2000, 600, 16, 22},   // a wide screen: the view is 600 wide, bands beside it
+      {800, 1400, 22, 30},   // turned: the view is the whole width
   };
   HeadlessWorld w;
   w.loadText(withCamera(R"(
     {"name": "Small", "components": [{"type": "ScreenText", "text": "a", "fontSize": 5}, {"type": "AutoScaleGuitext"}]},
     {"name": "Big", "components": [{"type": "ScreenText", "text": "b", "fontSize": 5}, {"type": "ScaleGuiText"}]})"));
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.width);
-    w->setScreenSize(c.width, 600);  // a turned device: the next frame follows
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    w->setScreenSize(c.width, c.height);  // a turned device: the next frame follows
     w.step();
     EXPECT_EQ(w.get<engine::ScreenText>("Small").fontSize, c.autoScale);
     EXPECT_EQ(w.get<engine::ScreenText>("Big").fontSize, c.scale);
+  }
+  for (const Case& c : cases) {
+    if (c.width != c.height) continue;
     EXPECT_EQ(game::fontSizeForWidth(c.width, 22), c.autoScale);
     EXPECT_EQ(game::fontSizeForWidth(c.width, 30), c.scale);
   }

@@ -314,8 +314,8 @@ TEST(MixerBeforeOpen, VoicesWaitAndStartWhenTheDeviceOpens) {
 
 TEST(MixerClosed, IsSilentAndSafe) {
   MixerAudio audio("/nowhere");
-  audio.play(1, "sounds/pop.wav", false, 1);
-  audio.playOnce("sounds/pop.wav", 1);
+  audio.play(1, "sounds/pop.ogg", false, 1);
+  audio.playOnce("sounds/pop.ogg", 1);
   audio.setPaused(true);
   audio.setMasterVolume(0.5f);
   audio.stop(1);

@@ -109,18 +109,20 @@ class OffscreenTest : public ::testing::Test {
 };
 
 // The default camera (centre 0,0; halfHeight 5; aspect 5/3) spans x -8.33..8.33 and
-// y -5..5 on every output: a 2x2 sprite at (2, 1) stretches with the output's shape.
-struct StretchCase {
+// y -5..5, fitted into every output at one scale and centred: a 2x2 sprite at (2, 1) stays
+// square, in the same place of the view.
+struct FitCase {
   int width, height;
   float left, top, right, bottom;  // expected pixel rectangle of the sprite
 };
 
-class StretchTest : public OffscreenTest, public ::testing::WithParamInterface<StretchCase> {};
+class FitTest : public OffscreenTest, public ::testing::WithParamInterface<FitCase> {};
 
-TEST_P(StretchTest, SpriteCoversTheMappedRectangle) {
-  const StretchCase c = GetParam();
+TEST_P(FitTest, SpriteKeepsItsShapeAndItsPlaceInTheView) {
+  const FitCase c = GetParam();
   OffscreenRenderer r(c.width, c.height, content.path());
   r.draw(frame({sprite("art/red.png", {2, 1}, {2, 2})}), {});
+  EXPECT_NEAR(c.right - c.left, c.bottom - c.top, 0.01);  // the table's own check: square
   const int cx = int((c.left + c.right) / 2), cy = int((c.top + c.bottom) / 2);
   const int l = int(c.left), t = int(c.top), rt = int(c.right), b = int(c.bottom);
   EXPECT_EQ(hex(r.pixelAt(cx, cy)), hex(kRed));
@@ -130,13 +132,41 @@ TEST_P(StretchTest, SpriteCoversTheMappedRectangle) {
     EXPECT_EQ(hex(r.pixelAt(x, y)), hex(kBlack)) << "outside at " << x << "," << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, StretchTest,
-                         ::testing::Values(StretchCase{1280, 768, 716.8f, 230.4f, 870.4f, 384.0f},
-                                           StretchCase{800, 800, 448.0f, 240.0f, 544.0f, 400.0f},
-                                           StretchCase{1920, 1080, 1075.2f, 324.0f, 1305.6f, 540.0f}),
-                         [](const ::testing::TestParamInfo<StretchCase>& i) {
+INSTANTIATE_TEST_SUITE_P(Outputs, FitTest,
+                         ::testing::Values(FitCase{1280, 768, 716.8f, 230.4f, 870.4f, 384.0f},
+                                           // 800x480 of view, bands of 160 above and below
+                                           FitCase{800, 800, 448.0f, 304.0f, 544.0f, 400.0f},
+                                           // 1800x1080 of view, bands of 60 beside it
+                                           FitCase{1920, 1080, 1068.0f, 324.0f, 1284.0f, 540.0f},
+                                           // upright: 412x247.2 of view from y 333.9
+                                           FitCase{412, 915, 230.72f, 408.06f, 280.16f, 457.5f}),
+                         [](const ::testing::TestParamInfo<FitCase>& i) {
                            return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
                          });
+
+TEST_F(OffscreenTest, BandsContinueWhatSpansTheViewAndShowNothingElse) {
+  // A backdrop whose left half is red and right half green, a little larger than the view;
+  // a white sprite parked beyond the view's right edge, where a wide output has a band.
+  writePng(content.file("art/halves.png"), 8, 2, [](int x, int) { return x < 4 ? kRed : kGreen; });
+  OffscreenRenderer wide(1000, 300, content.path());  // view 500x300 from x 250
+  const DrawItem backdrop = sprite("art/halves.png", {0, 0}, {17, 10.2f});
+  const DrawItem parked = sprite("art/white.png", {10, 0}, {2, 2});
+  wide.draw(frame({backdrop, parked}, {0, 0, 1, 1}), {});
+  EXPECT_EQ(hex(wide.pixelAt(5, 150)), hex(kRed));     // the left band: the backdrop's left edge
+  EXPECT_EQ(hex(wide.pixelAt(994, 150)), hex(kGreen)); // the right band: its right edge
+  EXPECT_EQ(hex(wide.pixelAt(994, 2)), hex(kGreen));   // from top to bottom
+  EXPECT_EQ(hex(wide.pixelAt(800, 150)), hex(kGreen)) << "what lies beyond the view shows in a band";
+  // A veil over the view dims the bands too, in its turn: over the backdrop, under what comes
+  // after it.
+  wide.draw(frame({backdrop, sprite("art/white.png", {0, 0}, {16.8f, 10.1f}), parked}, {0, 0, 1, 1}), {});
+  EXPECT_EQ(hex(wide.pixelAt(5, 150)), hex(kWhite));
+  // Nothing spans the view: the bands are the camera's background.
+  OffscreenRenderer tall(300, 600, content.path());  // view 300x180 from y 210
+  tall.draw(frame({sprite("art/red.png", {0, 0}, {16, 9}), sprite("art/green.png", {0, 6}, {4, 2})}, {0, 0, 1, 1}), {});
+  EXPECT_EQ(hex(tall.pixelAt(150, 300)), hex(kRed));
+  EXPECT_EQ(hex(tall.pixelAt(150, 195)), hex(kBlue)) << "a sprite above the view shows in the band";
+  EXPECT_EQ(hex(tall.pixelAt(150, 590)), hex(kBlue));
+}
 
 TEST_F(OffscreenTest, CameraCentreAndBackgroundFollowTheView) {
   OffscreenRenderer r(400, 240, content.path());
@@ -369,9 +399,9 @@ INSTANTIATE_TEST_SUITE_P(Anchors, ScreenTextTest,
                                            AnchorCase{"centre", {0.5f, 0.5f}, true, true, true, true}),
                          [](const ::testing::TestParamInfo<AnchorCase>& i) { return std::string(i.param.name); });
 
-TEST_F(OffscreenTest, WorldTextSizeIsALineHeightAndStretchesWithTheWorld) {
+TEST_F(OffscreenTest, WorldTextSizeIsALineHeightAndKeepsItsShapeWithTheWorld) {
   OffscreenRenderer wide(1280, 768, content.path());  // 76.8 px per unit both ways
-  OffscreenRenderer square(800, 800, content.path());  // 48 across, 80 up
+  OffscreenRenderer square(800, 800, content.path());  // 48 px per unit both ways
   DrawList list = frame({text("Socks", false, {1, -1}, 1, {0.5f, 0.5f})}, {1, 1, 1, 1});
   wide.draw(list, {});
   square.draw(list, {});
@@ -385,7 +415,7 @@ TEST_F(OffscreenTest, WorldTextSizeIsALineHeightAndStretchesWithTheWorld) {
   EXPECT_NEAR((a.left + a.right) / 2.0, 716.8, 4);
   EXPECT_NEAR((a.top + a.bottom) / 2.0, 460.8, 12);
   EXPECT_NEAR(double(b.width()) / a.width(), 48.0 / 76.8, 0.06);
-  EXPECT_NEAR(double(b.height()) / a.height(), 80.0 / 76.8, 0.08);
+  EXPECT_NEAR(double(b.height()) / a.height(), 48.0 / 76.8, 0.08);
 }
 
 TEST_F(OffscreenTest, OutlineIsDrawnUnderTheFill) {

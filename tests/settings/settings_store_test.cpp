@@ -202,6 +202,7 @@ TEST(SettingsStore, CorruptFileIsSetAsideAndDefaultsUsed) {
       {"int above 64 bits", R"({"format":1,"ints":{"a":99999999999999999999999},"texts":{}})"},
       {"key in both maps", R"({"format":1,"ints":{"a":1},"texts":{"a":"1"}})"},
       {"deep nesting", std::string(100000, '[') + std::string(100000, ']')},
+      {"deep nesting in an entry", R"({"format":1,"ints":{},"texts":{"t":)" + std::string(400000, '[') + std::string(400000, ']') + "}}"},
       {"larger than the cap", big},
   };
   for (const auto& [name, bytes] : cases) {
@@ -216,6 +217,9 @@ TEST(SettingsStore, CorruptFileIsSetAsideAndDefaultsUsed) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(startsWith(lines[0], "engine: settings: " + path + " is corrupt (")) << lines[0];
     EXPECT_NE(lines[0].find("set aside as " + path + ".corrupt-"), std::string::npos) << lines[0];
+    if (std::string(name).rfind("deep", 0) == 0) {
+      EXPECT_NE(lines[0].find("is corrupt (nested deeper than 128 levels)"), std::string::npos) << lines[0];
+    }
     EXPECT_TRUE(store.entries().empty());
 
     // The broken bytes are kept, under the documented name.

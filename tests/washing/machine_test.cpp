@@ -81,7 +81,7 @@ TEST(PowerOn, WashStartsOnlyWithDetergentAThingInsideAndTheDoorShut) {
     w.tap(kPower);
     EXPECT_EQ(power(w).onChange, c.starts);
     EXPECT_EQ(power(w).time, c.starts ? 2 : 0);
-    EXPECT_EQ(w.audio.countPlays("sounds/machine-start.wav"), c.starts ? 1u : 0u);
+    EXPECT_EQ(w.audio.countPlays("sounds/machine-start.ogg"), c.starts ? 1u : 0u);
     EXPECT_EQ(w.audio.countPlays("sounds/machine-run.ogg"), c.starts ? 1u : 0u);
     EXPECT_EQ(w.get<engine::Particles>("Powder").isPlaying(), c.starts);
   }
@@ -210,7 +210,7 @@ TEST(CupDown, PourRunsItsFramesAndLeavesDetergentIn) {
   w.press(kCup);
   CupDown& cup = w.get<CupDown>("Cup");
   EXPECT_TRUE(cup.onExist);
-  EXPECT_EQ(w.audio.countPlays("sounds/pour.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/pour.ogg"), 1u);
   EXPECT_EQ(w.get<engine::SpriteDrawing>("Cup").sprite.path, "art/washing/cup-1.svg");  // picture 1 at the press
   struct Mark {
     int frame, flow, ready, picture;
@@ -247,7 +247,7 @@ TEST(CupDown, PressWhilePouringIsRefused) {
   w.tap(kCup);
   CupDown& cup = w.get<CupDown>("Cup");
   EXPECT_EQ(cup.time, 52);  // the pour ran on
-  EXPECT_EQ(w.audio.countPlays("sounds/pour.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/pour.ogg"), 1u);
   w.step(98);
   EXPECT_TRUE(cup.onChange);  // frame 150 of the first press's pour
   w.step();
@@ -275,7 +275,7 @@ TEST(CupDown, PressCountsOnlyWhileReadyAndNeitherBlockerShows) {
     w.tap(kCup);
     EXPECT_EQ(w.get<CupDown>("Cup").onExist, c.pours);
     EXPECT_EQ(w.get<CupDown>("Cup").onChange, c.pours);
-    EXPECT_EQ(w.audio.countPlays("sounds/pour.wav"), c.pours ? 1u : 0u);
+    EXPECT_EQ(w.audio.countPlays("sounds/pour.ogg"), c.pours ? 1u : 0u);
   }
 }
 
@@ -297,7 +297,7 @@ TEST(WashingWater, RunShowsWaterAndEndsOneHundredFiftyFramesAfterItsFirstPress) 
   start(w);
   w.press(kTap);
   EXPECT_EQ(w.audio.countPlays("sounds/click.wav"), 1u);
-  EXPECT_EQ(w.audio.countPlays("sounds/water.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/water.ogg"), 1u);
   engine::Object& stream = w.obj("Stream");
   EXPECT_FLOAT_EQ(stream.position().x, 6.5f);
   EXPECT_FLOAT_EQ(stream.position().y, -1);
@@ -315,7 +315,7 @@ TEST(WashingWater, RunShowsWaterAndEndsOneHundredFiftyFramesAfterItsFirstPress) 
     if (m.frame == 60) {  // a second press while running, in frame 60 of the run
       stream.setPositionXY(0, 0);
       w.press(kTap);
-      EXPECT_EQ(w.audio.countPlays("sounds/water.wav"), 2u);
+      EXPECT_EQ(w.audio.countPlays("sounds/water.ogg"), 2u);
       EXPECT_EQ(w.audio.countPlays("sounds/click.wav"), 2u);
       EXPECT_FLOAT_EQ(stream.position().x, 6.5f);  // placed again
     }

@@ -224,7 +224,7 @@ TEST(MoveThing, CompletionSoundOnlyWhileBothAreWithinOneOfHome) {
     w.obj("Thing1").setPositionXY(-5 + c.thisOff, -3);
     w.obj("Thing2").setPositionXY(5 + c.partnerOff, -3);
     w.tap({-5 + c.thisOff, -3});
-    EXPECT_EQ(w.audio.countPlays("sounds/cheer.wav"), c.plays ? 1u : 0u);
+    EXPECT_EQ(w.audio.countPlays("sounds/cheer.ogg"), c.plays ? 1u : 0u);
     for (const char* mark : {"Finish1", "Finish2"}) {  // a press with both washed shows the marks
       auto& d = w.get<engine::SpriteDrawing>(mark);
       EXPECT_TRUE(d.enabled);

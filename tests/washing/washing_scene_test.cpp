@@ -66,10 +66,10 @@ TEST(WashingScene, ReplayWashesBothLoadsAndShowsTheGoal) {
   EXPECT_EQ(w.get<game::PowerOn>("Machine/Power").time, 0);
   EXPECT_FALSE(w.get<game::CupDown>("Cup").onExist);
 
-  EXPECT_EQ(w.audio.countPlays("sounds/water.wav"), 1u);
-  EXPECT_EQ(w.audio.countPlays("sounds/pour.wav"), 2u);  // the power button's click refilled the cup
-  EXPECT_EQ(w.audio.countPlays("sounds/machine-start.wav"), 2u);
-  EXPECT_EQ(w.audio.countPlays("sounds/cheer.wav"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/water.ogg"), 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/pour.ogg"), 2u);  // the power button's click refilled the cup
+  EXPECT_EQ(w.audio.countPlays("sounds/machine-start.ogg"), 2u);
+  EXPECT_EQ(w.audio.countPlays("sounds/cheer.ogg"), 1u);
 
   // "Next" leads on through the loading screen.
   w.tap({next->position().x, next->position().y});

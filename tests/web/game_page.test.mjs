@@ -12,13 +12,13 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import test from "node:test";
-import { setTimeout as sleep } from "node:timers/promises";
 
-import { launch, watch } from "./lib/chromium.mjs";
+import { watch } from "./lib/chromium.mjs";
 import {
   component,
   desktopTrail,
   dump,
+  dumpIn,
   framesAtLeast,
   object,
   onPage,
@@ -27,6 +27,11 @@ import {
   required,
   runEnded,
   serveGame,
+  servedGame,
+  termsAccepted,
+  touchDrag,
+  touchPage,
+  touchTap,
   waitFor,
 } from "./lib/game_page.mjs";
 import { colourCount, readPng } from "./lib/png.mjs";
@@ -37,36 +42,6 @@ mkdirSync(out, { recursive: true });
 // Game steps per animation frame for the bot's runs: the day in about a minute on two cores.
 const FAST = "steps=16";
 
-/// A real touch, through the DevTools protocol: down at `from`, moved in `steps` steps to
-/// `to`, up there.
-async function touchDrag(cdp, from, to, steps, stepMs) {
-  const point = ([x, y]) => [{ x, y, radiusX: 4, radiusY: 4, force: 1, id: 1 }];
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point(from) });
-  for (let i = 1; i <= steps; ++i) {
-    await sleep(stepMs);
-    const at = [from[0] + ((to[0] - from[0]) * i) / steps, from[1] + ((to[1] - from[1]) * i) / steps];
-    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: point(at) });
-  }
-  await sleep(stepMs);
-  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-}
-const touchTap = (cdp, at) => touchDrag(cdp, at, at, 1, 50);
-
-async function touchPage(context, url) {
-  const page = await context.newPage();
-  const cdp = await page.createCDPSession();
-  await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
-  const seen = watch(page);
-  await page.goto(url, { waitUntil: "load" });
-  return { page, cdp, seen };
-}
-
-/// The world's dump once it is in `scene`.
-async function dumpIn(page, scene) {
-  await waitFor(page, (scene) => globalThis.gameDebug.dump()?.scene === scene, scene);
-  return dump(page);
-}
-
 /// The pictures of zone AC (Home's tiles) that arrived: none without a server.
 function zoneAcPictures(world) {
   return (world.classValues["AppInAppGetter.games_zoneAC"] || [])
@@ -75,11 +50,7 @@ function zoneAcPictures(world) {
 }
 
 test("the game's page in headless Chromium", async (t) => {
-  const server = await serveGame();
-  t.after(() => server.stop());
-  const browser = await launch();
-  t.after(() => browser.close());
-  const game = `${server.base}/game/`;
+  const { server, browser, game } = await servedGame(t);
 
   await t.test("loads and draws its first scenes with a clean console", async () => {
     const context = await browser.createBrowserContext();
@@ -139,6 +110,7 @@ test("the game's page in headless Chromium", async (t) => {
 
   await t.test("a touch drag carries a load into the machine in Washing", async () => {
     const context = await browser.createBrowserContext();
+    await termsAccepted(context, server.base);
     const { page, cdp, seen } = await touchPage(context, `${game}?scene=Washing&seed=11`);
     await framesAtLeast(page, 30);
     let world = await dump(page);
@@ -166,6 +138,7 @@ test("the game's page in headless Chromium", async (t) => {
 
   await t.test("Home shows the promotions that arrive", async () => {
     const context = await browser.createBrowserContext();
+    await termsAccepted(context, server.base);
     const page = await context.newPage();
     const seen = watch(page);
     await page.goto(`${game}?scene=Home&seed=11`, { waitUntil: "load" });
@@ -215,23 +188,25 @@ test("the game's page in headless Chromium", async (t) => {
 
   await t.test("with the server stopped the game goes on and the promotions stay hidden", async () => {
     const alone = await serveGame();
-    let stopped = false;
+    let stopped = null;  // the server's stop, once asked for
     try {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       const seen = watch(page);
-      // The page and its files come from the server; it stops before the game starts (the
-      // deployment settings, which the program waits for, are answered once it has).
+      // The page and its files come from the server, the content packages too (the later
+      // ones after the first frame); it stops once they have all arrived. The game's own
+      // downloads find no server from the start (refused, as by a stopped one).
+      const built = JSON.parse(readFileSync(join(site, "..", "site.json"), "utf8"));
+      const files = [built.program.wasm, ...built.packages.map((p) => p.data)].map((f) => `/game/${f}`);
       const loaded = new Set();
-      page.on("requestfinished", (r) => loaded.add(new URL(r.url()).pathname));
+      page.on("requestfinished", (r) => {
+        loaded.add(new URL(r.url()).pathname);
+        if (!stopped && files.every((f) => loaded.has(f))) stopped = alone.stop();
+      });
       await page.setRequestInterception(true);
-      page.on("request", async (request) => {
-        if (!request.url().endsWith("/game/deployment.json")) return request.continue();
-        while (!loaded.has("/game/laundry-day.wasm") || !loaded.has("/game/content.data")) await sleep(10);
-        await alone.stop();
-        stopped = true;
-        const text = readFileSync(join(site, "deployment.json"), "utf8").replaceAll("{{BASE}}", alone.base);
-        await request.respond({ status: 200, contentType: "application/json", body: text });
+      page.on("request", (request) => {
+        if (new URL(request.url()).pathname.startsWith("/game/")) return request.continue();
+        request.abort("connectionrefused");
       });
       await page.goto(`${alone.base}/game/?autoplay=1&until=Washing&${FAST}&seed=11`, { waitUntil: "load" });
       const home = await dumpIn(page, "Home");
@@ -241,13 +216,16 @@ test("the game's page in headless Chromium", async (t) => {
       await runEnded(page);
       const r = await report(page);
       assert.deepEqual(r.scenes, ["Start", "Terms", "Intro", "HomeLoading", "Home", "AdmobLoading", "Washing"]);
-      // What fails is the game's downloads, and nothing else.
-      const others = problems(seen).filter((p) => !/ERR_CONNECTION_REFUSED|Failed to load resource/.test(p));
+      // What fails is the downloads (the game's, and the page's worker script, which the
+      // browser reports as "an unknown error ... fetching the script"), and nothing else.
+      const others = problems(seen).filter(
+        (p) => !/ERR_CONNECTION_REFUSED|Failed to load resource|error occurred when fetching the script/.test(p),
+      );
       assert.deepEqual(others, []);
       assert.ok(seen.failedRequests.length > 0, "no download was tried");
       await context.close();
     } finally {
-      if (!stopped) await alone.stop();
+      await (stopped || alone.stop());
     }
   });
 });

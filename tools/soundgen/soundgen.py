@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Synthesises every music loop and sound effect of Laundry Day.
 
-Output: mono, 22050 Hz. Short effects are written as 16-bit WAV; music and long
-loops are written as WAV to a temporary folder and encoded with `oggenc -q 2`.
-Everything is deterministic: each sound draws its randomness from its own
-random.Random seeded with its file name, and the Ogg streams get fixed serial
-numbers, so a rerun reproduces the files byte for byte (for one oggenc build).
+Output: mono, 22050 Hz Ogg Vorbis: each sound is rendered, written as WAV to a
+temporary folder and encoded with oggenc (music at -q 2, effects at -q 4); the
+one clip whose WAV is smaller than any Vorbis stream (the button tap) stays a
+16-bit WAV. Everything is deterministic: each sound draws its randomness from
+its own random.Random seeded with a name (seed_name), and the Ogg streams get
+fixed serial numbers, so a rerun reproduces the files byte for byte (for one
+oggenc build).
 
 Loops are rendered on a circular buffer: a note or echo that rings past the
 loop end wraps around to its start, and every filter runs over the loop twice
@@ -15,8 +17,8 @@ click.
 Levels: effects peak at -3 dBFS; music sits near -14 dBFS RMS with its peaks
 held at or below -3 dBFS by a smooth look-ahead limiter.
 
-Usage: python3 tools/soundgen/soundgen.py --out content/sounds [--only NAME ...]
-Needs Python 3 (standard library only) and oggenc (vorbis-tools).
+Usage: python3 tools/soundgen/soundgen.py --out content/sounds [--only NAME ...] [--compare]
+Needs Python 3 (standard library only) and oggenc/oggdec (vorbis-tools).
 """
 
 import argparse
@@ -31,15 +33,26 @@ import wave
 from array import array
 from collections import deque
 
+from compare import compare
+
 SR = 22050
 TWO_PI = 2.0 * math.pi
 
 EFFECT_PEAK_DB = -3.0
-# Vorbis decoding overshoots the source peaks by up to ~0.8 dB, so sounds that
-# go to Ogg are levelled a little lower to decode near -3 dBFS.
+# Vorbis decoding overshoots the source peaks by up to ~0.8 dB, so the music and
+# the machine's loop are levelled a little lower to decode near -3 dBFS. The
+# effects keep the -3 dBFS they had as WAV files (the level a scene's volumes
+# were set against); decoded, they stay below -2 dBFS.
 OGG_PEAK_DB = -3.7
 MUSIC_RMS_DB = -14.0
 MUSIC_PEAK_DB = OGG_PEAK_DB
+
+# Vorbis quality (oggenc -q). The music and the machine's 10 s loop are long,
+# busy mixes that hide the codec at 2. Effects are heard alone, and they are
+# short, so a higher quality costs little beside the stream's headers (about
+# 3.4 kB in every file): see EFFECT_QUALITY's figures in the README.
+MUSIC_QUALITY = 2
+EFFECT_QUALITY = 4
 
 # Nothing above this reaches the output: children's ears and small speakers
 # both prefer a rounded top end.
@@ -1115,47 +1128,68 @@ def write_wav(path, x, bits=16):
             w.writeframes(data)
 
 
-# (name, generator, format, loops, description). Generators take their own
-# seeded Random. The descriptions go into INDEX.md.
+# (name, generator, loops, Vorbis quality, description). The format follows the
+# name: .ogg is encoded at that quality, .wav (quality None) written as it is.
+# Generators take their own seeded Random. The descriptions go into INDEX.md.
 SOUNDS = [
-    ("music-home.ogg", lambda rnd: music_home(), "ogg", True,
+    ("music-home.ogg", lambda rnd: music_home(), True, MUSIC_QUALITY,
      "Home background music: marimba tune over a bouncy bass, C major, 100 bpm, 16 bars."),
-    ("music-play.ogg", lambda rnd: music_play(), "ogg", True,
+    ("music-play.ogg", lambda rnd: music_play(), True, MUSIC_QUALITY,
      "Activity background music: light kalimba waltz, F major, 120 bpm 3/4, 20 bars."),
-    ("intro.ogg", lambda rnd: intro(), "ogg", False,
+    ("intro.ogg", lambda rnd: intro(), False, MUSIC_QUALITY,
      "Opening jingle: rising marimba run onto a ringing C major chord with sparkles."),
-    ("machine-run.ogg", fx_machine_run, "ogg", True,
+    ("machine-run.ogg", fx_machine_run, True, MUSIC_QUALITY,
      "Washing machine running: soft motor hum, drum tumbling, water sloshing."),
-    ("pop.wav", fx_pop, "wav", False, "Pick up: a short rising bloop."),
-    ("drop.wav", fx_drop, "wav", False, "Put down: a soft low thud."),
-    ("whoosh.wav", fx_whoosh, "wav", False, "Glide: an airy swell."),
-    ("snap.wav", fx_snap, "wav", False, "A piece snaps into place: click and wooden tock."),
-    ("ding.wav", fx_ding, "wav", False, "Success: one soft bell note (C6)."),
-    ("cheer.wav", fx_cheer, "wav", False,
+    ("pop.ogg", fx_pop, False, EFFECT_QUALITY, "Pick up: a short rising bloop."),
+    ("drop.ogg", fx_drop, False, EFFECT_QUALITY, "Put down: a soft low thud."),
+    ("whoosh.ogg", fx_whoosh, False, EFFECT_QUALITY, "Glide: an airy swell."),
+    ("snap.ogg", fx_snap, False, EFFECT_QUALITY,
+     "A piece snaps into place: click and wooden tock."),
+    ("ding.ogg", fx_ding, False, EFFECT_QUALITY, "Success: one soft bell note (C6)."),
+    ("cheer.ogg", fx_cheer, False, EFFECT_QUALITY,
      "Celebration: bright marimba/bell arpeggio up to a chord, with sparkles."),
-    ("click.wav", fx_click, "wav", False, "Button press: a short soft tap."),
-    ("tick.wav", fx_tick, "wav", False, "Countdown tick: a small woodblock."),
-    ("pour.wav", fx_pour, "wav", False,
+    # 2.6 kB as WAV, more than a Vorbis stream's headers.
+    ("click.wav", fx_click, False, None, "Button press: a short soft tap."),
+    ("tick.ogg", fx_tick, False, EFFECT_QUALITY, "Countdown tick: a small woodblock."),
+    ("pour.ogg", fx_pour, False, EFFECT_QUALITY,
      "Detergent pouring: granular sand-like stream that swells in and thins out."),
-    ("water.wav", fx_water, "wav", True, "Running water: filtered noise with burbles."),
-    ("machine-start.wav", fx_machine_start, "wav", False,
+    ("water.ogg", fx_water, True, EFFECT_QUALITY, "Running water: filtered noise with burbles."),
+    ("machine-start.ogg", fx_machine_start, False, EFFECT_QUALITY,
      "Machine starts: a friendly rising beep-beep."),
-    ("bubble.wav", fx_bubble, "wav", False, "Bubbly pop: three rising blips."),
-    ("steam.wav", fx_steam, "wav", False, "Iron steam: a soft puff of air."),
-    ("sparkle.wav", fx_sparkle, "wav", False,
+    ("bubble.ogg", fx_bubble, False, EFFECT_QUALITY, "Bubbly pop: three rising blips."),
+    ("steam.ogg", fx_steam, False, EFFECT_QUALITY, "Iron steam: a soft puff of air."),
+    ("sparkle.ogg", fx_sparkle, False, EFFECT_QUALITY,
      "Magic twinkle for a dress-up arrival: rising bell run with shimmer."),
-    ("boing.wav", fx_boing, "wav", False, "Page turn: a bouncy spring wobble."),
-    ("swipe.wav", fx_swipe, "wav", False, "Shelf slides: a quick falling swish."),
-    ("door-open.wav", fx_door_open, "wav", False,
+    ("boing.ogg", fx_boing, False, EFFECT_QUALITY, "Page turn: a bouncy spring wobble."),
+    ("swipe.ogg", fx_swipe, False, EFFECT_QUALITY, "Shelf slides: a quick falling swish."),
+    ("door-open.ogg", fx_door_open, False, EFFECT_QUALITY,
      "Door opens: latch click, light clunk, a breath of air."),
-    ("door-close.wav", fx_door_close, "wav", False, "Door closes: soft deep clunk and latch."),
-    ("paper.wav", fx_paper, "wav", False, "Paper rustle: two movements of a sheet."),
+    ("door-close.ogg", fx_door_close, False, EFFECT_QUALITY,
+     "Door closes: soft deep clunk and latch."),
+    ("paper.ogg", fx_paper, False, EFFECT_QUALITY, "Paper rustle: two movements of a sheet."),
 ]
 
 
-def encode_ogg(wav_path, ogg_path, serial):
-    subprocess.run(["oggenc", "-Q", "-q", "2", "--serial", str(serial), "-o", ogg_path, wav_path],
-                   check=True)
+# Each sound draws its randomness from a Random seeded with a name: the file name
+# it was first made under. The effects were WAV files then, and keep ".wav" in
+# their seed, so that their change to Ogg left their samples as they were.
+FIRST_MADE_AS_OGG = ("music-home.ogg", "music-play.ogg", "intro.ogg", "machine-run.ogg")
+
+
+def seed_name(name):
+    return name if name in FIRST_MADE_AS_OGG else os.path.splitext(name)[0] + ".wav"
+
+
+def encode_ogg(wav_path, ogg_path, serial, quality):
+    subprocess.run(["oggenc", "-Q", "-q", str(quality), "--serial", str(serial), "-o", ogg_path,
+                    wav_path], check=True)
+
+
+def decode_ogg(ogg_path, tmp):
+    """The stream's samples as 16-bit values."""
+    wav_path = os.path.join(tmp, "decoded.wav")
+    subprocess.run(["oggdec", "-Q", "-o", wav_path, ogg_path], check=True)
+    return read_wav16(wav_path)
 
 
 def read_wav16(path):
@@ -1172,7 +1206,7 @@ def rotated(x, r):
     return y
 
 
-def encode_loop_ogg(x, dest, serial, tmp):
+def encode_loop_ogg(x, dest, serial, quality, tmp):
     """Encodes a loop, choosing where the file starts.
 
     A Vorbis stream's first few milliseconds decode with an error burst (the
@@ -1199,21 +1233,19 @@ def encode_loop_ogg(x, dest, serial, tmp):
             break
     wav_path = os.path.join(tmp, "loop.wav")
     ogg_path = os.path.join(tmp, "loop.ogg")
-    dec_path = os.path.join(tmp, "loop-dec.wav")
     best = None
     for r in candidates:
         y = rotated(x, r)
         write_wav(wav_path, y)
-        encode_ogg(wav_path, ogg_path, serial)
-        subprocess.run(["oggdec", "-Q", "-o", dec_path, ogg_path], check=True)
-        d = read_wav16(dec_path)
+        encode_ogg(wav_path, ogg_path, serial, quality)
+        d = decode_ogg(ogg_path, tmp)
         head = min(512, n)
         err = max(abs(d[i] / 32767.0 - y[i]) for i in range(head))
         if best is None or err < best[0]:
             best = (err, r)
     r = best[1]
     write_wav(wav_path, rotated(x, r))
-    encode_ogg(wav_path, dest, serial)
+    encode_ogg(wav_path, dest, serial, quality)
     return r
 
 
@@ -1225,7 +1257,10 @@ def write_index(path, rows):
         "Generated by `tools/soundgen/soundgen.py`; do not edit these files by hand,",
         "change the generator and run `python3 tools/soundgen/soundgen.py --out content/sounds`.",
         "",
-        "All mono, 22050 Hz. WAV files are 16-bit PCM; Ogg files are Vorbis (`oggenc -q 2`).",
+        "All mono, 22050 Hz Ogg Vorbis: music and the machine's loop at `oggenc -q %d`, effects at"
+        % MUSIC_QUALITY,
+        "`-q %d`; the button tap, smaller as a 16-bit PCM WAV than any Vorbis stream, stays one."
+        % EFFECT_QUALITY,
         "Effects peak at -3 dBFS; the music sits near -14 dBFS RMS. Loops are seamless:",
         "play them with loop on. RMS is given so a scene can balance volumes.",
         "",
@@ -1245,6 +1280,8 @@ def main(argv):
     ap.add_argument("--out", required=True, help="output folder, e.g. content/sounds")
     ap.add_argument("--only", nargs="+", metavar="NAME",
                     help="file names to regenerate (default: all, and INDEX.md)")
+    ap.add_argument("--compare", action="store_true",
+                    help="also print how far each decoded Ogg file is from its source (compare.py)")
     args = ap.parse_args(argv)
 
     wanted = set(args.only) if args.only else None
@@ -1253,8 +1290,8 @@ def main(argv):
         if unknown:
             print("soundgen: unknown sound(s): %s" % ", ".join(sorted(unknown)), file=sys.stderr)
             return 2
-    needs_ogg = any(fmt == "ogg" and (wanted is None or name in wanted)
-                    for name, _, fmt, _, _ in SOUNDS)
+    needs_ogg = any(quality is not None and (wanted is None or name in wanted)
+                    for name, _, _, quality, _ in SOUNDS)
     if needs_ogg and (shutil.which("oggenc") is None or shutil.which("oggdec") is None):
         print("soundgen: oggenc/oggdec not found (install vorbis-tools)", file=sys.stderr)
         return 1
@@ -1262,21 +1299,26 @@ def main(argv):
     os.makedirs(args.out, exist_ok=True)
     rows = []
     with tempfile.TemporaryDirectory(prefix="soundgen-") as tmp:
-        for serial, (name, gen, fmt, loops, desc) in enumerate(SOUNDS, start=1):
+        for serial, (name, gen, loops, quality, desc) in enumerate(SOUNDS, start=1):
             if wanted is not None and name not in wanted:
                 continue
-            x = gen(random.Random(name))
+            x = gen(random.Random(seed_name(name)))
             dest = os.path.join(args.out, name)
             note = ""
-            if fmt == "ogg" and loops:
-                r = encode_loop_ogg(x, dest, serial, tmp)
+            r = 0
+            if quality is not None and loops:
+                r = encode_loop_ogg(x, dest, serial, quality, tmp)
                 note = "  loop starts %.3f s early" % ((len(x) - r) / SR) if r else ""
-            elif fmt == "ogg":
+            elif quality is not None:
                 wav_path = os.path.join(tmp, os.path.splitext(name)[0] + ".wav")
                 write_wav(wav_path, x)
-                encode_ogg(wav_path, dest, serial)
+                encode_ogg(wav_path, dest, serial, quality)
             else:
                 write_wav(dest, x)
+            if args.compare and quality is not None:
+                decoded = [v / 32767.0 for v in decode_ogg(dest, tmp)]
+                snr, mean, p95 = compare(rotated(x, r), decoded, SR)
+                note += "  q%d: snr %.1f dB, bands %.2f dB mean, %.2f dB p95" % (quality, snr, mean, p95)
             size = os.path.getsize(dest)
             level = amp_to_db(rms(x))
             rows.append((name, len(x) / SR, size, loops, level, desc))

@@ -54,7 +54,8 @@ struct TestAdsOptions {
   static TestAdsOptions fromDeployment(const Deployment& deployment, bool autoClose);
 };
 
-/// A rectangle as fractions of the window, origin at its upper left corner.
+/// A rectangle as fractions of the view (the camera's picture fitted into the window,
+/// engine/view_fit.h), origin at its upper left corner.
 struct WindowRect {
   float x = 0, y = 0, w = 0, h = 0;
   bool contains(float fx, float fy) const { return fx >= x && fx <= x + w && fy >= y && fy <= y + h; }
@@ -62,11 +63,11 @@ struct WindowRect {
 
 /// What a renderer draws for the test ads, on top of the game.
 struct TestAdsView {
-  /// The banner strip: shown and filled. Top of the window, full width, bannerHeight() tall.
+  /// The banner strip: shown and filled. Top of the view, its full width, bannerHeight() tall.
   bool bannerVisible = false;
   std::string bannerCreative;   ///< "test-banner"
   std::string bannerUnit;
-  /// The interstitial covers the whole window while visible.
+  /// The interstitial covers the whole window while visible (its creative the view).
   bool interstitialVisible = false;
   std::string interstitialCreative;  ///< "test-interstitial-1" .. "-3", in turn
   std::string interstitialUnit;
@@ -76,7 +77,7 @@ struct TestAdsView {
   std::string bannerImageUrl, interstitialImageUrl;
   WindowRect closeButton{0.9f, 0.03f, 0.07f, 0.1f};  ///< the interstitial's close button
 
-  /// The smart banner's height in pixels for a window `windowHeight` pixels tall
+  /// The smart banner's height in pixels for a view `windowHeight` pixels tall
   /// (32 up to 400, 50 up to 720, else 90; one device pixel per window pixel).
   static int bannerHeight(int windowHeight);
 };

@@ -105,12 +105,36 @@ bool writeOpaquePng(const std::uint8_t* rgba, int width, int height, int pitch,
 bool ViewTransform::make(const CameraView& camera, int outputWidth, int outputHeight, ViewTransform* out) {
   const float halfWidth = camera.halfHeight * camera.aspect;
   if (!(camera.halfHeight > 0) || !(halfWidth > 0) || outputWidth <= 0 || outputHeight <= 0) return false;
-  out->left = camera.centre.x - halfWidth;
-  out->top = camera.centre.y + camera.halfHeight;
-  out->scaleX = static_cast<float>(outputWidth) / (2 * halfWidth);
-  out->scaleY = static_cast<float>(outputHeight) / (2 * camera.halfHeight);
+  const ScreenRect view = fitView(outputWidth, outputHeight, camera.aspect);
+  const float scale = view.width / (2 * halfWidth);
+  out->scaleX = out->scaleY = scale;
+  out->left = camera.centre.x - halfWidth - view.x / scale;
+  out->top = camera.centre.y + camera.halfHeight + view.y / scale;
+  out->view = view;
+  // Less than half a pixel left over is no band.
+  out->bands = view.width < outputWidth - 0.5f || view.height < outputHeight - 0.5f;
   return true;
 }
+
+namespace {
+
+/// Whether `sprite`, unturned, covers the whole view (to half a pixel): a backdrop or a veil,
+/// which the bands continue.
+bool spansView(const SpriteItem& sprite, const ViewTransform& view) {
+  if (std::abs(std::remainder(sprite.rotationDeg, 360.0f)) > 0.01f) return false;
+  const float hx = std::abs(sprite.size.x) / 2, hy = std::abs(sprite.size.y) / 2;
+  const SDL_FPoint a = view.toPixels({sprite.centre.x - hx, sprite.centre.y + hy});
+  const SDL_FPoint b = view.toPixels({sprite.centre.x + hx, sprite.centre.y - hy});
+  const ScreenRect& v = view.view;
+  return a.x <= v.x + 0.5f && a.y <= v.y + 0.5f && b.x >= v.x + v.width - 0.5f && b.y >= v.y + v.height - 0.5f;
+}
+
+SDL_Rect clipOf(const ScreenRect& r) {
+  const int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+  return {x0, y0, static_cast<int>(std::lround(r.x + r.width)) - x0, static_cast<int>(std::lround(r.y + r.height)) - y0};
+}
+
+}  // namespace
 
 int svgEdgeFor(Vec2 size, PixelRect region, int imageWidth, int imageHeight, const ViewTransform& view) {
   PixelRect r = region;
@@ -200,12 +224,23 @@ void FramePainter::draw(const DrawList& list, const ImageLookup& images, int out
     SDL_RenderFlush(renderer_);
     return;
   }
+  // With bands, the world is cut at the view's edges, but for what spans the view.
+  const SDL_Rect clip = clipOf(view.view);
+  if (view.bands) SDL_RenderSetClipRect(renderer_, &clip);
   for (const DrawItem& item : list.items) {
-    if (item.kind == DrawItem::Kind::Sprite)
-      drawSprite(item.sprite, images, view);
-    else
-      drawText(item.text, view, outputWidth, outputHeight);
+    if (item.kind == DrawItem::Kind::Sprite) {
+      if (view.bands && spansView(item.sprite, view)) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        drawSprite(item.sprite, images, view, /*intoBands=*/true);
+        SDL_RenderSetClipRect(renderer_, &clip);
+      } else {
+        drawSprite(item.sprite, images, view);
+      }
+    } else {
+      drawText(item.text, view);
+    }
   }
+  if (view.bands) SDL_RenderSetClipRect(renderer_, nullptr);
   if (frame_ % kEvictEveryFrames == 0) evictStale();
   SDL_RenderFlush(renderer_);
 }
@@ -262,7 +297,8 @@ SDL_Texture* FramePainter::makeTexture(SDL_Surface* surface) {
 
 // ---- Sprites ----------------------------------------------------------------------------
 
-void FramePainter::drawSprite(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view) {
+void FramePainter::drawSprite(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view,
+                              bool intoBands) {
   if (sprite.size.x == 0 || sprite.size.y == 0 || !(sprite.tint.a > 0)) return;
   ImagePixels pixels;
   if (!pixelsFor(sprite, images, view, &pixels)) return;
@@ -273,11 +309,14 @@ void FramePainter::drawSprite(const SpriteItem& sprite, const ImageLookup& image
   SDL_QueryTexture(pixels.texture, nullptr, nullptr, &textureWidth, &textureHeight);
   if (textureWidth <= 0 || textureHeight <= 0) return;
 
-  // Region rows count from the image's bottom; texture rows from its top.
-  const float u0 = r.x * pixels.scaleX / textureWidth;
-  const float u1 = (r.x + r.w) * pixels.scaleX / textureWidth;
-  const float v0 = (pixels.imageHeight - (r.y + r.h)) * pixels.scaleY / textureHeight;
-  const float v1 = (pixels.imageHeight - r.y) * pixels.scaleY / textureHeight;
+  // Region rows count from the image's bottom; texture rows from its top. SDL refuses a
+  // quad whose coordinates leave [0, 1] by a rounding error (a raster 1001 pixels wide for an
+  // image of 1700 gives 1.0000001), and draws nothing of it: they are kept inside.
+  auto unit = [](float t) { return std::clamp(t, 0.0f, 1.0f); };
+  const float u0 = unit(r.x * pixels.scaleX / textureWidth);
+  const float u1 = unit((r.x + r.w) * pixels.scaleX / textureWidth);
+  const float v0 = unit((pixels.imageHeight - (r.y + r.h)) * pixels.scaleY / textureHeight);
+  const float v1 = unit((pixels.imageHeight - r.y) * pixels.scaleY / textureHeight);
 
   // Corners in world units around the centre; a negative size swaps them, which mirrors.
   const float hx = sprite.size.x / 2, hy = sprite.size.y / 2;
@@ -296,6 +335,61 @@ void FramePainter::drawSprite(const SpriteItem& sprite, const ImageLookup& image
   };
   const int indices[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(renderer_, pixels.texture, vertices, 4, indices, 6);
+  if (intoBands) continueIntoBands(pixels.texture, textureWidth, textureHeight, vertices, view);
+}
+
+void FramePainter::continueIntoBands(SDL_Texture* texture, int textureWidth, int textureHeight,
+                                     const SDL_Vertex (&quad)[4], const ViewTransform& view) {
+  // The quad's pixel rectangle and texture coordinates (unturned; a mirrored quad has them
+  // swapped, which the min/max and the swaps below undo).
+  // The bands reach one pixel into the quad: its outermost pixels may be half covered.
+  const float x0 = std::min(quad[0].position.x, quad[1].position.x) + 1, x1 = std::max(quad[0].position.x, quad[1].position.x) - 1;
+  const float y0 = std::min(quad[0].position.y, quad[3].position.y) + 1, y1 = std::max(quad[0].position.y, quad[3].position.y) - 1;
+  float uL = quad[0].tex_coord.x, uR = quad[1].tex_coord.x, vT = quad[0].tex_coord.y, vB = quad[3].tex_coord.y;
+  if (quad[0].position.x > quad[1].position.x) std::swap(uL, uR);
+  if (quad[0].position.y > quad[3].position.y) std::swap(vT, vB);
+  // Texture coordinates across the band, from the middle of the second texel column (row)
+  // from the edge to the middle of the third: a band repeats the picture's own edge colours.
+  // Not the outermost texel: an SVG raster's last one may be all but transparent (the raster
+  // is rounded up to whole pixels), and a linear filter at a texel's side mixes in its
+  // neighbour. (A span of no width would be refused by the software renderer.)
+  struct Span {
+    float outer, inner;
+  };
+  auto edgeTexel = [](float t, float inward, int size) {
+    const float step = 1.0f / static_cast<float>(size);
+    const float edge = std::round(t * size) / size;
+    const float sign = inward > t ? 1.0f : -1.0f;
+    const float outer = size >= 4 ? 1.5f : 0.5f, inner = size >= 4 ? 2.5f : 0.5f;
+    return Span{std::clamp(edge + sign * outer * step, 0.0f, 1.0f), std::clamp(edge + sign * inner * step, 0.0f, 1.0f)};
+  };
+  const Span eL = edgeTexel(uL, uR, textureWidth), eR = edgeTexel(uR, uL, textureWidth);
+  const Span eT = edgeTexel(vT, vB, textureHeight), eB = edgeTexel(vB, vT, textureHeight);
+  const float W = view.view.x * 2 + view.view.width, H = view.view.y * 2 + view.view.height;
+  const SDL_Color tint = quad[0].color;
+  SDL_Vertex v[32];
+  int idx[48];
+  int n = 0, m = 0;
+  // One rectangle of the bands, pixels [ax, bx] x [ay, by], texture u from ua to ub across
+  // it and v from va to vb down it.
+  auto strip = [&](float ax, float bx, float ay, float by, float ua, float ub, float va, float vb) {
+    if (bx - ax < 1.01f || by - ay < 1.01f) return;  // no band there: just the overlap
+    v[n + 0] = {{ax, ay}, tint, {ua, va}};
+    v[n + 1] = {{bx, ay}, tint, {ub, va}};
+    v[n + 2] = {{bx, by}, tint, {ub, vb}};
+    v[n + 3] = {{ax, by}, tint, {ua, vb}};
+    for (int k : {0, 1, 2, 0, 2, 3}) idx[m++] = n + k;
+    n += 4;
+  };
+  strip(0, x0, y0, y1, eL.outer, eL.inner, vT, vB);   // left: the outer side at the window's edge
+  strip(x1, W, y0, y1, eR.inner, eR.outer, vT, vB);   // right
+  strip(x0, x1, 0, y0, uL, uR, eT.outer, eT.inner);   // top
+  strip(x0, x1, y1, H, uL, uR, eB.inner, eB.outer);   // bottom
+  strip(0, x0, 0, y0, eL.outer, eL.inner, eT.outer, eT.inner);  // the corners
+  strip(x1, W, 0, y0, eR.inner, eR.outer, eT.outer, eT.inner);
+  strip(0, x0, y1, H, eL.outer, eL.inner, eB.inner, eB.outer);
+  strip(x1, W, y1, H, eR.inner, eR.outer, eB.inner, eB.outer);
+  if (n > 0) SDL_RenderGeometry(renderer_, texture, v, n, idx, m);
 }
 
 bool FramePainter::pixelsFor(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view,
@@ -522,13 +616,13 @@ const FramePainter::TextEntry* FramePainter::textTexture(const TextKeyView& view
   return &texts_.front();
 }
 
-bool FramePainter::textKeyFor(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight,
-                              TextKeyView* key, SDL_FPoint* anchorAt, float* stretchX) {
+bool FramePainter::textKeyFor(const TextItem& text, const ViewTransform& view, TextKeyView* key, SDL_FPoint* anchorAt,
+                              float* stretchX) {
   if (text.text.empty() || !(text.color.a > 0)) return false;
   float fontPixels;
   *stretchX = 1;  // world texts stretch with the world
   if (text.screenSpace) {
-    *anchorAt = {text.position.x * outputWidth, (1 - text.position.y) * outputHeight};
+    *anchorAt = {view.view.x + text.position.x * view.view.width, view.view.y + (1 - text.position.y) * view.view.height};
     fontPixels = text.size;
   } else {
     // The line height comes from the font: open it before the first world text is sized.
@@ -547,11 +641,11 @@ bool FramePainter::textKeyFor(const TextItem& text, const ViewTransform& view, i
   return true;
 }
 
-void FramePainter::drawText(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight) {
+void FramePainter::drawText(const TextItem& text, const ViewTransform& view) {
   TextKeyView key{};
   SDL_FPoint anchorAt;
   float stretchX;
-  if (!textKeyFor(text, view, outputWidth, outputHeight, &key, &anchorAt, &stretchX)) return;
+  if (!textKeyFor(text, view, &key, &anchorAt, &stretchX)) return;
   const TextEntry* entry = textTexture(key);
   if (!entry) return;
   const float w = entry->width * stretchX, h = static_cast<float>(entry->height);
@@ -560,11 +654,11 @@ void FramePainter::drawText(const TextItem& text, const ViewTransform& view, int
   SDL_RenderCopyF(renderer_, entry->texture, nullptr, &to);
 }
 
-bool FramePainter::makeTextAhead(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight) {
+bool FramePainter::makeTextAhead(const TextItem& text, const ViewTransform& view) {
   TextKeyView key{};
   SDL_FPoint anchorAt;
   float stretchX;
-  if (!textKeyFor(text, view, outputWidth, outputHeight, &key, &anchorAt, &stretchX)) return false;
+  if (!textKeyFor(text, view, &key, &anchorAt, &stretchX)) return false;
   if (textIndex_.find(key) != textIndex_.end()) return false;
   return textTexture(key) != nullptr;
 }

@@ -2,9 +2,12 @@
 // Paints a frame's DrawList with one SDL_Renderer. The window and the offscreen renderer
 // share it, so a headless screenshot shows what the window shows.
 //
-// Mapping: the camera's view rectangle, centre ± (halfHeight * aspect, halfHeight), is
-// stretched over the whole output whatever the output's shape; world y goes up, pixel y
-// goes down.
+// Mapping: the camera's view rectangle, centre ± (halfHeight * aspect, halfHeight), keeps its
+// shape on an output of any shape: one scale, as large as fits, centred (engine/view_fit.h);
+// world y goes up, pixel y goes down. The bands beside the view show no world: drawing is
+// cut at the view's edges, except for a sprite that spans the whole view (a backdrop, a
+// dimming veil), which is drawn whole and continued to the output's edges by its edge pixels
+// (never stretched), in its turn among the items. Screen texts are placed in the view.
 //
 // Not thread-safe: use it on the thread that owns the renderer (SDL's main thread).
 #include <SDL2/SDL.h>
@@ -21,6 +24,7 @@
 #include <utility>
 
 #include "engine/draw_list.h"
+#include "engine/view_fit.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -44,7 +48,9 @@ bool writeOpaquePng(const std::uint8_t* rgba, int width, int height, int pitch,
 /// The world-to-pixel transform of one frame.
 struct ViewTransform {
   float left = 0, top = 0;       ///< world coordinates of the output's upper left corner
-  float scaleX = 1, scaleY = 1;  ///< pixels per world unit
+  float scaleX = 1, scaleY = 1;  ///< pixels per world unit (the same on both axes)
+  ScreenRect view;               ///< where the camera's view lies in the output, in pixels
+  bool bands = false;            ///< the view leaves bands: the output is not of its shape
   SDL_FPoint toPixels(Vec2 world) const {
     return {(world.x - left) * scaleX, (top - world.y) * scaleY};
   }
@@ -84,10 +90,10 @@ class FramePainter {
   bool hasRaster(const std::string& path, int edge) const;
   /// Whether the bitmap `path` (PNG, JPEG) is loaded.
   bool hasBitmap(const std::string& path) const;
-  /// Makes the texture of `text` as drawing it through `view` into an output of that size
-  /// would, before it is drawn (the text cache keeps it as the frame that draws it would).
-  /// True when a texture was made; false when it was cached already or draws nothing.
-  bool makeTextAhead(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight);
+  /// Makes the texture of `text` as drawing it through `view` would, before it is drawn (the
+  /// text cache keeps it as the frame that draws it would). True when a texture was made;
+  /// false when it was cached already or draws nothing.
+  bool makeTextAhead(const TextItem& text, const ViewTransform& view);
   /// SVG rasterisations the painter has made itself (in the frame that drew them).
   std::uint64_t rastersMade() const { return rastersMade_; }
   /// Frames drawn so far (the first is 1).
@@ -165,12 +171,18 @@ class FramePainter {
     int width = 0, height = 0;
   };
 
-  void drawSprite(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view);
-  void drawText(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight);
+  /// `intoBands`: the sprite spans the view; it is continued to the output's edges.
+  void drawSprite(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view,
+                  bool intoBands = false);
+  /// Draws the bands' part of a sprite spanning the view: its edge texels repeated out to the
+  /// output's edges (`quad` as drawn).
+  void continueIntoBands(SDL_Texture* texture, int textureWidth, int textureHeight, const SDL_Vertex (&quad)[4],
+                         const ViewTransform& view);
+  void drawText(const TextItem& text, const ViewTransform& view);
   /// The cache key, anchor point and horizontal stretch `text` is drawn with; false when it
   /// draws nothing.
-  bool textKeyFor(const TextItem& text, const ViewTransform& view, int outputWidth, int outputHeight,
-                  TextKeyView* key, SDL_FPoint* anchorAt, float* stretchX);
+  bool textKeyFor(const TextItem& text, const ViewTransform& view, TextKeyView* key, SDL_FPoint* anchorAt,
+                  float* stretchX);
   bool pixelsFor(const SpriteItem& sprite, const ImageLookup& images, const ViewTransform& view,
                  ImagePixels* out);
   bool bitmap(const std::string& path, ImagePixels* out);

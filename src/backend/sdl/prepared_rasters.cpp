@@ -6,6 +6,7 @@
 #include <set>
 
 #include "backend/sdl/release_pages.h"
+#include "backend/sdl/svg_bands.h"
 #include "backend/sdl/svg_raster.h"
 #include "engine/workers.h"
 
@@ -36,6 +37,17 @@ Uint32 textureFormatFor(const std::vector<std::uint32_t>& formats, const SDL_Pix
   for (std::uint32_t f : formats)
     if (!SDL_ISPIXELFORMAT_FOURCC(f) && (SDL_ISPIXELFORMAT_ALPHA(f) != 0) == needAlpha) return f;
   return formats.front();
+}
+
+/// `pixels` converted as SDL_CreateTextureFromSurface would convert it in the frame (null
+/// stays null), so a prepared texture holds what the painter's own would.
+SDL_Surface* inTextureFormat(SDL_Surface* pixels, const std::vector<std::uint32_t>& formats) {
+  if (!pixels) return nullptr;
+  const Uint32 format = textureFormatFor(formats, *pixels->format, SDL_HasColorKey(pixels) == SDL_TRUE);
+  if (format == pixels->format->format) return pixels;
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(pixels, format, 0);
+  SDL_FreeSurface(pixels);
+  return converted;
 }
 
 }  // namespace
@@ -79,6 +91,7 @@ void PreparedRasters::release(Item& item) {
   item.pixels = nullptr;
   item.texture = nullptr;
   item.rowsUploaded = 0;
+  item.bands.reset();
 }
 
 std::size_t PreparedRasters::held(const Item& item) const {
@@ -182,17 +195,13 @@ void PreparedRasters::startJobs() {
     std::string file = contentDir_.empty() ? key.first
                        : contentDir_.back() == '/' ? contentDir_ + key.first
                                                    : contentDir_ + "/" + key.first;
+    if (framePixels_ > 0 && key.second > 0) {
+      item.bands = std::make_shared<SvgBands>(file, key.second);  // read now, made in rasteriseBands()
+      continue;
+    }
     pool_->run([mailbox = mailbox_, key, serial = item.serial, file = std::move(file), formats = textureFormats_] {
-      SDL_Surface* pixels = key.second > 0 ? rasteriseSvgFile(file, key.second) : loadBitmapFile(file);
-      if (pixels) {
-        // Converted here as SDL_CreateTextureFromSurface would convert it in the frame.
-        const Uint32 format = textureFormatFor(formats, *pixels->format, SDL_HasColorKey(pixels) == SDL_TRUE);
-        if (format != pixels->format->format) {
-          SDL_Surface* converted = SDL_ConvertSurfaceFormat(pixels, format, 0);
-          SDL_FreeSurface(pixels);
-          pixels = converted;
-        }
-      }
+      SDL_Surface* pixels =
+          inTextureFormat(key.second > 0 ? rasteriseSvgFile(file, key.second) : loadBitmapFile(file), formats);
       std::lock_guard lock(mailbox->mutex);
       mailbox->results.push_back({key, serial, pixels});
     });
@@ -241,10 +250,32 @@ void PreparedRasters::upload(std::size_t budget) {
   }
 }
 
+void PreparedRasters::rasteriseBands() {
+  std::size_t made = 0;
+  for (const Key& key : order_) {
+    if (made >= framePixels_) break;
+    Item& item = items_.at(key);
+    if (item.state != State::Running || !item.bands) continue;
+    SvgBands& bands = *item.bands;
+    const int before = bands.ok() ? bands.width() : 0;
+    if (bands.ok() && !bands.advance(framePixels_ - made)) {
+      made = framePixels_;  // the budget is spent (advance makes at least one band)
+      continue;
+    }
+    made += std::size_t(before) * std::size_t(kSvgBandRows);
+    --running_;
+    SDL_Surface* pixels = inTextureFormat(bands.take(), textureFormats_);
+    item.bands.reset();
+    item.pixels = pixels;
+    item.state = pixels ? State::Ready : State::Failed;
+  }
+}
+
 void PreparedRasters::advance(std::size_t uploadBytes) {
   if (!pool_) return;
   collect();
   startJobs();
+  if (framePixels_ > 0) rasteriseBands();
   if (uploadBytes > 0) upload(uploadBytes);
   recount();
 }

@@ -28,6 +28,8 @@ class Workers;
 
 namespace engine::sdl {
 
+class SvgBands;
+
 class PreparedRasters {
  public:
   /// One raster wanted: the painter will draw `path` at raster edge `edge` (svgEdgeFor); edge
@@ -61,6 +63,12 @@ class PreparedRasters {
   /// Once a frame, on the frame thread: takes in the finished pixels, starts the next jobs
   /// and makes textures of them, at most `uploadBytes` of pixels.
   void advance(std::size_t uploadBytes);
+
+  /// Where there is no thread to rasterise on (a page): SVGs are rasterised on the frame
+  /// thread in advance(), a band of rows at a time (svg_bands.h), about `pixels` pixels a
+  /// frame, most needed first, so no frame pays for a whole picture. 0 (the default): each on
+  /// the pool, whole.
+  void rasteriseInFrames(std::size_t pixels) { framePixels_ = pixels; }
 
   /// On the painter's cache miss: the texture of exactly (path, edge) when its pixels are
   /// ready (the rest of its texture is made now if need be). False otherwise: it is dropped,
@@ -99,11 +107,14 @@ class PreparedRasters {
     SDL_Surface* pixels = nullptr;     ///< Ready: the raster (rows made into the texture given back, freed once it is whole)
     SDL_Texture* texture = nullptr;    ///< being made or made
     int rowsUploaded = 0;
+    std::shared_ptr<SvgBands> bands;   ///< Running in frames: the raster being made
   };
   using Key = std::pair<std::string, int>;
 
   void collect();
   void startJobs();
+  /// In frames: the next bands of the rasters under way, within framePixels_.
+  void rasteriseBands();
   void upload(std::size_t budget);
   /// Makes rows of the item's texture, at most `budget` bytes (all of it when 0); false when
   /// the texture cannot be made (the item fails).
@@ -123,6 +134,7 @@ class PreparedRasters {
   std::size_t running_ = 0;
   std::size_t bytes_ = 0;
   std::size_t handedOver_ = 0, missed_ = 0;
+  std::size_t framePixels_ = 0;
 };
 
 }  // namespace engine::sdl

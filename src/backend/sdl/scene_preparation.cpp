@@ -60,6 +60,8 @@ void ScenePreparation::afterFrame(int outputWidth, int outputHeight) {
   if (!pool_) return;
   noticeScene();
   collectBuilds();
+  builtThisFrame_ = false;
+  if (oneBuildAFrame_ && framesInScene_ > 1) askForBuilds();
   if (framesInScene_ == 1) {
     // The frame after the load: its first-frame moments have run (a start screen has chosen
     // what it shows), so the world tells what the scene holds and where it leads.
@@ -77,10 +79,10 @@ void ScenePreparation::afterFrame(int outputWidth, int outputHeight) {
   lastHeight_ = outputHeight;
   if (dirty_ && framesInScene_ >= 1) composeWants(outputWidth, outputHeight);
   rasters_.advance(kUploadBytesPerFrame);
-  makeTexts(outputWidth, outputHeight);
+  makeTexts();
 }
 
-void ScenePreparation::makeTexts(int outputWidth, int outputHeight) {
+void ScenePreparation::makeTexts() {
   // Texts are made on this thread (the font is the painter's): a few a frame, within a
   // small time budget, and at least one when any is left.
   const auto until = std::chrono::steady_clock::now() + kTextTimePerFrame;
@@ -88,7 +90,7 @@ void ScenePreparation::makeTexts(int outputWidth, int outputHeight) {
   while (textCursor_ < texts_.size()) {
     if (madeOne && std::chrono::steady_clock::now() >= until) break;
     const PendingText& t = texts_[textCursor_++];
-    madeOne = painter_.makeTextAhead(t.item, t.view, outputWidth, outputHeight) || madeOne;
+    madeOne = painter_.makeTextAhead(t.item, t.view) || madeOne;
   }
 }
 
@@ -117,6 +119,8 @@ void ScenePreparation::readRunningScene() {
 void ScenePreparation::askForBuilds() {
   for (const std::string& scene : next_) {
     if (plans_.count(scene) || asked_.count(scene)) continue;
+    if (oneBuildAFrame_ && builtThisFrame_) return;  // the rest in the next frames
+    builtThisFrame_ = true;
     asked_[scene] = true;
     ++builds_;
     // The scene is built in a world of its own: building takes object ids, which in the

@@ -77,6 +77,14 @@ class ScenePreparation {
   /// Once a frame, after drawing it into an output of that size.
   void afterFrame(int outputWidth, int outputHeight);
 
+  /// Where the pool runs each job at once on the frame thread (a page): one next scene is
+  /// built a frame, and SVGs are rasterised a band at a time, about `rasterPixels` pixels a
+  /// frame (PreparedRasters::rasteriseInFrames), so preparing never makes a long frame.
+  void inFrames(std::size_t rasterPixels) {
+    oneBuildAFrame_ = true;
+    rasters_.rasteriseInFrames(rasterPixels);
+  }
+
   /// Content pictures that may be drawn over any scene (the ad overlay's). Their bitmaps are
   /// prepared after everything else; SVGs among them are left to the painter (their size
   /// depends on where they are drawn).
@@ -101,7 +109,7 @@ class ScenePreparation {
   void collectBuilds();
   void askForBuilds();
   void composeWants(int outputWidth, int outputHeight);
-  void makeTexts(int outputWidth, int outputHeight);
+  void makeTexts();
 
   World& world_;
   FramePainter& painter_;
@@ -124,6 +132,8 @@ class ScenePreparation {
   std::map<std::string, ScenePictures> plans_;  ///< scenes built detached, by name
   std::map<std::string, bool> asked_;           ///< builds asked for (true) or failed (false)
   std::size_t builds_ = 0;
+  bool oneBuildAFrame_ = false;
+  bool builtThisFrame_ = false;
   struct PendingText {
     TextItem item;
     ViewTransform view;

@@ -47,4 +47,8 @@ void ld_page_ended(const char* why);
 void ld_page_frame_drawn(double frame);
 /// A scene has loaded (the scene trail the tests read).
 void ld_page_scene(const char* name);
+
+// ---- The content (downloaded in packages: page/boot.js) ----
+/// 1 when every package the scene `name` needs is in the file system (or no package lists it).
+int ld_content_scene_arrived(const char* name);
 }

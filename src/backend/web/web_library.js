@@ -177,18 +177,27 @@ mergeInto(LibraryManager.library, {
   },
 
   // ---- Stored settings ----
-  // One database, one object store, one key: the settings text, replaced whole by one put in
-  // one transaction (IndexedDB commits a transaction whole or not at all, so a tab closed
-  // mid-write keeps the old text). Read once before the program starts (the program waits
-  // for it), so reading is synchronous for the game.
+  // One database, one object store, one key: the settings text, read once before the program
+  // starts (the program waits for it), so reading is synchronous for the game. Every tab of
+  // the page keeps its own copy in memory, so a tab writes only what it changed: each write
+  // reads the text kept now, applies this tab's changes since its last write (the keys its
+  // new text sets, changes or drops against the text it last read or wrote) and puts the
+  // result, in one readwrite transaction. IndexedDB runs such transactions one at a time
+  // across tabs and commits each whole or not at all (a tab closed mid-write keeps the old
+  // text), so a mute in one tab is never undone by the terms accepted in another.
   $ldSettings: {
     database: "laundry-day",
     store: "settings",
     key: "settings.json",
+    format: 1,
+    // The deepest nesting a kept text may have before JSON.parse, whose recursion a deep
+    // text would overflow (as the program's reader, engine/bounded_json.h).
+    depthBound: 128,
     db: null,
     state: 0,  // 0 nothing kept, 1 read, 2 unreadable
     text: "",
     why: "",
+    known: null,  // the text this tab read or last wrote: its changes are counted from it
     open: function () {
       return new Promise((resolve, reject) => {
         if (typeof indexedDB === "undefined") {
@@ -221,6 +230,7 @@ mergeInto(LibraryManager.library, {
           } else if (typeof value === "string") {
             ldSettings.state = 1;
             ldSettings.text = value;
+            ldSettings.known = value;
           } else {
             ldSettings.state = 2;
             ldSettings.why = "the kept settings are not a text";
@@ -232,19 +242,89 @@ mergeInto(LibraryManager.library, {
         })
         .finally(() => removeRunDependency("ld-settings"));
     },
-    put: function (key, value) {
+    // Whether no array or object in `text` lies deeper than the bound (strings skipped).
+    shallow: function (text) {
+      let depth = 0;
+      for (let i = 0; i < text.length; ++i) {
+        const c = text.charCodeAt(i);
+        if (c === 0x22) {
+          for (++i; i < text.length && text.charCodeAt(i) !== 0x22; ++i) if (text.charCodeAt(i) === 0x5c) ++i;
+        } else if (c === 0x5b || c === 0x7b) {
+          if (++depth > ldSettings.depthBound) return false;
+        } else if ((c === 0x5d || c === 0x7d) && depth > 0) {
+          --depth;
+        }
+      }
+      return true;
+    },
+    // The entries of a settings text ({ ints, texts } as Maps), or null when it is not one.
+    entries: function (text) {
+      if (typeof text !== "string" || !ldSettings.shallow(text)) return null;
+      let doc;
+      try {
+        doc = JSON.parse(text);
+      } catch (e) {
+        return null;
+      }
+      const isMap = (v) => v !== null && typeof v === "object" && !Array.isArray(v);
+      if (!isMap(doc) || doc.format !== ldSettings.format || !isMap(doc.ints) || !isMap(doc.texts)) return null;
+      return { ints: new Map(Object.entries(doc.ints)), texts: new Map(Object.entries(doc.texts)) };
+    },
+    // `mine` (this tab's whole new text) with what it changed since `known` applied to `kept`
+    // (the text kept now); `mine` itself where `kept` is not a settings text.
+    merged: function (kept, known, mine) {
+      const now = ldSettings.entries(kept);
+      const after = ldSettings.entries(mine);
+      if (!now || !after) return mine;
+      const before = ldSettings.entries(known) || { ints: new Map(), texts: new Map() };
+      // (No destructuring in loops or parameters: emcc's minifier of this release drops it.)
+      for (const part of ["ints", "texts"]) {
+        const other = part === "ints" ? "texts" : "ints";
+        after[part].forEach((value, key) => {
+          if (before[part].has(key) && before[part].get(key) === value) return;
+          now[part].set(key, value);
+          now[other].delete(key);
+        });
+        before[part].forEach((value, key) => {
+          if (!after.ints.has(key) && !after.texts.has(key)) now[part].delete(key);
+        });
+      }
+      const sorted = (map) => {
+        const out = {};
+        Array.from(map.keys())
+          .sort()
+          .forEach((key) => Object.defineProperty(out, key, { value: map.get(key), enumerable: true }));
+        return out;
+      };
+      return JSON.stringify({ format: ldSettings.format, ints: sorted(now.ints), texts: sorted(now.texts) }, null, 2) + "\n";
+    },
+    // Runs `fill(objectStore)` in one readwrite transaction; "" once it is under way, else why
+    // not. A failure later (storage full) leaves a line on the console.
+    transact: function (what, fill) {
       if (!ldSettings.db) return "IndexedDB is not open" + (ldSettings.why ? ` (${ldSettings.why})` : "");
       try {
         const transaction = ldSettings.db.transaction(ldSettings.store, "readwrite", { durability: "strict" });
-        transaction.objectStore(ldSettings.store).put(value, key);
+        fill(transaction.objectStore(ldSettings.store));
         const failed = () =>
-          err(`engine: settings: cannot keep ${key} in IndexedDB: ${(transaction.error && transaction.error.message) || "aborted"}`);
+          err(`engine: settings: cannot keep ${what} in IndexedDB: ${(transaction.error && transaction.error.message) || "aborted"}`);
         transaction.onabort = failed;
         transaction.onerror = (event) => event.preventDefault();
       } catch (error) {
         return String((error && error.message) || error);
       }
       return "";
+    },
+    write: function (text) {
+      const known = ldSettings.known;
+      const failure = ldSettings.transact(ldSettings.key, (objects) => {
+        const kept = objects.get(ldSettings.key);
+        kept.onsuccess = () => objects.put(ldSettings.merged(kept.result, known, text), ldSettings.key);
+      });
+      if (!failure) ldSettings.known = text;
+      return failure;
+    },
+    put: function (key, value) {
+      return ldSettings.transact(key, (objects) => objects.put(value, key));
     },
   },
 
@@ -262,7 +342,7 @@ mergeInto(LibraryManager.library, {
 
   ld_settings_replace__deps: ["$ldSettings"],
   ld_settings_replace: function (text, why, whyCap) {
-    const failure = ldSettings.put(ldSettings.key, UTF8ToString(text));
+    const failure = ldSettings.write(UTF8ToString(text));
     stringToUTF8(failure, why, whyCap);
     return failure ? 0 : 1;
   },
@@ -308,5 +388,11 @@ mergeInto(LibraryManager.library, {
 
   ld_page_scene: function (name) {
     if (Module.onSceneLoaded) Module.onSceneLoaded(UTF8ToString(name));
+  },
+
+  // ---- The content ----
+  ld_content_scene_arrived: function (name) {
+    const arrived = globalThis.ldContentSceneArrived;
+    return !arrived || arrived(UTF8ToString(name)) ? 1 : 0;
   },
 });

@@ -1,12 +1,12 @@
 // Laundry Day's page: the program's settings (Module), the deployment settings of the server
 // the page came from, sound that starts with the first touch and pauses while the page is
 // hidden, no page gestures while playing, and what the page reports (globalThis.gameReport):
-// the scenes as they load, the frames drawn, the time to the first one, and how the run
-// ended.
+// the scenes as they load (and when, in ms from navigation), the frames drawn, the time to
+// the first one, and how the run ended.
 "use strict";
 (function () {
   const canvas = document.getElementById("canvas");
-  const report = (globalThis.gameReport = { scenes: [], frames: 0, firstFrameMs: null, ended: null });
+  const report = (globalThis.gameReport = { scenes: [], sceneMs: [], frames: 0, firstFrameMs: null, ended: null });
 
   // Browsers allow sound only after a gesture: the first touch, click or key starts it.
   let soundAllowed = false;
@@ -35,8 +35,52 @@
   window.addEventListener("orientationchange", () => window.dispatchEvent(new Event("resize")));
   canvas.addEventListener("pointerdown", () => canvas.focus({ preventScroll: true }));
 
+  keepBackButton();
+  askWholeScreenOnFirstTouch();
+
   const ended = document.getElementById("ended");
   document.getElementById("again").addEventListener("click", () => location.reload());
+
+  // The system back button goes back in the page's history. While the game runs the page
+  // keeps an entry of its own on top; going back from it is the game's back key (popups
+  // first, then the quit dialog) and the entry is put back at once, so the page stays.
+  // Leaving is the quit dialog's "yes"; once the run has ended, back leaves as usual.
+  function keepBackButton() {
+    const onTop = () => history.state !== null && typeof history.state === "object" && history.state.laundryDay === true;
+    const guard = () => {
+      if (!onTop()) history.pushState({ laundryDay: true }, "");
+    };
+    guard();
+    window.addEventListener("popstate", () => {
+      if (report.ended !== null) return;
+      guard();
+      if (running && Module._ld_web_back) Module._ld_web_back();
+    });
+  }
+
+  // In a browser tab, the first touch asks for the whole screen and a landscape lock
+  // (browsers allow both only from a gesture, and some not at all); a mouse leaves the tab as
+  // it is. A refusal changes nothing: the game plays in the tab. An installed page starts
+  // fullscreen.
+  function askWholeScreenOnFirstTouch() {
+    const inTab = !globalThis.matchMedia || matchMedia("(display-mode: browser)").matches;
+    if (!inTab) return;
+    const ask = () => {
+      window.removeEventListener("touchend", ask, { capture: true });
+      const root = document.documentElement;
+      if (document.fullscreenElement || typeof root.requestFullscreen !== "function") return;
+      let asked;
+      try {
+        asked = root.requestFullscreen({ navigationUI: "hide" });
+      } catch (error) {
+        return;
+      }
+      Promise.resolve(asked)
+        .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock("landscape"))
+        .catch(() => {});
+    };
+    window.addEventListener("touchend", ask, { capture: true, passive: true });
+  }
 
   // The deployment settings the server gives this page (its own address in every link and
   // document), read before the program starts. Without them the content's settings hold.
@@ -89,10 +133,14 @@
         console.log(`game: first-frame ${JSON.stringify({ firstFrameMs: report.firstFrameMs })}`);
       }
     },
-    onSceneLoaded: (name) => report.scenes.push(name),
+    onSceneLoaded: (name) => {
+      report.scenes.push(name);
+      report.sceneMs.push(performance.now());
+    },
     onRunEnded: (why) => {
       report.ended = why;
       if (why === "measured") return;
+      if (history.state && history.state.laundryDay === true) history.back();
       document.getElementById("ended-text").textContent =
         why.startsWith("failed") ? "Something went wrong." : "See you next laundry day!";
       ended.hidden = false;

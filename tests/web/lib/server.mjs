@@ -6,13 +6,13 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
-/// Starts `serverBinary --root root --port 0` (and `extraArgs`, e.g. a --mount) and resolves
-/// once it listens, with its base address ("http://127.0.0.1:PORT"). Rejects when it exits
-/// first or takes over 10 s.
-export async function serveFolder(serverBinary, root, extraArgs = []) {
+/// Starts `serverBinary --root root --port PORT` (0, the default, picks a free one; and
+/// `extraArgs`, e.g. a --mount) and resolves once it listens, with its base address
+/// ("http://127.0.0.1:PORT"). Rejects when it exits first or takes over 10 s.
+export async function serveFolder(serverBinary, root, extraArgs = [], port = 0) {
   const scratch = mkdtempSync(join(tmpdir(), "ld-web-"));
   const portFile = join(scratch, "port");
-  const child = spawn(serverBinary, ["--root", root, "--port", "0", "--port-file", portFile, ...extraArgs], {
+  const child = spawn(serverBinary, ["--root", root, "--port", String(port), "--port-file", portFile, ...extraArgs], {
     stdio: ["ignore", "ignore", "pipe"],
   });
   let stderr = "";
@@ -28,9 +28,10 @@ export async function serveFolder(serverBinary, root, extraArgs = []) {
     }
     await sleep(20);
   }
-  const port = Number(readFileSync(portFile, "utf8").trim());
+  const listening = Number(readFileSync(portFile, "utf8").trim());
   return {
-    base: `http://127.0.0.1:${port}`,
+    base: `http://127.0.0.1:${listening}`,
+    port: listening,
     async stop() {
       if (!exited) child.kill("SIGTERM");
       await exit;

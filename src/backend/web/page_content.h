@@ -1,0 +1,14 @@
+#pragma once
+// The page's answer to "has this scene's content arrived" (engine/content_wait.h): the page
+// downloads the content in packages (page/boot.js) and knows which packages each scene needs.
+#include "backend/web/page_calls.h"
+#include "engine/content_wait.h"
+
+namespace engine::web {
+
+class PageContent : public ContentArrival {
+ public:
+  bool sceneArrived(const std::string& scene) const override { return ld_content_scene_arrived(scene.c_str()) != 0; }
+};
+
+}  // namespace engine::web
