@@ -43,6 +43,11 @@ class WindowFrames {
   /// the next scenes' pictures there).
   void setAfterDraw(std::function<void()> afterDraw) { afterDraw_ = std::move(afterDraw); }
 
+  /// Input from outside the window (a page's history back, its system back button), taken
+  /// with the window's own in the next frame and by the same rules (none while upright, the
+  /// interstitial's while it covers the view).
+  void takeInput(const engine::InputEvent& e) { inbox_.push_back(e); }
+
   /// The page is hidden (or shown again): the sound pauses at once, as while minimised.
   void setHidden(bool hidden);
 

@@ -99,7 +99,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_visibility_changed(int hidden) {
 /// The system back button (the page's history went back): the game's back key, handled in
 /// the next frame as Escape is (popups first, then the quit dialog).
 extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_back() {
-  if (thePage && thePage->rt) thePage->rt->world->queueInput({engine::InputEvent::Kind::BackKey, 0, 0});
+  if (thePage && thePage->frames) thePage->frames->takeInput({engine::InputEvent::Kind::BackKey, 0, 0});
 }
 
 /// For the page's tests and a developer's console (gameDebug in page.js): the world as the

@@ -2,7 +2,8 @@
 // (1280x800 at 2), each a first start in a fresh profile: the bot plays its replays but hands
 // every step of every gesture out (?finger=1), and this test makes each one with real touch
 // events through the DevTools protocol, at the page point of the page's own mapping
-// (gameDebug.toPage); the back key is a real key press. The game sees nothing but a finger:
+// (gameDebug.toPage); the back key is the phone's back button (history back). The game sees
+// nothing but a finger:
 // the scenes are the desktop bot's, every step's event arrives where it was sent, and the day
 // reaches End and goes back Home. On the way, a second finger rests on another load through
 // the first drag of Washing without disturbing it, and a three-finger palm on Home (its
@@ -17,7 +18,7 @@ import { join } from "node:path";
 import test from "node:test";
 
 import { launch, watch } from "./lib/chromium.mjs";
-import { Fingers, backKey } from "./lib/fingers.mjs";
+import { Fingers, backButton } from "./lib/fingers.mjs";
 import { component, desktopTrail, dump, object, problems, required, serveGame } from "./lib/game_page.mjs";
 
 const out = process.env.LD_WEB_OUT || join(required("LD_GAME_SITE"), "..", "results");
@@ -142,7 +143,7 @@ async function playByTouch(page, cdp, checks) {
     if (kind === "down") sent = fingers.press(MAIN, next.at);
     else if (kind === "move") sent = fingers.move(MAIN, next.at);
     else if (kind === "up") sent = fingers.lift(MAIN);
-    else sent = backKey(cdp);
+    else sent = backButton(page);
     inFlight.push(sent);
     if (inFlight.length >= 100) await settle();
   }

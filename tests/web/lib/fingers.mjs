@@ -45,9 +45,5 @@ export class Fingers {
   }
 }
 
-/// A press and release of the back key (Escape, which the game takes as the back key).
-export async function backKey(cdp) {
-  const key = { key: "Escape", code: "Escape", windowsVirtualKeyCode: 27, nativeVirtualKeyCode: 27 };
-  await cdp.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...key });
-  await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
-}
+/// A phone's system back button: a step back in the page's history.
+export const backButton = (page) => page.evaluate(() => history.back());
