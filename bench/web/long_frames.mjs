@@ -12,7 +12,9 @@
 // Environment: LD_NODE_MODULES, LD_PROMO_SERVER, LD_GAME_SITE, LD_SOURCE_DIR, LD_CHROMIUM;
 // LD_LONG_RUNS (loads, default 1), LD_LONG_UNTIL (the scene the bot stops at, default the
 // whole day), LD_LONG_CPU (the slowdown, default 4), LD_LONG_VIEWPORT (WxH@ratio, default
-// 915x412@2.625).
+// 915x412@2.625), LD_LONG_START (first, or repeat: a returning player's start, the terms
+// accepted in a load before it). Each frame over the limit is printed with the game's own
+// account of where its time went (globalThis.ldFrameWork, src/web/main.cpp).
 //
 // Also a module: measureLongFrames(browser, gameAddress, options) gives the same figures for
 // a caller's own browser and server.
@@ -30,6 +32,7 @@ export const phoneProfile = {
 /// time each scene loaded (gameReport.scenes is filled by page.js as scenes load).
 function recordFrames() {
   const seen = (globalThis.longFramesSeen = { frames: [], scenes: [] });
+  globalThis.ldFrameWork = [];  // the game's own account of each frame (src/web/main.cpp)
   new PerformanceObserver((list) => {
     for (const e of list.getEntries()) seen.frames.push({ start: e.startTime, duration: e.duration });
   }).observe({ type: "long-animation-frame", buffered: true });
@@ -68,6 +71,36 @@ function byScene(seen, firstFrameMs) {
   return order.map((name) => ({ scene: name, longFramesMs: (scenes.get(name) || []).sort((a, b) => b - a) }));
 }
 
+/// The long frames over `limitMs` after the first game frame, each with the game's own account
+/// of the frames that ended inside it (usually one): where the time went.
+function overLimit(seen, work, firstFrameMs, limitMs) {
+  const over = [];
+  for (const f of seen.frames) {
+    if (f.duration <= limitMs || (firstFrameMs !== null && f.start <= firstFrameMs)) continue;
+    const inside = work.filter((w) => w.at >= f.start && w.at <= f.start + f.duration + 1);
+    const sum = (key) => inside.reduce((total, w) => total + w[key], 0);
+    over.push({
+      durationMs: Math.round(f.duration),
+      scene: inside.length ? inside[inside.length - 1].scene : "",
+      frames: inside.map((w) => w.frame),
+      steps: sum("steps"),
+      gameMs: Math.round(sum("ms")),
+      preparationMs: Math.round(sum("preparationMs")),
+      rasterMs: Math.round(sum("rasterMs")),
+      rasterPixels: sum("rasterPixels"),
+      textMs: Math.round(sum("textMs")),
+      texts: sum("texts"),
+      stepsMs: Math.round(sum("stepsMs")),
+      soundMs: Math.round(sum("soundMs")),
+      jobsMs: Math.round(sum("jobsMs")),
+      standInsGivenUp: sum("standInsGivenUp"),
+      preparing: Object.fromEntries(["read", "build", "compose", "jobs", "bands", "upload", "texts"].map(
+        (k) => [k, Math.round(inside.reduce((total, w) => total + w.preparing[k], 0))])),
+    });
+  }
+  return over;
+}
+
 /// Loads `gameAddress` (the page's folder, "http://host/game/") in a fresh profile with the
 /// phone's profile and lets the bot play; resolves with each run's long frames by scene.
 export async function measureLongFrames(browser, gameAddress, options = {}) {
@@ -82,6 +115,13 @@ export async function measureLongFrames(browser, gameAddress, options = {}) {
       const page = await context.newPage();
       await page.setViewport(viewport);
       const cdp = await page.createCDPSession();
+      if (options.repeatStart) {
+        // A first start up to the intro (the terms accepted and stored), unthrottled and not
+        // measured; the measured load is the next one, as a returning player's.
+        await page.goto(`${gameAddress}?autoplay=1&seed=${run + 1}&until=Intro`, { waitUntil: "load" });
+        await page.waitForFunction(() => globalThis.gameReport && globalThis.gameReport.ended, { timeout: 600_000, polling: 200 });
+        await new Promise((resolve) => setTimeout(resolve, 1000));  // the settings' write
+      }
       await cdp.send("Emulation.setCPUThrottlingRate", { rate: cpu });
       await page.evaluateOnNewDocument(recordFrames);
       const address = `${gameAddress}?autoplay=1&seed=${run + 1}${until ? `&until=${until}` : ""}`;
@@ -90,13 +130,15 @@ export async function measureLongFrames(browser, gameAddress, options = {}) {
         timeout: options.timeoutMs ?? 1_800_000,
         polling: 500,
       });
-      const { seen, report, canvas } = await page.evaluate(() => ({
+      const { seen, work, report, canvas } = await page.evaluate(() => ({
         seen: globalThis.longFramesSeen,
+        work: globalThis.ldFrameWork,
         report: globalThis.gameReport,
         canvas: [document.getElementById("canvas").width, document.getElementById("canvas").height],
       }));
-      results.push({ run: run + 1, canvas, ended: report.ended, firstFrameMs: report.firstFrameMs,
-                     scenes: byScene(seen, report.firstFrameMs) });
+      results.push({ run: run + 1, start: options.repeatStart ? "repeat" : "first", canvas, ended: report.ended, firstFrameMs: report.firstFrameMs,
+                     scenes: byScene(seen, report.firstFrameMs),
+                     overLimit: overLimit(seen, work, report.firstFrameMs, options.limitMs ?? 100) });
     } finally {
       await context.close();
     }
@@ -120,8 +162,20 @@ export function printLongFrames(results, limitMs = 100) {
     console.log(`| ${name} | ${cells.join(" | ")} |`);
   }
   const worst = Math.max(0, ...results.flatMap((r) => r.scenes.flatMap((s) => s.longFramesMs)));
+  for (const r of results) {
+    if (!r.overLimit?.length) continue;
+    console.log(`\nrun ${r.run}: frames over ${limitMs} ms, with the game's own account of them (ms)`);
+    console.log("| scene | frame | long frame | game's work | steps (ms) | sound opened | workers' jobs | preparing (read, build, compose, jobs, bands, upload, texts) | painter's rasters (pixels; made after a stand-in) | painter's texts |");
+    console.log("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |");
+    for (const o of r.overLimit) {
+      const p = o.preparing;
+      console.log(`| ${o.scene} | ${o.frames.join(", ")} | ${o.durationMs} | ${o.gameMs} | ${o.steps} (${o.stepsMs}) | ${o.soundMs} | ${o.jobsMs} | ` +
+                  `${o.preparationMs} (${p.read}, ${p.build}, ${p.compose}, ${p.jobs}, ${p.bands}, ${p.upload}, ${p.texts}) | ` +
+                  `${o.rasterMs} (${o.rasterPixels}; ${o.standInsGivenUp}) | ${o.textMs} (${o.texts}) |`);
+    }
+  }
   for (const r of results)
-    console.log(`run ${r.run}: canvas ${r.canvas.join("x")}, first frame at ${Math.round(r.firstFrameMs)} ms, ended: ${r.ended}`);
+    console.log(`run ${r.run} (${r.start ?? "first"} start): canvas ${r.canvas.join("x")}, first frame at ${Math.round(r.firstFrameMs)} ms, ended: ${r.ended}`);
   console.log(`slowest frame after the first game frame: ${worst} ms (${worst > limitMs ? "over" : "within"} ${limitMs} ms)`);
   return worst;
 }
@@ -135,7 +189,8 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
     return value;
   };
   const site = env("LD_GAME_SITE");
-  const options = { runs: Number(env("LD_LONG_RUNS", 1)), until: env("LD_LONG_UNTIL", ""), cpuSlowdown: Number(env("LD_LONG_CPU", 4)) };
+  const options = { runs: Number(env("LD_LONG_RUNS", 1)), until: env("LD_LONG_UNTIL", ""), cpuSlowdown: Number(env("LD_LONG_CPU", 4)),
+                    repeatStart: env("LD_LONG_START", "first") === "repeat" };
   const shape = /^(\d+)x(\d+)@([\d.]+)$/.exec(env("LD_LONG_VIEWPORT", "915x412@2.625"));
   if (!shape) throw new Error("LD_LONG_VIEWPORT is WxH@ratio, e.g. 915x412@2.625");
   options.viewport = { ...phoneProfile.viewport, width: Number(shape[1]), height: Number(shape[2]), deviceScaleFactor: Number(shape[3]) };

@@ -1,5 +1,7 @@
 #include "app/runtime.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -73,6 +75,17 @@ Runtime::~Runtime() {
 
 void Runtime::start() {
   const std::string first = content->firstScene();
+  // A scene whose content is still on its way (a page's later package) is one the page's
+  // packages list: only a scene that should be here already can be missing.
+  if (!options.scene.empty() && world->contentWait().arrived(options.scene)) {
+    const std::vector<std::string> names = content->sceneNames();
+    if (std::find(names.begin(), names.end(), options.scene) == names.end()) {
+      std::string list;
+      for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+      throw std::runtime_error(content->sceneFile(options.scene) + ": no scene \"" + options.scene +
+                               "\"; the scenes are: " + list);
+    }
+  }
   if (!options.scene.empty() && options.scene != first) {
     // Not announced (no trail line, no bot replay): no frame of it runs.
     auto announce = std::exchange(world->onSceneLoaded, nullptr);

@@ -1,6 +1,7 @@
 #include "app/window_frames.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "app/ad_overlay.h"
 #include "app/turn_picture.h"
@@ -32,14 +33,13 @@ void WindowFrames::updateSoundPause() {
 
 void WindowFrames::followShape() {
   const bool upright = window_.height() > window_.width();
-  if (upright && !upright_) {
-    upright_ = rt_.world->gameStop();
-    uprightFrames_ = 0;
-    rt_.world->stopGame();
-  } else if (!upright && upright_) {
-    rt_.world->restoreGameStop(*upright_);
-    upright_.reset();
-  }
+  if (upright == upright_) return;
+  upright_ = upright;
+  uprightFrames_ = 0;
+  if (upright)
+    rt_.world->holdGameStop(kUprightHolder);
+  else
+    rt_.world->releaseGameStop(kUprightHolder);
 }
 
 WindowFrames::Step WindowFrames::step() {
@@ -63,14 +63,18 @@ WindowFrames::Step WindowFrames::step() {
   rt_.world->setScreenSize(window_.width(), window_.height());
   followShape();
   const engine::ScreenRect view = rt_.world->view();
+  // The interstitial's close button is sized for the view it covers (a fingertip at least).
+  rt_.ads->setWindow(int(view.width), int(view.height), window_.pixelsPerPoint());
   for (const engine::InputEvent& e : inbox_) {
     if (e.kind == engine::InputEvent::Kind::Quit) rt_.world->queueInput(e);
     if (upright_) continue;  // the turn picture takes no input
     if (!covered_) {
       rt_.world->queueInput(e);
-    } else if (e.kind == engine::InputEvent::Kind::PointerDown && view.width > 0 && view.height > 0 &&
-               rt_.ads->closeButtonHit((e.x - view.x) / view.width, (e.y - view.y) / view.height)) {
-      rt_.ads->closeInterstitial();
+    } else {
+      engine::InputEvent inView = e;  // the interstitial covers the view: its own coordinates
+      inView.x -= view.x;
+      inView.y -= view.y;
+      rt_.ads->takeInput(inView);  // its close button or the back key closes it
     }
   }
   if (resumed) hand->arrived(inbox_);
@@ -104,6 +108,7 @@ bool WindowFrames::frame(int steps) {
   if (over_) return false;
   const long long first = frame_ + 1;
   driver_.frameTimes.begin();
+  const auto stepsFrom = std::chrono::steady_clock::now();
   for (int i = 0; i < std::max(1, steps); ++i) {
     const Step done = step();
     if (done == Step::Over) {
@@ -114,6 +119,7 @@ bool WindowFrames::frame(int steps) {
     // A scene's first-frame shot is of the frame it loaded in: stop catching up there.
     if (driver_.hasPendingShot()) break;
   }
+  lastStepsMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepsFrom).count();
   drawNow();
   if (afterDraw_) afterDraw_();
   driver_.frameTimes.end(rt_.world->sceneName(), frame_);

@@ -51,11 +51,15 @@ class WindowFrames {
   /// The page is hidden (or shown again): the sound pauses at once, as while minimised.
   void setHidden(bool hidden);
 
+  /// Milliseconds the last frame spent in its game steps, input and test ads included
+  /// (read-only; for measurements of where a frame's time went).
+  double lastStepsMs() const { return lastStepsMs_; }
+
   /// The last frame that ran (the --screenshot frames are counted against it).
   long long lastFrame() const { return lastFrame_; }
 
   /// Whether the turn picture shows (the window is taller than wide).
-  bool upright() const { return upright_.has_value(); }
+  bool upright() const { return upright_; }
 
  private:
   enum class Step { Ran, Held, Over };
@@ -64,7 +68,7 @@ class WindowFrames {
   Step step();
   /// Pauses the sound while minimised, hidden or covered, and lets it go on after.
   void updateSoundPause();
-  /// Stops the game when the window has turned upright, gives its stop back when turned again.
+  /// Holds the game stop while the window stands upright, lets it go once turned back.
   void followShape();
 
   const Options& o_;
@@ -77,8 +81,11 @@ class WindowFrames {
   std::vector<engine::InputEvent> inbox_;  ///< the window's input not yet given to a frame
   long long frame_ = 0, lastFrame_ = 0;
   bool minimised_ = false, hidden_ = false, covered_ = false, paused_ = false, over_ = false;
-  std::optional<engine::World::GameStop> upright_;  ///< the stop state found when it turned upright
-  long long uprightFrames_ = 0;                     ///< frames the turn picture has shown
+  /// The turn picture's name among the holders of the game stop (World::holdGameStop).
+  static constexpr const char* kUprightHolder = "upright picture";
+  bool upright_ = false;       ///< the turn picture shows, the game stop held
+  long long uprightFrames_ = 0;  ///< frames the turn picture has shown
+  double lastStepsMs_ = 0;
 };
 
 }  // namespace app

@@ -8,6 +8,13 @@ namespace game {
 
 void rememberTermsAccepted(engine::World& world) { world.settings().setInt("CheckTermsOfUse", 1); }
 
+void acceptTerms(engine::World& world, const char* nextScene) {
+  world.linkGate().askGrownUp("This accepts the terms of use.", [&world, nextScene] {
+    rememberTermsAccepted(world);
+    world.switchScene(nextScene);
+  });
+}
+
 // ---- TermsOfUse ----
 
 void TermsOfUse::describe(engine::Describe<TermsOfUse>& d) {
@@ -19,8 +26,7 @@ void TermsOfUse::describe(engine::Describe<TermsOfUse>& d) {
 
 void TermsOfUse::onClicked() {
   if (ok) {
-    rememberTermsAccepted(world());
-    world().switchScene(scenes::kIntro);
+    acceptTerms(world(), scenes::kIntro);
   } else {
     world().device().openLink(url);
   }
@@ -42,10 +48,7 @@ void TermOfUse::OpenLinkHome() {
   world().device().openLink(world().deployment().text("privacyPolicyUrl"));
 }
 
-void TermOfUse::PressOK() {
-  rememberTermsAccepted(world());
-  world().switchScene(scenes::kHomeLoading);
-}
+void TermOfUse::PressOK() { acceptTerms(world(), scenes::kHomeLoading); }
 
 void TermOfUse::ClosePopup() { self().setActive(false); }
 

@@ -1,5 +1,6 @@
 #include "dressup/outfit_changers.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "engine/log.h"
@@ -10,7 +11,7 @@ namespace {
 
 constexpr float kArrivalDistance = 0.5f;
 constexpr Vec3 kGrowthPerFrame{0.015f, 0.015f, 1};
-constexpr int kCountdownFrames = 1500;
+constexpr int kCountdownFrames = 1500;  ///< the last frames, shown as 15 ... 0
 constexpr int kFramesPerShownStep = 100;
 
 /// The object of that name: the first active one, else the first inactive one of the scene.
@@ -35,10 +36,10 @@ void FlyingChanger::onFirstFrame() {
 
 bool FlyingChanger::isFlyingCopy() const { return self().name().find("(Clone)") != std::string::npos; }
 
-void FlyingChanger::launchCopy(const Clip* choose) {
+Object& FlyingChanger::launchCopy(const Clip* choose) {
   if (choose) world().playClipAt(*choose, self().position());
   startPosition = self().position();
-  world().copy(self(), self().position(), self().rotation());
+  return world().copy(self(), self().position(), self().rotation());
 }
 
 bool FlyingChanger::flyAndArrive() {
@@ -147,7 +148,8 @@ void ChangeBoot::describe(engine::Describe<ChangeBoot>& d) {
   d.field("colliderSound", &ChangeBoot::colliderSound);
   d.state("next", &ChangeBoot::next);
   d.state("goals", &ChangeBoot::goals);
-  d.state("count", &ChangeBoot::count);
+  d.field("count", &ChangeBoot::count);
+  d.state("countdownFrames", &ChangeBoot::frames_);
   d.state("number", &ChangeBoot::number);
   d.state("guitext", &ChangeBoot::guitext);
 }
@@ -156,18 +158,21 @@ void ChangeBoot::onCreated() {
   next = objectNamed(world(), "Next", "next");
   goals = objectNamed(world(), "Goals", "goals");
   guitext = objectNamed(world(), "GUIText", "guitext");
-  count = kCountdownFrames;
+  frames_ = count;
 }
 
 void ChangeBoot::onFirstFrame() {
   FlyingChanger::onFirstFrame();
   goals->get<engine::SpriteDrawing>("goals")->enabled = false;
   next->setActive(false);
-  count = kCountdownFrames;
-  number = kCountdownFrames / kFramesPerShownStep;
+  count = frames_;
+  number = std::min(frames_, kCountdownFrames) / kFramesPerShownStep;
 }
 
-void ChangeBoot::onPressed() { launchCopy(&choose); }
+void ChangeBoot::onPressed() {
+  // The copy counts from the whole length, not from what is left here (its `count`).
+  if (auto* copy = launchCopy(&choose).find<ChangeBoot>()) copy->frames_ = frames_;
+}
 
 void ChangeBoot::onFrame() {
   // The countdown counts frames, whatever the game time does.

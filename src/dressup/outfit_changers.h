@@ -3,8 +3,9 @@
 // scene; the copy (its object's name carries "(Clone)") flies to the character's part, grows
 // on the way, and on arrival removes itself, sets the part's picture switch and plays the
 // arrival burst of "ColliderParticle". MakeUp changes its picture at once, without a copy.
-// ChangeBoot also runs the screen's countdown: 1500 frames, shown on "GUIText" as 15 ... 0;
-// when it is over, "Goals" and "Next" appear.
+// ChangeBoot also runs the screen's countdown: `count` frames (1500 by default; the scene
+// sets its own), shown on "GUIText" as 15 until the last 1500 frames, then 14 ... 0 a step
+// each 100 frames; when it is over, "Goals" and "Next" appear.
 #include <string>
 
 #include "dressup/shelves.h"
@@ -32,7 +33,7 @@ class FlyingChanger : public Behaviour {
   bool isFlyingCopy() const;
   /// The press: `choose` (when the changer has one) at the icon, then a copy of the pressed
   /// object at its position and rotation.
-  void launchCopy(const Clip* choose);
+  Object& launchCopy(const Clip* choose);
   /// One frame of flight: drawn on "Layer5", moved towards `gameObj` by at most
   /// comeBack × game time, grown by (0.015, 0.015, 1). True on arrival (closer than 0.5),
   /// when the copy's removal has been asked for.
@@ -85,7 +86,10 @@ class ChangeBoot : public FlyingChanger {
   Clip choose, colliderSound;
   Ref<Object> next{"next"};        ///< "Next", shown when the countdown is over
   Ref<Object> goals{"goals"};      ///< "Goals", the goal picture (its drawing is switched)
-  int count = 1500;                ///< frames left of the countdown
+  /// Frames left of the countdown. Set in the editor: the countdown's length (the scene gives
+  /// a slow four-year-old time to dress the figure); every start and every flying copy counts
+  /// down from that length.
+  int count = 1500;
   int number = 0;                  ///< what "GUIText" shows: 15 down to 0
   Ref<Object> guitext{"guitext"};  ///< "GUIText", an on-screen text
 
@@ -93,6 +97,9 @@ class ChangeBoot : public FlyingChanger {
   void onFirstFrame() override;
   void onPressed() override;
   void onFrame() override;
+
+ private:
+  int frames_ = 1500;  ///< the countdown's length: `count` as the scene set it
 };
 
 /// A make-up icon: a press sets the face switch (`clothes`) to state + 1 at once.

@@ -12,9 +12,7 @@ bool ContentWait::ready(const std::string& scene) {
   }
   if (waiting_) return false;
   waiting_ = true;
-  timeScale_ = world_.timeScale();
-  soundPaused_ = world_.soundPaused();
-  world_.stopGame();
+  world_.holdGameStop(kStopHolder);
   logEngineNote("scene \"" + scene + "\" waits for its content to arrive");
   try {
     picture_ = world_.spawnPrefab(kPrefab).ref("content wait picture");
@@ -28,7 +26,7 @@ void ContentWait::end() {
   waiting_ = false;
   if (Object* p = picture_.get()) p->remove();
   picture_.reset();
-  world_.restoreGameStop({timeScale_, soundPaused_});
+  world_.releaseGameStop(kStopHolder);
 }
 
 }  // namespace engine

@@ -26,6 +26,8 @@ class ContentArrival {
 class ContentWait {
  public:
   static constexpr const char* kPrefab = "prefabs/content-wait.json";
+  /// The wait's name among the holders of the game stop (World::holdGameStop).
+  static constexpr const char* kStopHolder = "content wait";
 
   explicit ContentWait(World& world) : world_(world) {}
   /// Null (the default): every scene's content is there.
@@ -46,8 +48,6 @@ class ContentWait {
   World& world_;
   const ContentArrival* arrival_ = nullptr;
   bool waiting_ = false;
-  float timeScale_ = 1;
-  bool soundPaused_ = false;
   Ref<Object> picture_{"content wait picture"};
 };
 

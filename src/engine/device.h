@@ -19,6 +19,9 @@ class Device {
   virtual bool networkReachable() = 0;
   /// Whether the game runs inside a scene editor (never, in this engine).
   virtual bool inEditor() const { return false; }
+  /// Called once a frame on the frame thread (World::step, with the downloads): a device
+  /// collects here what it started and reports what went wrong, without blocking.
+  virtual void poll() {}
 };
 
 /// A device that records what the game asked of it.

@@ -111,6 +111,7 @@ json dumpWorld(World& w) {
   j["gameTime"] = w.gameTime();
   j["timeScale"] = w.timeScale();
   j["soundPaused"] = w.soundPaused();
+  j["gameStoppedBy"] = std::vector<std::string>(w.gameStopHolders().begin(), w.gameStopHolders().end());
   j["masterVolume"] = w.masterVolume();
   json objs = json::array();
   for (Object* o : w.allObjects()) objs.push_back(dumpObjectAsIs(*o));

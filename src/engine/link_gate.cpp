@@ -12,7 +12,12 @@ bool LinkGate::isOpen() const { return waiting_.has_value() && gate_; }
 
 const std::string& LinkGate::waitingLink() const {
   static const std::string none;
-  return waiting_ ? *waiting_ : none;
+  return waiting_ ? waiting_->link : none;
+}
+
+const std::string& LinkGate::waitingPurpose() const {
+  static const std::string none;
+  return waiting_ ? waiting_->purpose : none;
 }
 
 bool LinkGate::openLink(const std::string& url) {
@@ -22,14 +27,30 @@ bool LinkGate::openLink(const std::string& url) {
     logEngine("parental gate: already open, a further link is refused");
     return false;
   }
-  waiting_ = url;
-  timeScale_ = world_.timeScale();
-  soundPaused_ = world_.soundPaused();
-  world_.stopGame();
+  waiting_ = Waiting{url, "", nullptr};
+  return show("the link stays closed");
+}
+
+bool LinkGate::askGrownUp(const std::string& purpose, std::function<void()> granted) {
+  if (!enabled()) {
+    if (granted) granted();
+    return true;
+  }
+  if (waiting_ && !gate_) close();
+  if (isOpen()) {
+    logEngine("parental gate: already open, a further question is refused");
+    return false;
+  }
+  waiting_ = Waiting{"", purpose, std::move(granted)};
+  return show("nothing is done");
+}
+
+bool LinkGate::show(const char* what) {
+  world_.holdGameStop(kStopHolder);
   try {
     gate_ = world_.spawnPrefab(kPrefab).ref("parental gate");
   } catch (const std::exception& e) {
-    logEngine(std::string("parental gate: cannot be shown (") + e.what() + "); the link stays closed");
+    logEngine(std::string("parental gate: cannot be shown (") + e.what() + "); " + what);
     close();
     return false;
   }
@@ -38,9 +59,12 @@ bool LinkGate::openLink(const std::string& url) {
 
 void LinkGate::pass() {
   if (!isOpen()) return;
-  std::string url = *waiting_;
+  Waiting w = std::move(*waiting_);
   close();
-  device_.openLink(url);
+  if (w.granted)
+    w.granted();
+  else
+    device_.openLink(w.link);
 }
 
 void LinkGate::close() {
@@ -49,8 +73,7 @@ void LinkGate::close() {
   passText_ = nullptr;
   if (Object* g = gate_.get()) g->remove();
   gate_.reset();
-  world_.setTimeScale(timeScale_);
-  world_.setSoundPaused(soundPaused_);
+  world_.releaseGameStop(kStopHolder);
 }
 
 }  // namespace engine

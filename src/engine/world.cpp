@@ -330,19 +330,20 @@ void World::guarded(Component& component, const char* moment, const std::functio
 
 // ---- Time, sound --------------------------------------------------------------------------
 
-void World::stopGame() {
-  setTimeScale(0);
-  setSoundPaused(true);
+void World::holdGameStop(const std::string& holder) {
+  stopHolders_.insert(holder);
+  applyGameStop();
 }
 
-void World::resumeGame() {
-  setTimeScale(1);
-  setSoundPaused(false);
+void World::releaseGameStop(const std::string& holder) {
+  stopHolders_.erase(holder);
+  applyGameStop();
 }
 
-void World::restoreGameStop(const GameStop& s) {
-  setTimeScale(s.timeScale);
-  setSoundPaused(s.soundPaused);
+void World::applyGameStop() {
+  timeScale_ = stopHolders_.empty() ? 1.0f : 0.0f;
+  soundPaused_ = !stopHolders_.empty();
+  if (services_.audio) services_.audio->setPaused(soundPaused_ || systemAudioPause_);
 }
 
 void World::playClipAt(const Clip& clip, Vec3 /*position*/, float volume) {
@@ -353,11 +354,6 @@ void World::playClipAt(const Clip& clip, Vec3 /*position*/, float volume) {
 void World::setMasterVolume(float v) {
   masterVolume_ = std::clamp(v, 0.0f, 1.0f);
   if (services_.audio) services_.audio->setMasterVolume(masterVolume_);
-}
-
-void World::setSoundPaused(bool paused) {
-  soundPaused_ = paused;
-  if (services_.audio) services_.audio->setPaused(soundPaused_ || systemAudioPause_);
 }
 
 void World::setSystemAudioPause(bool paused) {
@@ -606,6 +602,7 @@ void World::step(float seconds) {
   stepFrames();
   stepTimers();
   if (services_.downloads) services_.downloads->poll(0);
+  device().poll();
   {
     std::vector<std::function<void()>> posted;
     {

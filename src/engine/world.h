@@ -162,23 +162,24 @@ class World {
   double gameTime() const { return gameTime_; }
   std::uint64_t frameCount() const { return frameCount_; }
   float timeScale() const { return timeScale_; }
-  void setTimeScale(float s) { timeScale_ = s; }
-  /// The game stop: time scale 0 and the global sound pause on. resumeGame undoes both.
-  void stopGame();
-  void resumeGame();
-  /// The stop state as it stands, for a dialog to give back when it closes.
-  struct GameStop {
-    float timeScale = 1;
-    bool soundPaused = false;
-  };
-  GameStop gameStop() const { return {timeScale_, soundPaused_}; }
-  void restoreGameStop(const GameStop& s);
+  /// The game stop: time scale 0 and the global sound pause on, for as long as any holder
+  /// holds it (a start dialog, the quit dialog, the grown-ups' gate, ...). A holder is a
+  /// name: holding again under the same name changes nothing, and releasing gives back only
+  /// that holder's hold, so closing one dialog never resumes a game another still holds.
+  /// With no holder left the game runs (time scale 1, sound pause off). Holds outlive
+  /// scenes; a holder that goes with its scene releases its hold itself.
+  void holdGameStop(const std::string& holder);
+  void releaseGameStop(const std::string& holder);
+  bool gameStopped() const { return !stopHolders_.empty(); }
+  bool gameStopHeldBy(const std::string& holder) const { return stopHolders_.count(holder) > 0; }
+  /// The holders of the stop, in name order (dumps, diagnostics).
+  const std::set<std::string>& gameStopHolders() const { return stopHolders_; }
 
   // ---- Sound ----
   void playClipAt(const Clip& clip, Vec3 position, float volume = 1);
   void setMasterVolume(float v);
   float masterVolume() const { return masterVolume_; }
-  void setSoundPaused(bool paused);
+  /// The global sound pause of the game stop.
   bool soundPaused() const { return soundPaused_; }
   /// Extra pause while the window is minimised or an interstitial covers the game.
   void setSystemAudioPause(bool paused);
@@ -266,6 +267,7 @@ class World {
   void stepRemovals();
   void stepSwitch();
   void rebuildLists();
+  void applyGameStop();
   void runCreateActivate(Object& o);
   void runDeactivate(Object& o);
   void destroyTree(Object& o, bool callMoments);
@@ -336,6 +338,7 @@ class World {
   double gameTime_ = 0;
   std::uint64_t frameCount_ = 0;
   float timeScale_ = 1;
+  std::set<std::string> stopHolders_;
 
   float masterVolume_ = 1;
   bool soundPaused_ = false;

@@ -2,6 +2,7 @@
 
 #include "ads/my_ads_manager.h"
 #include "engine/log.h"
+#include "shell/popup.h"
 #include "shell/quit_dialog.h"
 #include "shell/scene_flow.h"
 
@@ -43,24 +44,22 @@ void FullScreen::onFrame() {
     closeTermsPopup(*p1);
   } else if (auto x = world().find("xmlTems")) {
     x->setActive(false);
+  } else if (DialogQuit && Popup::uppermostOnTop(world()) == DialogQuit.get()) {
+    showQuitDialog();  // the open quit dialog lies uppermost: it closes
+  } else if (Popup* popup = Popup::uppermost(world())) {
+    popup->Close();  // an open popup closes before the quit dialog may open
   } else if (DialogQuit) {
     showQuitDialog();
   }
 }
 
 void FullScreen::showQuitDialog() {
-  game::DialogQuit* dialog = DialogQuit->find<game::DialogQuit>();
   if (DialogQuit->activeInScene()) {
-    if (dialog)
-      dialog->giveBackGame();
-    else
-      world().resumeGame();
+    world().releaseGameStop(game::DialogQuit::kStopHolder);
     if (EnableBanner) MyAdsManager::ShowBanner(world());
     DialogQuit->setActive(false);
   } else {
-    const engine::World::GameStop found = world().gameStop();
-    world().stopGame();
-    if (dialog) dialog->openedOver(found);
+    world().holdGameStop(game::DialogQuit::kStopHolder);
     if (EnableBanner) MyAdsManager::HideBanner(world());
     DialogQuit->setActive(true);
   }
@@ -84,12 +83,12 @@ void StartDialog::onFrame() {
   if (check) return;
   check = true;
   if (checkbanner) world().findByType<GameManager>("the scene's GameManager").require();
-  world().stopGame();
+  world().holdGameStop(kStopHolder);
 }
 
 void StartDialog::onDeactivated() {
   check = false;
-  world().resumeGame();
+  world().releaseGameStop(kStopHolder);
   if (checkbanner && (!checkShow || !checkShow->activeSelf()))
     world().findByType<GameManager>("the scene's GameManager").require();
 }

@@ -14,7 +14,9 @@ class AppInAppAdsZoneB;
 /// On every scene's "Main Camera": fixes the picture shape at 5:3, makes world objects in
 /// front of interface controls take the pointer, shows or hides the banner for the scene,
 /// and handles the back key: it closes the terms popup "TermOfUse2", else "TermOfUse1", else
-/// hides "xmlTems", else toggles the scene's quit dialog.
+/// hides "xmlTems", else closes the quit dialog where it lies uppermost, else closes the
+/// uppermost open Popup (popup.h), else opens the scene's quit dialog. So the quit dialog
+/// never opens over an open popup.
 class FullScreen : public engine::Behaviour {
   LD_BEHAVIOUR(FullScreen)
  public:
@@ -27,9 +29,9 @@ class FullScreen : public engine::Behaviour {
 
   void onFirstFrame() override;
   void onFrame() override;
-  /// Open: stop the game, hide the banner (scenes with EnableBanner), activate the dialog.
-  /// Closed: the reverse; the game goes back to the stopped or running state the opening
-  /// found (a start dialog's stop outlives the quit dialog opened over it).
+  /// Open: hold the game stop for the quit dialog, hide the banner (scenes with
+  /// EnableBanner), activate the dialog. Closed: the reverse; the game runs again only if
+  /// nothing else holds it stopped (a start dialog's stop outlives the quit dialog).
   void showQuitDialog();
 
  private:
@@ -38,10 +40,13 @@ class FullScreen : public engine::Behaviour {
 };
 
 /// A dialog that stops the game while it is shown. `check` (class-wide) marks that some
-/// StartDialog has stopped the game and not yet been closed.
+/// StartDialog has stopped the game and not yet been closed. All start dialogs hold the stop
+/// under one name, as `check` is one flag: closing either of two open ones releases it, and
+/// the one still open holds it again in its next frame.
 class StartDialog : public engine::Behaviour {
   LD_BEHAVIOUR(StartDialog)
  public:
+  static constexpr const char* kStopHolder = "start dialog";
   Ref<Object> sub{"sub"}, yes{"yes"}, no{"no"};
   static bool check;
   bool checkbanner = false;

@@ -124,14 +124,18 @@ bool HintStep::holds() const {
 namespace engine {
 
 void FieldTraits<game::HintStep>::load(game::HintStep& v, const JNode& n, LoadContext& c) {
-  if (!n.isObject()) fieldTypeError(n, "a step {\"hint\": path or null, \"when\": [tests]}");
+  if (!n.isObject()) fieldTypeError(n, "a step {\"hint\": path or null, \"to\": path, \"when\": [tests]}");
   for (auto& [k, m] : n.members)
-    if (k != "hint" && k != "when" && k != "comment")
-      throw LoadError(m.line, "unknown key \"" + k + "\" in a hint step (hint, when)");
-  if (const JNode* h = n.get("hint"))
-    FieldTraits<Ref<Object>>::load(v.hint, *h, c);
-  else
-    throw LoadError(n.line, "a hint step names its \"hint\" (an object path, or null to wait)");
+    if (k != "hint" && k != "to" && k != "when" && k != "comment")
+      throw LoadError(m.line, "unknown key \"" + k + "\" in a hint step (hint, to, when)");
+  const JNode* h = n.get("hint");
+  if (!h) throw LoadError(n.line, "a hint step names its \"hint\" (an object path, or null to wait)");
+  FieldTraits<Ref<Object>>::load(v.hint, *h, c);
+  if (const JNode* to = n.get("to")) {
+    if (h->isNull()) throw LoadError(to->line, "a step that waits (\"hint\": null) carries nothing \"to\" anywhere");
+    if (!to->isString()) fieldTypeError(*to, "an object path");
+    FieldTraits<Ref<Object>>::load(v.to, *to, c);
+  }
   const JNode* when = n.get("when");
   if (!when || !when->isArray()) throw LoadError(when ? when->line : n.line, "a hint step lists its tests in \"when\"");
   v.when.clear();
@@ -144,7 +148,9 @@ json FieldTraits<game::HintStep>::dump(const game::HintStep& v) {
   for (const auto& t : v.when)
     tests.push_back({{game::kSources[static_cast<int>(t.source)], t.written},
                     {game::kCompares[static_cast<int>(t.compare)], t.value}});
-  return {{"hint", FieldTraits<Ref<Object>>::dump(v.hint)}, {"when", tests}};
+  json out = {{"hint", FieldTraits<Ref<Object>>::dump(v.hint)}, {"when", tests}};
+  if (v.to.anchor()) out["to"] = FieldTraits<Ref<Object>>::dump(v.to);
+  return out;
 }
 
 }  // namespace engine

@@ -1,12 +1,14 @@
 #pragma once
 // The steps of an activity as content writes them for NextStepHint: each step names the
-// object to hint and the tests that make it the next step. A test reads a value an object
+// object to hint, for a drag also the object it is carried onto ("to"; without it the step
+// is a tap on the object), and the tests that make it the next step. A test reads a value an object
 // already shows (its active flag, its number of children, its animation state, or a field of
 // one of its behaviours through the registry's field table) and compares it with a constant:
 //
 //   {"hint": "Machine/Door", "when": [
 //      {"field": "Load1:MoveThing.onCollider", "is": true},
 //      {"field": "Machine/Door:ChangeAnimation.state", "is": 1}]}
+//   {"hint": "Load1", "to": "Machine/Opening", "when": [{"field": "Load1:MoveThing.checkFinish", "is": false}]}
 //   {"hint": "Next", "when": [{"active": "Next", "is": true}]}
 //   {"hint": null, "when": [{"children": "Line", "atLeast": 8}]}     // wait: nothing glows
 //
@@ -41,6 +43,8 @@ struct HintTest {
 struct HintStep {
   /// The object that glows while this is the next step; empty: wait, nothing glows.
   engine::Ref<engine::Object> hint{"hint"};
+  /// Where a drag carries `hint`; empty: the step is a tap on `hint`.
+  engine::Ref<engine::Object> to{"to"};
   std::vector<HintTest> when;
   /// Every test holds (a step without tests always does).
   bool holds() const;

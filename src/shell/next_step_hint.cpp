@@ -8,6 +8,9 @@ namespace game {
 namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kSmallest = 1.2f;  ///< world units: a small button still gets a visible ring
+constexpr float kRestSeconds = 0.45f;  ///< the hand rests on the object, then on its place
+
+float easeInOut(float t) { return t * t * (3 - 2 * t); }
 
 /// Where the object is and how large it looks: its contact area (what the child touches),
 /// else its drawing's bounds, else a small square at its position.
@@ -38,14 +41,20 @@ void extentOf(const engine::Object& o, engine::Vec2& centre, engine::Vec2& size)
 void NextStepHint::describe(engine::Describe<NextStepHint>& d) {
   d.field("steps", &NextStepHint::steps);
   d.field("glow", &NextStepHint::glow);
+  d.field("hand", &NextStepHint::hand);
   d.field("idleSeconds", &NextStepHint::idleSeconds);
+  d.field("firstIdleSeconds", &NextStepHint::firstIdleSeconds);
   d.field("quietSeconds", &NextStepHint::quietSeconds);
   d.field("pulsePeriod", &NextStepHint::pulsePeriod);
   d.field("margin", &NextStepHint::margin);
+  d.field("dragSeconds", &NextStepHint::dragSeconds);
+  d.field("handOffset", &NextStepHint::handOffset);
   d.state("step", &NextStepHint::step);
+  d.state("progressed", &NextStepHint::progressed);
   d.state("sinceProgress", &NextStepHint::sinceProgress);
   d.state("sinceTouch", &NextStepHint::sinceTouch);
   d.state("hinted", &NextStepHint::hinted);
+  d.state("hintedTo", &NextStepHint::hintedTo);
 }
 
 void NextStepHint::onCreated() {
@@ -64,6 +73,7 @@ void NextStepHint::onFrame() {
   const float dt = world().deltaTime();
   const int now = nextStep();
   if (now != step) {
+    progressed = progressed || step != -1;
     step = now;
     sinceProgress = 0;
   } else {
@@ -71,20 +81,30 @@ void NextStepHint::onFrame() {
   }
   const bool touching = world().pointerHeld();
   sinceTouch = touching ? 0 : sinceTouch + dt;
+  progressed = progressed || touching;
 
-  engine::Object* target = step >= 0 ? steps[static_cast<std::size_t>(step)].hint.get() : nullptr;
-  const bool show = target && glow && target->activeInScene() && !touching && world().timeScale() > 0 &&
-                    sinceProgress >= idleSeconds && sinceTouch >= quietSeconds;
+  const HintStep* next = step >= 0 ? &steps[static_cast<std::size_t>(step)] : nullptr;
+  engine::Object* target = next ? next->hint.get() : nullptr;
+  engine::Object* to = next ? next->to.get() : nullptr;
+  const float wait = !progressed && firstIdleSeconds >= 0 ? firstIdleSeconds : idleSeconds;
+  const bool show = target && glow && target->activeInScene() && (!to || to->activeInScene()) && !touching &&
+                    world().timeScale() > 0 && sinceProgress >= wait && sinceTouch >= quietSeconds && !overlaid();
   if (!show) {
     hide();
     return;
   }
-  if (!hinted.is(target)) pulseTime = 0;
+  if (!hinted.is(target) || !hintedTo.is(to)) pulseTime = 0;
   pulseTime += dt;
-  showOver(*target);
+  showOver(*target, to);
 }
 
-void NextStepHint::showOver(engine::Object& target) {
+bool NextStepHint::overlaid() {
+  for (engine::Object* o : world().activeObjects())
+    if (o->find<engine::OnTop>()) return true;
+  return false;
+}
+
+void NextStepHint::showOver(engine::Object& target, engine::Object* to) {
   engine::SpriteDrawing& picture = *glow;
   engine::Object& g = picture.object();
   engine::Vec2 centre, size;
@@ -98,11 +118,42 @@ void NextStepHint::showOver(engine::Object& target) {
   picture.tint.a = 0.8f + 0.2f * wave;
   picture.enabled = true;
   hinted = target.ref("hinted");
+  if (to) {
+    engine::Vec2 place, placeSize;
+    extentOf(*to, place, placeSize);
+    hintedTo = to->ref("hintedTo");
+    moveHand(centre, &place);
+  } else {
+    hintedTo.reset();
+    moveHand(centre, nullptr);
+  }
+}
+
+void NextStepHint::moveHand(engine::Vec2 from, const engine::Vec2* to) {
+  engine::SpriteDrawing* picture = hand.get();
+  if (!picture) return;
+  engine::Vec2 at = from;
+  if (to) {
+    // Rest on the object, carry it along an eased path, rest on its place, start again.
+    const float travel = std::max(0.1f, dragSeconds);
+    const float t = std::fmod(pulseTime, travel + 2 * kRestSeconds) - kRestSeconds;
+    const float k = easeInOut(std::clamp(t / travel, 0.0f, 1.0f));
+    at = {from.x + (to->x - from.x) * k, from.y + (to->y - from.y) * k};
+  } else {
+    // A press: the fingertip dips onto the object once a pulse.
+    const float dip = 0.5f + 0.5f * std::sin(kTwoPi * pulseTime / std::max(0.1f, pulsePeriod));
+    at.y += 0.15f * dip;
+  }
+  engine::Object& h = picture->object();
+  h.setPositionXY(at.x + handOffset.x, at.y + handOffset.y);
+  picture->enabled = true;
 }
 
 void NextStepHint::hide() {
   if (engine::SpriteDrawing* picture = glow.get()) picture->enabled = false;
+  if (engine::SpriteDrawing* picture = hand.get()) picture->enabled = false;
   hinted.reset();
+  hintedTo.reset();
 }
 
 }  // namespace game

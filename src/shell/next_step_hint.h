@@ -1,13 +1,16 @@
 #pragma once
-// Gentle guidance in the activity scenes. The scene lists its steps in order (hint_steps.h);
-// the first step whose tests all hold is the next step. Once the next step has stayed the
-// same for `idleSeconds` of game time, and the child has not touched the screen for
-// `quietSeconds`, the `glow` (a picture of its own, child of this object) pulses around the
-// step's object. It goes the moment the pointer is down, while the game is stopped (a dialog
-// is open), and when the step changes.
+// Gentle guidance in the activity scenes and the home menu. The scene lists its steps in
+// order (hint_steps.h); the first step whose tests all hold is the next step. Once the next
+// step has stayed the same for `idleSeconds` of game time (`firstIdleSeconds` before the
+// child has done anything), and the child has not touched the screen for `quietSeconds`, the
+// `glow` (a picture of its own, child of this object) pulses around the step's object, and
+// the `hand` shows what to do with it: it presses the object for a tap, and for a drag it
+// carries it, again and again, from the object to the step's `to`. Both go the moment the
+// pointer is down, while the game is stopped, while a popup or dialog (an OnTop hierarchy)
+// lies over the scene, and when the step changes.
 //
-// The glow only follows the hinted object's place and size: it never moves, scales or
-// animates the object itself, whose behaviours keep full control of it.
+// Glow and hand only follow the hinted objects' places and sizes: they never move, scale or
+// animate the objects themselves, whose behaviours keep full control of them.
 #include <vector>
 
 #include "engine/world.h"
@@ -21,25 +24,41 @@ class NextStepHint : public engine::Behaviour {
   std::vector<HintStep> steps;
   /// The glow's drawing; its object is placed and scaled over the hinted object.
   engine::Ref<engine::SpriteDrawing> glow{"glow"};
+  /// The hand's drawing (may be empty: the glow alone). Its object stands at the point the
+  /// hand touches plus `handOffset`, which puts the picture's fingertip on the point.
+  engine::Ref<engine::SpriteDrawing> hand{"hand"};
   float idleSeconds = 6;    ///< without progress before the glow shows
+  /// Before the first hint shows while the child has done nothing yet: no touch, no change
+  /// of step since the scene started (negative: idleSeconds).
+  float firstIdleSeconds = -1;
   float quietSeconds = 3;   ///< without a touch before the glow shows (again)
   float pulsePeriod = 0.9f; ///< seconds per pulse
   float margin = 1.45f;     ///< the glow's size over the hinted object's size
+  float dragSeconds = 1.6f; ///< the hand's way from a dragged object to its place
+  /// World units from the point the hand touches to the hand object's position.
+  engine::Vec3 handOffset{0, 0, 0};
 
   /// The index of the next step, -1 when no step holds.
   int step = -1;
   float sinceProgress = 0;
   float sinceTouch = 0;
   float pulseTime = 0;
-  /// The object glowing now (empty while no glow shows).
+  /// The child has touched the screen or the step has changed since the scene started
+  /// (firstIdleSeconds is over).
+  bool progressed = false;
+  /// The object glowing now (empty while no glow shows), and where the hand carries it
+  /// (empty for a tap or while no glow shows).
   engine::Ref<engine::Object> hinted{"hinted"};
+  engine::Ref<engine::Object> hintedTo{"hintedTo"};
 
   void onCreated() override;
   void onFrame() override;
 
  private:
   int nextStep() const;
-  void showOver(engine::Object& target);
+  bool overlaid();
+  void showOver(engine::Object& target, engine::Object* to);
+  void moveHand(engine::Vec2 from, const engine::Vec2* to);
   void hide();
 };
 

@@ -53,7 +53,10 @@ void ParentalGate::onCreated() {
   newCode();
   showRest(false);
   const std::string& link = world().linkGate().waitingLink();
-  note->text = link.rfind("market:", 0) == 0 ? "This opens the app store." : "This opens a web page.";
+  const std::string& purpose = world().linkGate().waitingPurpose();
+  note->text = !purpose.empty()                   ? purpose
+               : link.rfind("market:", 0) == 0 ? "This opens the app store."
+                                                : "This opens a web page.";
 }
 
 void ParentalGate::onFrame() {

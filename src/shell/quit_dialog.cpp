@@ -100,21 +100,15 @@ void DialogQuit::onActivated() {
   img2->setActive(false);
 }
 
+void DialogQuit::onDeactivated() { world().releaseGameStop(kStopHolder); }
+
 void DialogQuit::QuitGame() {
-  world().resumeGame();
+  world().releaseGameStop(kStopHolder);
   world().device().quit();
 }
 
-void DialogQuit::giveBackGame() {
-  if (found_)
-    world().restoreGameStop(*found_);
-  else
-    world().resumeGame();
-  found_.reset();
-}
-
 void DialogQuit::ContinueGame() {
-  giveBackGame();
+  world().releaseGameStop(kStopHolder);
   if (world().find("Main Camera", "Main Camera")->get<FullScreen>("Main Camera's FullScreen")->EnableBanner)
     MyAdsManager::ShowBanner(world());
   self().setActive(false);

@@ -17,10 +17,13 @@ class TestConnect;
 
 /// Two layouts: with promotion (bg1, rateButt, frames, no1, yes1, img1, img2) and without
 /// (bg2, no2, yes2). The layout is decided when the dialog is created and at every opening;
-/// the connection is not watched while it is open.
+/// the connection is not watched while it is open. The scene's FullScreen holds the game
+/// stop while the dialog is open; however the dialog closes (its continue control, a no
+/// button, leaving with its scene), that hold goes with it.
 class DialogQuit : public engine::Behaviour {
   LD_BEHAVIOUR(DialogQuit)
  public:
+  static constexpr const char* kStopHolder = "quit dialog";
   /// The game's own store identifier, from the deployment setting "gameStoreId".
   static std::optional<std::string> myURL;
   Ref<Object> rateButt{"rateButt"};
@@ -32,10 +35,11 @@ class DialogQuit : public engine::Behaviour {
 
   void onCreated() override;
   void onActivated() override;
-  /// Resumes the game and quits the app.
+  void onDeactivated() override;
+  /// Releases the dialog's hold on the game stop and quits the app.
   void QuitGame();
-  /// Gives back the game as the dialog found it (see openedOver), shows the banner where
-  /// the scene's FullScreen enables it, closes.
+  /// Releases the dialog's hold on the game stop, shows the banner where the scene's
+  /// FullScreen enables it, closes.
   void ContinueGame();
   /// Opens the game's own store details page.
   void MoreGame();
@@ -45,15 +49,8 @@ class DialogQuit : public engine::Behaviour {
   /// myURL, read from the deployment the first time it is needed.
   static const std::string& storeId(engine::World& world);
 
-  /// The opener tells the dialog how the game stood before it stopped it, so that closing
-  /// gives that back: a scene already stopped by a start dialog stays stopped.
-  void openedOver(engine::World::GameStop found) { found_ = found; }
-  /// Closing: the game as found at the opening, or running when no opener told (a dialog
-  /// opened by content).
-  void giveBackGame();
 
  private:
-  std::optional<engine::World::GameStop> found_;
   void layoutWithPromotion();
   void layoutWithoutPromotion();
   Ref<TestConnect> Connect{"Connect"};

@@ -4,6 +4,7 @@
 #include "shell/dialogs.h"
 #include "shell/loading.h"
 #include "shell/parental_gate.h"
+#include "shell/popup.h"
 #include "shell/quit_dialog.h"
 
 namespace game {
@@ -23,6 +24,7 @@ void registerShellDialogs(engine::Registry& r) {
   r.add<MoreGame>();
   r.add<ChangeScreen>();
   r.add<ParentalGate>();
+  r.add<Popup>();
 }
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "backend/sdl/mixer_audio.h"
 #include "backend/sdl/scene_preparation.h"
 #include "backend/sdl/window.h"
+#include "backend/web/inline_workers.h"
 #include "backend/web/page_calls.h"
 #include "backend/web/page_content.h"
 #include "engine/dump.h"
@@ -44,9 +45,27 @@ struct Page {
   std::unique_ptr<engine::sdl::ScenePreparation> preparation;
   std::unique_ptr<app::FrameCostRun> cost;  ///< with ?cost=: measuring instead of playing
   double lastMs = -1, owedMs = 0, drawn = 0;
+  double preparationMs = 0, soundMs = 0;  ///< of the frame under way
 };
 
 Page* thePage = nullptr;
+
+/// Where a frame's time went, for bench/web/long_frames.mjs: pushed to globalThis.ldFrameWork
+/// when the page has one (the measurement makes it), with the time it ended. The painter's
+/// figures are of its own rasters and texts in the frame; `jobsMs` is every job the workers
+/// ran at once (downloaded pictures decoded, the preparation's builds and bitmaps); the rest
+/// of `ms` is the drawing itself and the show.
+EM_JS(void, ld_frame_work, (double frame, int steps, double ms, double preparationMs, double rasterMs, double rasterPixels,
+                            double textMs, double texts, const char* scene, const double* parts), {
+  const record = globalThis.ldFrameWork;
+  if (!record) return;
+  const part = (i) => HEAPF64[(parts >> 3) + i];
+  record.push({frame, steps, ms, preparationMs, rasterMs, rasterPixels, textMs, texts, scene: UTF8ToString(scene),
+               preparing: {read: part(0), build: part(1), compose: part(2), jobs: part(3), bands: part(4), upload: part(5),
+                           texts: part(6)},
+               stepsMs: part(7), soundMs: part(8), standInsGivenUp: part(9), jobsMs: part(10),
+               at: performance.now()});
+});
 
 void end(const std::string& why) {
   emscripten_cancel_main_loop();
@@ -73,9 +92,29 @@ void animationFrame(void*) {
     steps = std::min(steps, kMostStepsPerFrame);
   }
   p.lastMs = now;
+  const engine::sdl::FramePainter::OwnWork before = p.window.painter()->ownWork();
+  const engine::sdl::ScenePreparation::Work preparedBefore = p.preparation->work();
+  const engine::sdl::PreparedRasters::Work rastersBefore = p.preparation->rasters().work();
+  const auto* workers = dynamic_cast<const engine::web::InlineWorkers*>(p.rt->workers.get());
+  const double jobsBefore = workers ? workers->jobsMs() : 0;
+  p.preparationMs = p.soundMs = 0;
   const bool goOn = p.frames->frame(steps);
   if (!p.driver->failure().empty()) return end("failed: " + p.driver->failure());
   ld_page_frame_drawn(++p.drawn);
+  const engine::sdl::FramePainter::OwnWork& after = p.window.painter()->ownWork();
+  const engine::sdl::ScenePreparation::Work& prepared = p.preparation->work();
+  const engine::sdl::PreparedRasters::Work& rasters = p.preparation->rasters().work();
+  const double parts[] = {prepared.readMs - preparedBefore.readMs,       prepared.buildMs - preparedBefore.buildMs,
+                          prepared.composeMs - preparedBefore.composeMs, rasters.startMs - rastersBefore.startMs,
+                          rasters.bandsMs - rastersBefore.bandsMs,       rasters.uploadMs - rastersBefore.uploadMs,
+                          prepared.textMs - preparedBefore.textMs,
+                          p.frames->lastStepsMs(),
+                          p.soundMs,
+                          double(after.standInsGivenUp - before.standInsGivenUp),
+                          workers ? workers->jobsMs() - jobsBefore : 0};
+  ld_frame_work(p.drawn, steps, emscripten_get_now() - now, p.preparationMs, after.rasterMs - before.rasterMs,
+                double(after.rasterPixels - before.rasterPixels), after.textMs - before.textMs,
+                double(after.texts - before.texts), p.rt->world->sceneName().c_str(), parts);
   if (goOn) return;
   if (p.driver->autoplayFinished()) return end("the bot is back Home after the end screen");
   end("the game has ended");
@@ -166,6 +205,12 @@ int main() {
   if (o.autoplay) p.driver->startAutoplay(false, o.autoplayUntil);
   if (o.autoplay && p.page.fingerBot) p.driver->handOutGestures();
   p.frames = std::make_unique<app::WindowFrames>(o, *p.rt, *p.driver, p.window, [&p] {
+    const double start = emscripten_get_now();
+    struct Timed {
+      Page& p;
+      double start;
+      ~Timed() { p.soundMs = emscripten_get_now() - start; }
+    } timed{p, start};
     std::string why;
     if (!p.mixer->open(&why)) {
       engine::logEngine("no sound in this page (" + why + "); playing silently");
@@ -194,7 +239,13 @@ int main() {
     for (const char* picture : app::AdOverlayPictures::all()) overlay.emplace_back(picture);
     p.preparation->alsoOverScenes(std::move(overlay));
   }
-  p.frames->setAfterDraw([&p] { p.preparation->afterFrame(p.window.width(), p.window.height()); });
+  p.frames->setAfterDraw([&p] {
+    // The second frame opens the sound (tens of milliseconds on a phone): nothing more.
+    if (p.drawn == 1) return;
+    const double start = emscripten_get_now();
+    p.preparation->afterFrame(p.window.width(), p.window.height());
+    p.preparationMs = emscripten_get_now() - start;
+  });
   thePage = page.release();
   // 0: the browser's animation frame paces the loop; main returns and the page lives on.
   emscripten_set_main_loop_arg(animationFrame, nullptr, 0, 0);

@@ -54,7 +54,9 @@ TEST(CommandLine, EachErrorHasItsExitCodeAndSaysWhat) {
       {"missing replay", "--headless --replay " + dir.file("none.txt"), 2, "--replay: File does not exist"},
       {"strict alone", "--strict", 2, "--strict requires --check-content"},
       {"shots without the bot", "--headless --shots-dir " + dir.file("shots"), 2, "--shots-dir requires --autoplay"},
-      {"unknown scene", "--headless --scene Nope" + data, 2, "no scene \"Nope\""},
+      {"unknown scene", "--headless --scene Nope" + data, 2,
+       "no scene \"Nope\"; the scenes are: AdmobLoading, DressUp, End, EngineDemo, Hanging, Home, HomeLoading, Intro, "
+       "LineUp, Loading, Playground, PromoDemo, PromoDemoHome, Sorting, Start, Terms, Washing"},
       // Failures while running: 1.
       {"no display", "--frames 2" + data, 1, "no display found", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"},
       {"dump below a file", "--headless --dump " + file + "/dump.json" + data, 1, "cannot create the folder " + file},
@@ -98,3 +100,27 @@ TEST(CommandLine, OutputsGoIntoFoldersItMakes) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\"path\": \"LoadAdsApp\""), std::string::npos);
 }
+
+// "./play --web" checks its own arguments before it builds anything: a slip costs no build.
+TEST(CommandLine, PlayWebSaysWhatIsWrongWithItsArgumentsBeforeBuilding) {
+  const struct {
+    const char* args;
+    const char* says;
+  } cases[] = {
+      {"--port 99999", "--port must be a port number from 1 to 65535 (0: any free one), not 99999"},
+      {"--port eighty", "--port must be a port number from 1 to 65535 (0: any free one), not eighty"},
+      {"--port", "--port needs a value"},
+      {"--host", "--host needs a value"},
+      {"--host 'a;b'", "--host must be an address of this machine"},
+      {"--host 192.0.2.7", "with --host 192.0.2.7 give a --port too"},
+      {"--verbose", "--web takes --host ADDRESS and --port N, not --verbose"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const apptest::RunResult r = apptest::runCommand(std::string(LD_SOURCE_DIR) + "/play --web " + c.args);
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("building"), std::string::npos) << "it built before saying so:\n" << r.output;
+  }
+}
+

@@ -15,10 +15,9 @@ struct RunResult {
   std::string output;  ///< stdout and stderr together
 };
 
-/// Runs `env laundry-day args` through the shell (`env` may be empty: VAR=value ... or
-/// `env -u VAR`), stdout and stderr together.
-inline RunResult runGame(const std::string& args, const std::string& env = "") {
-  std::string cmd = env + (env.empty() ? "" : " ") + std::string(LD_BIN_DIR) + "/laundry-day " + args + " 2>&1";
+/// Runs a shell command line, stdout and stderr together.
+inline RunResult runCommand(const std::string& command) {
+  const std::string cmd = command + " 2>&1";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -27,6 +26,12 @@ inline RunResult runGame(const std::string& args, const std::string& env = "") {
   int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+/// Runs `env laundry-day args` through the shell (`env` may be empty: VAR=value ... or
+/// `env -u VAR`), stdout and stderr together.
+inline RunResult runGame(const std::string& args, const std::string& env = "") {
+  return runCommand(env + (env.empty() ? "" : " ") + std::string(LD_BIN_DIR) + "/laundry-day " + args);
 }
 
 /// A deployment settings file in `dir` whose every server address is a closed loopback port,

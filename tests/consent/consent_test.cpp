@@ -63,6 +63,7 @@ TEST(TermsScreen, FreshInstallShowsTheTermsWithMusicAndAcceptingIsRememberedForT
   EXPECT_TRUE(w.obj("Music").find<engine::SoundSource>()->isPlaying());
 
   w.tap(spot(w, "Accept"));
+  ASSERT_TRUE(w.passGate());
   EXPECT_EQ(stored(w, "CheckTermsOfUse"), 1);
   EXPECT_TRUE(switchedTo(w, "Intro"));
 
@@ -136,9 +137,82 @@ TEST(TermsScreen, TheGrownUpsPathPlaysTheTermsPopupsInTheBackKeysOrder) {
   w.tap(spot(w, "RulesLink"));
   w.tap(spot(w, "TermsPopups/xmlTems/AllTerms"));
   w.tap(spot(w, "TermsPopups/TermOfUse1/OK"));
+  ASSERT_TRUE(w.passGate());
   w.step();
   EXPECT_EQ(stored(w, "CheckTermsOfUse"), 1);
   EXPECT_EQ(w->sceneName(), "HomeLoading");
+}
+
+// The terms are a grown-up's answer. With the gate on, the accept button and the terms' own
+// OK open the grown-ups' gate: only passing it stores "CheckTermsOfUse" and goes on; closing
+// it leaves the terms unanswered on the screen. With the gate off, one tap accepts.
+TEST(TermsScreen, AcceptingPassesTheGrownUpsGateFirst) {
+  struct Route {
+    const char* button;
+    const char* next;
+  };
+  const Route routes[] = {{"Accept", "Intro"}, {"TermsPopups/TermOfUse1/OK", "HomeLoading"}};
+  for (const Route& r : routes) {
+    for (const char* how : {"gate closed", "gate passed", "gate off"}) {
+      SCOPED_TRACE(std::string(r.button) + ", " + how);
+      HeadlessWorld w;
+      if (std::string(how) == "gate off") w.deployment.set("parentalGate", false);
+      w.loadScene("Terms");
+      w.step();
+      w.obj("TermsPopups/TermOfUse2").setActive(false);
+      if (std::string(r.button) != "Accept") w.obj("TermsPopups/TermOfUse1").setActive(true);
+      w.step();
+      w.tap(spot(w, r.button));
+      if (std::string(how) == "gate off") {
+        EXPECT_FALSE(w->linkGate().isOpen());
+      } else {
+        ASSERT_TRUE(w->linkGate().isOpen());
+        EXPECT_FALSE(w.settings->has("CheckTermsOfUse")) << "stored before the gate";
+        if (std::string(how) == "gate closed") {
+          w.back();
+          w.step(60);
+          EXPECT_FALSE(w.settings->has("CheckTermsOfUse"));
+          EXPECT_EQ(w->sceneName(), "Terms");
+          EXPECT_EQ(w->timeScale(), 1);
+          continue;
+        }
+        ASSERT_TRUE(w.passGate());
+      }
+      w.step();
+      EXPECT_EQ(stored(w, "CheckTermsOfUse"), 1);
+      EXPECT_TRUE(switchedTo(w, r.next));
+    }
+  }
+}
+
+// Each terms popup lies centred on the view, and its card hides the terms screen's own
+// buttons: none of them ("I agree" the largest) peeks out beside it.
+TEST(TermsScreen, EachPopupIsCentredAndItsCardCoversTheScreensButtons) {
+  struct Box {
+    float left, right, bottom, top;
+  };
+  auto drawn = [](engine::Object& o, float inset) {
+    const auto* d = o.find<engine::SpriteDrawing>();
+    const engine::Vec2 b = d->boundsSize();
+    const engine::Vec3 p = o.position();
+    return Box{p.x - b.x * (0.5f - inset), p.x + b.x * (0.5f - inset), p.y - b.y * (0.5f - inset),
+               p.y + b.y * (0.5f - inset)};
+  };
+  HeadlessWorld w;
+  w.loadScene("Terms");
+  w.step();
+  for (const char* popup : {"TermOfUse2", "xmlTems", "TermOfUse1"}) {
+    SCOPED_TRACE(popup);
+    // The card's outline lies 3.5 % of the picture inside its edges (art/consent/popup-card.svg).
+    const Box card = drawn(w.obj(std::string("TermsPopups/") + popup + "/Card"), 0.035f);
+    EXPECT_NEAR((card.left + card.right) / 2, 0, 1e-3) << "off-centre";
+    EXPECT_NEAR((card.bottom + card.top) / 2, 0, 0.3) << "off-centre";
+    for (const char* button : {"Accept", "PrivacyLink", "RulesLink"}) {
+      const Box b = drawn(w.obj(button), 0);
+      EXPECT_TRUE(b.left >= card.left && b.right <= card.right && b.bottom >= card.bottom && b.top <= card.top)
+          << button << " peeks out beside the card";
+    }
+  }
 }
 
 // ---- The terms popups ----
@@ -169,9 +243,13 @@ TEST_F(TermsPopups, ControlsReachTheOperations) {
 }
 
 TEST_F(TermsPopups, CloseHidesDestroyRemovesAndTheVeilKeepsTapsFromTheScene) {
-  w.tap({-7, -4});  // outside the card, over the scene's own button
+  w.tap({0, -2.2f});  // on the card, on no button
+  EXPECT_TRUE(w.obj("TermsPopups/TermOfUse1").activeSelf());
+  w.tap({-7, -4});  // outside the card, over the scene's own button: it closes the popup
   EXPECT_TRUE(w.device.links.empty());
+  EXPECT_FALSE(w.obj("TermsPopups/TermOfUse1").activeSelf());
 
+  w.obj("TermsPopups/TermOfUse1").setActive(true);
   w.tap(at("TermsPopups/TermOfUse1/Close"));
   EXPECT_FALSE(w.obj("TermsPopups/TermOfUse1").activeSelf());
 

@@ -164,10 +164,10 @@ TEST(PlaySoundController, DelayedPlayHappensOnceAfterItsGameTime) {
   w.loadText(controlled(true, 0.5f));
   w.step(29);  // 29/60 s
   EXPECT_EQ(w.audio.countPlays("sounds/ding.ogg"), 0u);
-  w->stopGame();  // a stopped game does not count
+  w->holdGameStop("test");  // a stopped game does not count
   w.step(60);
   EXPECT_EQ(w.audio.countPlays("sounds/ding.ogg"), 0u);
-  w->resumeGame();
+  w->releaseGameStop("test");
   w.step(2);
   EXPECT_EQ(w.audio.countPlays("sounds/ding.ogg"), 1u);
   EXPECT_FALSE(w.get<game::PlaySoundController>("Chime").isNowPlay);

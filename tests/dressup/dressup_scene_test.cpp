@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "dressup/outfit_changers.h"
+#include "shell/next_step_hint.h"
 #include "shell/scene_flow.h"
 #include "support/headless_world.h"
 
@@ -70,6 +71,25 @@ TEST(DressUpScene, ReplayDressesTheCharacterAndReachesTheGoal) {
   for (auto& line : w.log()) EXPECT_NE(line.rfind("engine: ", 0), 0u) << line;
   EXPECT_EQ(w.audio.countPlays("sounds/pop.ogg"), 4u);  // hair twice, skirt, boots
   EXPECT_EQ(w.audio.countPlays("sounds/sparkle.ogg"), 4u);
+}
+
+// A slow four-year-old still choosing is not told it is over: the goal and "Next" wait 90
+// seconds, and even then the hint leads to the shelves while the figure stands undressed.
+TEST(DressUpScene, TheCountdownGivesNinetySecondsAndTheHintShowsTheShelvesFirst) {
+  HeadlessWorld w;
+  w.loadScene("DressUp");
+  auto over = [&] { return w.obj("Next").activeInScene() || w.get<engine::SpriteDrawing>("Goals").enabled; };
+  auto hinted = [&] {
+    auto& h = w.get<game::NextStepHint>("NextStepHint");
+    engine::Object* o = h.step >= 0 ? h.steps[static_cast<std::size_t>(h.step)].hint.get() : nullptr;
+    return o ? o->path() : std::string();
+  };
+  w.step(89 * 60);
+  EXPECT_FALSE(over()) << "over after 89 seconds";
+  w.step(2 * 60);
+  ASSERT_TRUE(over());
+  EXPECT_EQ(w.get<engine::ScreenText>("GUIText").text, "0");
+  EXPECT_EQ(hinted(), "BarDressUp/CatHair") << "the bare figure's first part, not \"Next\"";
 }
 
 TEST(DressUpScene, EveryIconHasAPictureForEveryNumberItCanGive) {

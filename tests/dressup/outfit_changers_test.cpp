@@ -66,10 +66,10 @@ std::string skirt(int state) {
 std::string clothes(int state) {
   return R"({"type": "ChangeClothes", "clothes": $PART, "gameObj": "Target", "state": )" + std::to_string(state) + "}";
 }
-std::string boot(int state) {
+std::string boot(int state, int count = 1500) {
   return R"({"type": "ChangeBoot", "boot": $PART, "gameObj": "Target", "choose": "sounds/pop.ogg",
-             "colliderSound": "sounds/sparkle.ogg", "state": )" +
-         std::to_string(state) + "}";
+             "colliderSound": "sounds/sparkle.ogg", "count": )" +
+         std::to_string(count) + R"(, "state": )" + std::to_string(state) + "}";
 }
 
 constexpr engine::Vec2 kIcon{-3, 0};
@@ -309,7 +309,7 @@ TEST(BootCountdown, CountsFramesFromFifteenToZeroThenShowsGoalAndNext) {
 TEST(BootCountdown, TimeScaleDoesNotSlowTheCountdown) {
   HeadlessWorld w;
   w.loadText(sceneWith(boot(0)));
-  w->stopGame();
+  w->holdGameStop("test");
   w.step(1500);
   EXPECT_EQ(w.get<engine::ScreenText>("GUIText").text, "0");
   EXPECT_TRUE(w.obj("Next").activeSelf());
@@ -335,4 +335,21 @@ TEST(BootCountdown, ABootCopyRestartsItsOwnCountdownWhileTheIconKeepsTheGoalShow
   EXPECT_EQ(w.get<engine::ScreenText>("GUIText").text, "0");
   EXPECT_EQ(partPicture(w), 3);
   EXPECT_TRUE(noEngineLines(w));
+}
+
+// The scene sets the countdown's length: "15" stands until its last 1500 frames, and a copy
+// made on the way counts from the whole length again, not from what was left.
+TEST(BootCountdown, TheScenesCountIsTheLengthAndACopyCountsItWhole) {
+  HeadlessWorld w;
+  w.loadText(sceneWith(boot(0, 4000)));
+  w.step(2499);
+  EXPECT_EQ(w.get<engine::ScreenText>("GUIText").text, "15");
+  w.step(101);
+  EXPECT_EQ(w.get<engine::ScreenText>("GUIText").text, "14");
+  w.press(kIcon);
+  w.step();
+  EXPECT_EQ(w.obj("Icon(Clone)").find<ChangeBoot>()->count, 3999);
+  w.step(1400 - 2);
+  EXPECT_EQ(w.get<ChangeBoot>("Shelf/Icon").number, 0);
+  EXPECT_TRUE(w.obj("Next").activeSelf());
 }

@@ -105,7 +105,7 @@ TEST(Shelves, PanelsSlideAlongTheirOwnAxes) {
 TEST(Shelves, PanelsStandStillWhileTheGameIsStopped) {
   HeadlessWorld w;
   w.loadText(panelScene(false, -7, true));
-  w->stopGame();
+  w->holdGameStop("test");
   w.step(30);
   EXPECT_FLOAT_EQ(panelX(w), -7);
 }

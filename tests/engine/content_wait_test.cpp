@@ -39,7 +39,7 @@ TEST(ContentWait, ASwitchWaitsStoppedUnderItsPictureUntilTheSceneArrives) {
   Arrival arrival;
   w->setContentArrival(&arrival);
   w.loadText(R"({"objects": [{"name": "Here"}]})");
-  w->setTimeScale(0.5f);
+  w->holdGameStop("quit dialog");  // a stop another holds outlives the wait
   w->switchScene("Next");
   w.step(5);
   EXPECT_EQ(w->sceneName(), "Test");
@@ -57,7 +57,10 @@ TEST(ContentWait, ASwitchWaitsStoppedUnderItsPictureUntilTheSceneArrives) {
   EXPECT_NE(w.tryObj("There"), nullptr);
   EXPECT_EQ(w.tryObj("ContentWait"), nullptr);
   EXPECT_FALSE(w->contentWait().waiting());
-  EXPECT_EQ(w->timeScale(), 0.5f);
+  EXPECT_EQ(w->gameStopHolders(), std::set<std::string>{"quit dialog"});
+  EXPECT_EQ(w->timeScale(), 0.f);
+  w->releaseGameStop("quit dialog");
+  EXPECT_EQ(w->timeScale(), 1.f);
   EXPECT_FALSE(w->soundPaused());
 }
 

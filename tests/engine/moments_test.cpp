@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "engine/probe.h"
 #include "support/headless_world.h"
@@ -173,15 +174,34 @@ TEST(TimedCalls, GameStopHaltsThemButFramesGoOn) {
   HeadlessWorld w(timedRegistry());
   w.loadText(R"({"objects": [{"name": "T", "components": [{"type": "Timed"}]}, {"name": "P", "components": [{"type": "Probe", "quiet": true}]}]})");
   w.step(10);
-  w->stopGame();
+  w->holdGameStop("test");
   EXPECT_TRUE(w->soundPaused());
   EXPECT_TRUE(w.audio.paused);
   w.step(100);
   EXPECT_TRUE(w.log().empty() || only(w.log(), " at frame").empty());
   EXPECT_EQ(w.get<Probe>("P").frames, 110);
-  w->resumeGame();
+  w->releaseGameStop("test");
   w.step(21);  // 10 + 21 running frames reach the half second
   EXPECT_EQ(only(w.log(), " at frame"), (std::vector<std::string>{"T once at frame 131"}));
+}
+
+// Every holder gives back only its own hold: the game runs again once the last one lets go.
+TEST(GameStop, HeldWhileAnyHolderHoldsIt) {
+  HeadlessWorld w(timedRegistry());
+  w.loadText(R"({"objects": []})");
+  auto running = [&] { return w->timeScale() == 1 && !w->soundPaused() && !w.audio.paused; };
+  w->holdGameStop("dialog");
+  w->holdGameStop("gate");
+  w->holdGameStop("gate");  // the same holder twice is one hold
+  w->releaseGameStop("gate");
+  EXPECT_EQ(w->timeScale(), 0);
+  EXPECT_TRUE(w->soundPaused());
+  EXPECT_EQ(w->gameStopHolders(), (std::set<std::string>{"dialog"}));
+  w->releaseGameStop("popup");  // holds nothing: changes nothing
+  EXPECT_TRUE(w->gameStopped());
+  w->releaseGameStop("dialog");
+  EXPECT_TRUE(running());
+  EXPECT_FALSE(w->gameStopped());
 }
 
 TEST(SceneSwitch, LastRequestWinsAndSurvivorsKeepTheirTimedCalls) {

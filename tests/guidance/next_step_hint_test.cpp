@@ -1,5 +1,6 @@
-// The next-step glow of the activity scenes as shipped: which object glows after the child
-// has been idle at a given moment of each activity, and when the glow goes.
+// The next-step hint of the activity scenes and the home menu as shipped: which object glows
+// (and where the hand carries it) after the child has been idle at a given moment of each
+// activity, and when the hint goes.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,13 +22,28 @@ std::string readContent(const std::string& relative) {
   return s.str();
 }
 
+/// Loads `scene` as the chained game reaches it: after the first scene, whose service object
+/// the menu's promotion asks (without it the promotion popup stays open).
+void enter(HeadlessWorld& w, const std::string& scene) {
+  w.loadScene("Start");
+  w.loadScene(scene);
+}
+
 game::NextStepHint& hintOf(HeadlessWorld& w) { return w.get<game::NextStepHint>("NextStepHint"); }
 
-/// The path of the glowing object, "" when nothing glows (and then the glow is off).
+/// The path of the glowing object, "" when nothing glows (and then the glow and the hand
+/// are off).
 std::string glowing(HeadlessWorld& w) {
   game::NextStepHint& h = hintOf(w);
   engine::Object* o = h.hinted.get();
   EXPECT_EQ(w.get<engine::SpriteDrawing>("NextStepHint/Glow").enabled, o != nullptr);
+  EXPECT_EQ(w.get<engine::SpriteDrawing>("NextStepHint/Hand").enabled, o != nullptr);
+  return o ? o->path() : "";
+}
+
+/// Where the hand carries the glowing object, "" for a tap.
+std::string carriedTo(HeadlessWorld& w) {
+  engine::Object* o = hintOf(w).hintedTo.get();
   return o ? o->path() : "";
 }
 
@@ -45,49 +61,75 @@ struct Moment {
   const char* scene;
   std::string played;  ///< replay text played before the child goes idle
   const char* glows;   ///< "" for nothing
+  const char* to = "";  ///< where the hand carries it, "" for a tap
+  float idle = 6;       ///< seconds without progress before it shows
 };
 
 }  // namespace
 
-TEST(NextStepHint, AfterSixIdleSecondsTheObjectOfTheNextStepGlows) {
+TEST(NextStepHint, AfterIdleSecondsTheObjectOfTheNextStepGlowsAndTheHandShowsWhereItGoes) {
   const Moment moments[] = {
-      {"Washing", "", "Machine/Door"},
-      {"Washing", kDoorOpen, "Load1"},
+      {"Washing", "", "Machine/Door", "", 2},  // the scene's first hint comes sooner
+      {"Washing", kDoorOpen, "Load1", "Machine/Opening"},
       {"Washing", kLoad1In, "Machine/Door"},
       {"Washing", kDoorShut, "Cup"},
       {"Washing", kPoured, "Tap"},
       {"Washing", kWatered, "Machine/Power"},
       {"Washing", kWashing, ""},  // the wash runs for ten seconds: nothing to do but watch
       {"Washing", kWashed, "Machine/Door"},
-      {"Washing", kLoad1Home, "Load2"},
+      {"Washing", kLoad1Home, "Load2", "Machine/Opening"},
       {"Washing", readContent("replays/Washing.txt"), "Next"},
-      {"Hanging", "", "Tshirt"},
-      {"Hanging", "drag @Tshirt 0 -1.6 20\nwait 10\n", "Chay"},
-      {"Hanging", "drag @Tshirt 0 -1.6 20\nwait 10\ndrag @Chay 0.3 -1.5 16\nwait 160\n", "Holder"},
+      {"Hanging", "", "Tshirt", "Holder"},
+      {"Hanging", "drag @Tshirt 0 -1.6 20\nwait 10\n", "Chay", "Holder"},
+      {"Hanging", "drag @Tshirt 0 -1.6 20\nwait 10\ndrag @Chay 0.3 -1.5 16\nwait 160\n", "Holder", "Line"},
       {"Hanging", readContent("replays/Hanging.txt"), "Next"},
-      {"Sorting", "", "Nana/ColourShirt"},
-      {"Sorting", "drag @Nana/ColourShirt 0.6 -3.4 18\nwait 8\n", "Nana/WhiteShirt"},
+      {"Sorting", "", "Nana/ColourShirt", "BasketColour"},
+      {"Sorting", "drag @Nana/ColourShirt 0.6 -3.4 18\nwait 8\n", "Nana/WhiteShirt", "BasketWhite"},
       {"Sorting", readContent("replays/Sorting.txt"), "Next"},
-      {"LineUp", "", "Bib"},
-      {"LineUp", "drag @Bib @SpotBib 20\nwait 8\n", "Hat"},
+      {"LineUp", "", "Bib", "SpotBib"},
+      {"LineUp", "drag @Bib @SpotBib 20\nwait 8\n", "Hat", "SpotHat"},
       {"LineUp", readContent("replays/LineUp.txt"), "Next"},
       {"DressUp", "wait 80\n", "BarDressUp/CatHair"},
       {"DressUp", "wait 80\ntap @BarDressUp/CatHair\nwait 80\n", "ShelfHair/Hair0"},
       {"DressUp", "wait 80\ntap @BarDressUp/BarDown\nwait 80\n", "BarShoesFace/CatBoots"},
       {"DressUp", readContent("replays/DressUp.txt"), "Next"},
+      {"Home", "wait 40\ntap @Tip/Close\nwait 10\n", "Menu/WashingHolder/Washing", "", 16},
   };
   for (const Moment& m : moments) {
     SCOPED_TRACE(std::string(m.scene) + " after:\n" + m.played);
     HeadlessWorld w;
-    w.loadScene(m.scene);
+    enter(w, m.scene);
     w.replay(m.played);
     // Idle from the last progress on (the played text may end in a wait).
-    ASSERT_LT(hintOf(w).sinceProgress, 5.0f);
-    for (int f = 0; f < 5 * kSecond && hintOf(w).sinceProgress < 5; ++f) w.step();
-    EXPECT_EQ(glowing(w), "") << "five idle seconds are not enough";
+    ASSERT_LT(hintOf(w).sinceProgress, m.idle - 1);
+    for (int f = 0; f < m.idle * kSecond && hintOf(w).sinceProgress < m.idle - 1; ++f) w.step();
+    EXPECT_EQ(glowing(w), "") << "a second too early";
     w.step(2 * kSecond);
     EXPECT_EQ(glowing(w), m.glows);
+    EXPECT_EQ(carriedTo(w), m.to);
   }
+}
+
+// Whatever hint the child sees first on entering the washing, it is on the door: a load
+// carried onto the shut door only glides home.
+TEST(NextStepHint, TheFirstHintOfTheWashingIsOnTheDoor) {
+  HeadlessWorld w;
+  w.loadScene("Washing");
+  const engine::Vec3 door = w.obj("Machine/Door").position();
+  bool seen = false;
+  for (int f = 0; f < 4 * kSecond; ++f) {
+    w.step();
+    engine::DrawList list;
+    w->drawList(list);
+    for (const engine::DrawItem& it : list.items) {
+      const std::string& p = it.sprite.image.path;
+      if (it.kind != engine::DrawItem::Kind::Sprite || p.find("art/common/hint-") != 0) continue;
+      seen = true;
+      const float dx = it.sprite.centre.x - door.x, dy = it.sprite.centre.y - door.y;
+      ASSERT_LT(dx * dx + dy * dy, 1.5f * 1.5f) << p << " at frame " << f << " is drawn away from the door";
+    }
+  }
+  EXPECT_TRUE(seen) << "no hint within four seconds";
 }
 
 TEST(NextStepHint, GoesAtATouchAndComesBackAfterQuietSeconds) {
@@ -126,6 +168,21 @@ TEST(NextStepHint, WaitsWhileTheGameIsStopped) {
   w.back();
   w.step();
   EXPECT_EQ(glowing(w), "") << "an open dialog hides the glow at once";
+}
+
+TEST(NextStepHint, HidesWhileAPopupLiesOverTheScene) {
+  HeadlessWorld w;
+  enter(w, "Home");
+  w.step(17 * kSecond);
+  ASSERT_EQ(glowing(w), "Menu/WashingHolder/Washing");
+  w.replay("tap @PrivacyCorner/PrivacyFrame/Shield\n");
+  ASSERT_TRUE(w.obj("PrivacyCorner/Privacy").activeInScene());
+  w.step(5 * kSecond);
+  EXPECT_EQ(glowing(w), "") << "the grown-ups' popup is open";
+  w.replay("tap @PrivacyCorner/Privacy/Close\n");
+  ASSERT_FALSE(w.obj("PrivacyCorner/Privacy").activeInScene());
+  w.step(3 * kSecond + 10);
+  EXPECT_EQ(glowing(w), "Menu/WashingHolder/Washing");
 }
 
 TEST(NextStepHint, ContentMistakesNameTheirLine) {

@@ -8,6 +8,7 @@
 
 #include "hanging/move_clothes_in_line.h"
 #include "shell/loading_target.h"
+#include "shell/switches.h"
 #include "support/headless_world.h"
 #include "washing/clothes_collider.h"
 
@@ -127,19 +128,35 @@ TEST(ActivityScenes, InTheHangingYardTheFigureStartsWhereTheLastPieceToStartPuts
   EXPECT_EQ(w.get<engine::Animator>("Helper/Figure").state, 2);
 }
 
-TEST(ActivityScenes, InTheHangingYardOneDragFromTheIronedPieceCarriesItToTheLine) {
-  for (const char* piece : {"Tshirt", "Bow"}) {
-    SCOPED_TRACE(piece);
-    HeadlessWorld w;
-    w.loadScene("Hanging");
-    w.step(10);
-    w.replay(std::string("drag @") + piece + " 0 -1.6 20\nwait 10\ndrag @Chay 0.3 -1.5 16\nwait 160\n");
-    ASSERT_EQ(w.obj("Holder").childCount(), 1) << "the piece lies ironed on the board";
-    // The child's finger goes down on the ironed piece itself and moves up to the line.
-    const engine::Vec3 p = w.obj("Holder").child(0)->position();
-    w.drag({p.x, p.y + 0.3f}, {p.x, p.y + 3.1f}, 24);
-    w.step(10);
-    EXPECT_EQ(w.obj("Line").childCount(), 1);
-    EXPECT_EQ(w.obj("Holder").childCount(), 0);
+// The ironed piece on the board: a drag the child starts on its middle carries the board to
+// the line at once; a press on its upper half (where its peg goes) is the piece's own press
+// (its sound, picture 3, depth 0), and the next drag from its middle carries it as well.
+TEST(ActivityScenes, InTheHangingYardTheIronedPieceTakesItsPressesAndOneDragCarriesIt) {
+  for (const char* piece : {"Tshirt", "Dress"}) {
+    for (bool pressedFirst : {false, true}) {
+      SCOPED_TRACE(std::string(piece) + (pressedFirst ? ", pressed first" : ", dragged at once"));
+      HeadlessWorld w;
+      w.loadScene("Hanging");
+      w.step(10);
+      w.replay(std::string("drag @") + piece + " 0 -1.6 20\nwait 10\ndrag @Chay 0.3 -1.5 16\nwait 160\n");
+      ASSERT_EQ(w.obj("Holder").childCount(), 1) << "the piece lies ironed on the board";
+      engine::Object& held = *w.obj("Holder").child(0);
+      const engine::Vec3 p = held.position();
+      ASSERT_FLOAT_EQ(p.z, -6) << "ironed";
+      if (pressedFirst) {
+        const std::size_t pops = w.audio.countPlays("sounds/pop.ogg");
+        w.clearLog();
+        w.tap({p.x, p.y + 0.7f});
+        EXPECT_EQ(w.audio.countPlays("sounds/pop.ogg"), pops + 1);
+        EXPECT_EQ(w.log(), (std::vector<std::string>{"#################", "3"}));
+        EXPECT_EQ(held.find<game::ChangeSprite>()->state, 3);
+        EXPECT_FLOAT_EQ(held.position().z, 0);
+        EXPECT_EQ(w.obj("Line").childCount(), 0);
+      }
+      w.drag({p.x, p.y}, {p.x, p.y + 3.0f}, 24);
+      w.step(10);
+      EXPECT_EQ(w.obj("Line").childCount(), 1);
+      EXPECT_EQ(w.obj("Holder").childCount(), 0);
+    }
   }
 }

@@ -241,11 +241,11 @@ TEST(RemotePolicy, EndLineComesThreeSecondsAfterTheFirstFrameOnGameTime) {
   server.start();
   auto w = runService(server);
   w->step(60);
-  w->world().stopGame();  // the quit dialog stops game time
+  w->world().holdGameStop("test");  // the quit dialog stops game time
   w->step(600);
   EXPECT_FALSE(w->logged("DOWNLOAD END"));
   EXPECT_EQ(server.hits("/end"), 0);
-  w->world().resumeGame();
+  w->world().releaseGameStop("test");
   w->step(118);  // 2.97 s of game time since the first frame
   EXPECT_FALSE(w->logged("DOWNLOAD END"));
   w->step(4);

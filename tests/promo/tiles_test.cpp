@@ -175,10 +175,10 @@ TEST(Tiles, RotationHaltsWhileTheGameIsStopped) {
   Tiles t;
   ASSERT_GT(t.nextShow("First", 300), 0);
   int q = t.quarter("First");
-  t.w->stopGame();
+  t.w->holdGameStop("test");
   EXPECT_EQ(t.nextShow("First", 300), 0);
   EXPECT_EQ(t.quarter("First"), q);
-  t.w->resumeGame();
+  t.w->releaseGameStop("test");
   ASSERT_GT(t.nextShow("First"), 0);
   EXPECT_EQ(t.quarter("First"), q % 4 + 1);
 }

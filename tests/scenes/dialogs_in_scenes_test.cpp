@@ -83,6 +83,24 @@ TEST(QuitDialogInScenes, ClosingItLeavesReadyToPlayStoppedUntilItsOwnTap) {
   }
 }
 
+// The back key in the very first frame, before the start dialog has stopped the game: the
+// quit dialog opens over a running scene, and the start dialog stops it under the dialog.
+// Closing the quit dialog leaves the start dialog's stop standing.
+TEST(QuitDialogInScenes, OpenedBeforeTheStartDialogStoppedTheGameClosingItStillLeavesItStopped) {
+  HeadlessWorld w;
+  w.loadScene("HomeLoading");
+  w.back();
+  ASSERT_TRUE(w.obj("DialogQuit").activeSelf());
+  w.step(2);
+  w.tap(at(w, "DialogQuit/StaySmall"));
+  ASSERT_FALSE(w.obj("DialogQuit").activeSelf());
+  w.step(200);
+  EXPECT_EQ(w->sceneName(), "HomeLoading") << "the scene moved on under \"Ready to play?\"";
+  EXPECT_TRUE(w.obj("ReadyDialog").activeSelf());
+  EXPECT_EQ(w->timeScale(), 0);
+  EXPECT_TRUE(w->soundPaused());
+}
+
 TEST(QuitDialogInScenes, ClosingItOverARunningSceneResumesIt) {
   HeadlessWorld w;
   w.loadScene("Intro");

@@ -32,12 +32,15 @@ Box drawn(const engine::Object& o) {
 }
 
 /// Where a tap reaches the object (its contact area, else a control's picture), if anywhere.
+/// A control that calls nothing (a card that only keeps taps from the veil under it) is no
+/// target.
 std::optional<Box> target(const engine::Object& o) {
   const auto* c = o.find<engine::Collider>();
-  const bool reacts = o.find<engine::Control>() ||
-                      std::any_of(o.components().begin(), o.components().end(), [](auto& k) { return k->isBehaviour(); });
+  const auto* control = o.find<engine::Control>();
+  const bool acts = control && !control->operation.empty();
+  const bool reacts = acts || std::any_of(o.components().begin(), o.components().end(), [](auto& k) { return k->isBehaviour(); });
   if (!reacts) return std::nullopt;
-  if (!c) return o.find<engine::Control>() ? std::optional<Box>(drawn(o)) : std::nullopt;
+  if (!c) return acts ? std::optional<Box>(drawn(o)) : std::nullopt;
   const engine::Vec2 m = c->worldCentre();
   const engine::Vec2 h = c->shape == engine::Collider::Shape::Circle ? engine::Vec2{c->worldRadius(), c->worldRadius()}
                                                                      : c->worldHalfSize();

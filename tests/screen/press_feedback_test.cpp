@@ -199,12 +199,12 @@ TEST(TweenPress2, GameStopHaltsTheFeedbackAndRemovalDropsTheDueMessage) {
     w.loadText(scene(kRinging));
     w.tap(kButton);
     w.step(5);
-    w->stopGame();
+    w->holdGameStop("test");
     float held = w.obj("Button").localScale().x;
     w.step(120);
     EXPECT_EQ(w.obj("Button").localScale().x, held);
     EXPECT_TRUE(w.log().empty());
-    w->resumeGame();
+    w->releaseGameStop("test");
     w.step(24);  // 5 + 24 running frames after the click
     EXPECT_TRUE(w.log().empty());
     w.step();  // the 30th brings the message

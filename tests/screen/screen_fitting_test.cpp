@@ -159,10 +159,10 @@ TEST(TimeLife, GameStopHoldsTheRemoval) {
   HeadlessWorld w;
   w.loadText(withCamera(R"({"name": "Puff", "components": [{"type": "TimeLife", "time": 0.5}]})"));
   w.step(10);
-  w->stopGame();
+  w->holdGameStop("test");
   w.step(200);
   EXPECT_NE(w.tryObj("Puff"), nullptr);
-  w->resumeGame();
+  w->releaseGameStop("test");
   w.step(20);
   EXPECT_NE(w.tryObj("Puff"), nullptr);
   w.step();

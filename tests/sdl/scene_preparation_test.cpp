@@ -19,31 +19,18 @@
 #include "backend/sdl/frame_painter.h"
 #include "backend/sdl/prepared_rasters.h"
 #include "backend/sdl/svg_raster.h"
+#include "engine/content_wait.h"
 #include "engine/scene_pictures.h"
 #include "engine/settings_store.h"
+#include "painter_canvas.h"
 #include "support/headless_world.h"
 
 using testsupport::HeadlessWorld;
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 384;
-
-/// A software renderer over a surface of its own, and its painter.
-struct Canvas {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  std::unique_ptr<engine::sdl::FramePainter> painter =
-      std::make_unique<engine::sdl::FramePainter>(renderer, LD_CONTENT_DIR, "");
-  ~Canvas() {
-    painter.reset();
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(surface);
-  }
-  bool samePixels(const Canvas& other) const {
-    return std::memcmp(surface->pixels, other.surface->pixels, static_cast<std::size_t>(surface->pitch) * kHeight) == 0;
-  }
-};
+constexpr int kWidth = sdltest::kCanvasWidth, kHeight = sdltest::kCanvasHeight;
+using sdltest::Canvas;
 
 const engine::PictureUse* use(const engine::ScenePictures& p, const std::string& path) {
   for (const auto& u : p.pictures)
@@ -268,4 +255,35 @@ TEST(PreparedRasters, ATextureLostHalfMadeIsMadeAgainWhole) {
     SDL_DestroyTexture(texture);
   }
   EXPECT_TRUE(canvas.samePixels(reference));
+}
+
+// A page's content arrives in packages: a next scene whose content is not here yet is not
+// built (that would fail and leave it unprepared for good) until it has arrived.
+TEST(ScenePreparation, ANextSceneWhoseContentHasNotArrivedIsBuiltOnceItHas) {
+  struct Arrival : engine::ContentArrival {
+    bool home = false;
+    bool sceneArrived(const std::string& scene) const override { return scene != "Home" || home; }
+  } arrival;
+  HeadlessWorld w;
+  w.loadScene("HomeLoading");
+  w->setContentArrival(&arrival);
+  Canvas canvas;
+  engine::desktop::WorkerPool pool(0);
+  engine::sdl::ScenePreparation preparation(w.world(), *canvas.painter, canvas.renderer, &pool, LD_CONTENT_DIR);
+  preparation.inFrames(1 << 16);
+  engine::DrawList list;
+  auto run = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      w.step(1);
+      w->drawList(list);
+      canvas.painter->draw(list, nullptr, kWidth, kHeight);
+      preparation.afterFrame(kWidth, kHeight);
+    }
+  };
+  run(10);
+  ASSERT_EQ(w->sceneName(), "HomeLoading");
+  EXPECT_FALSE(preparation.knows("Home"));
+  arrival.home = true;
+  run(3);
+  EXPECT_TRUE(preparation.knows("Home"));
 }

@@ -102,6 +102,45 @@ TEST(TestAdsProvider, WithoutSelfCloseThePlayerClosesItWithTheCloseButton) {
   EXPECT_EQ(closes.load(), 1);
 }
 
+// On every screen the close button is at least a fingertip (48 density-independent pixels a
+// side, the usual touch target) inside the window; a press on it or the back key closes the
+// interstitial, a press elsewhere does not.
+TEST(TestAdsProvider, TheCloseButtonIsAFingertipAndTheBackKeyClosesToo) {
+  struct Screen {
+    const char* name;
+    int width, height;  ///< pixels
+    float pixelsPerDp;
+  };
+  const Screen screens[] = {
+      {"phone, landscape (915x412 CSS pixels at 2.625)", 2402, 1082, 2.625f},
+      {"phone, upright", 1082, 2402, 2.625f},
+      {"small phone at 1x", 640, 360, 1},
+      {"tablet", 2048, 1536, 2},
+      {"desktop window", 1280, 768, 1},
+  };
+  for (const Screen& s : screens) {
+    SCOPED_TRACE(s.name);
+    for (const char* how : {"close button", "back key", "elsewhere"}) {
+      TestAds ads(shelltest::adsOptions(true, 0, false));
+      ads.setWindow(s.width, s.height, s.pixelsPerDp);
+      auto ad = ads.createInterstitial("i");
+      ad->load({});
+      ads.advance(0.1);
+      ad->show();
+      const engine::headless::WindowRect r = ads.view().closeButton;
+      EXPECT_GE(r.w * float(s.width), 48 * s.pixelsPerDp);
+      EXPECT_GE(r.h * float(s.height), 48 * s.pixelsPerDp);
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 1 && r.y + r.h <= 1) << "inside the window";
+      using Kind = engine::InputEvent::Kind;
+      const float cx = (r.x + r.w / 2) * float(s.width), cy = (r.y + r.h / 2) * float(s.height);
+      if (std::string(how) == "close button") ads.takeInput({Kind::PointerDown, cx, cy});
+      if (std::string(how) == "back key") ads.takeInput({Kind::BackKey});
+      if (std::string(how) == "elsewhere") ads.takeInput({Kind::PointerDown, float(s.width) / 2, float(s.height) / 2});
+      EXPECT_EQ(ads.view().interstitialVisible, std::string(how) == "elsewhere") << how;
+    }
+  }
+}
+
 // Where there are no threads (a page), the closed notification is held for the next frame
 // and comes on the frame's own thread, however it was closed; nothing waits for it.
 TEST(TestAdsProvider, WithoutADeliveryThreadTheCloseComesOnTheNextFrameOnTheFrameThread) {

@@ -193,7 +193,7 @@ TEST(YesNoController, GrowsUnderThePointerAndNoClosesTheDialogTwoLevelsUp) {
   ShellWorld w;
   w.loadText(kButtons);
   w.step();
-  w->stopGame();
+  w->holdGameStop("test");
   w.move({-2, 0});
   EXPECT_FLOAT_EQ(w.obj("Dialog/Box/No").localScale().x, 1.2f);
   w.press({-2, 0});

@@ -246,10 +246,10 @@ TEST(Loading, ProgressBarFillsOverTheWait) {
   ASSERT_EQ(full, 700);
   w.step(150);  // 2.5 s of 5
   EXPECT_NEAR(fill.sprite.region.w, full / 2, 2);
-  w->stopGame();
+  w->holdGameStop("test");
   w.step(60);
   EXPECT_NEAR(fill.sprite.region.w, full / 2, 2);  // stands still while the game is stopped
-  w->resumeGame();
+  w->releaseGameStop("test");
   w.step(150);  // frame 300 of the count: the last one shown before the switch
   EXPECT_EQ(fill.sprite.region.w, full);
   w.step();

@@ -2,6 +2,7 @@
 // pointer only, and every animation state the behaviours set has a clip.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -126,3 +127,49 @@ TEST(WashingScene, TheBabyComesBackWhereItStartedAfterEachZoomInAndOut) {
     EXPECT_NEAR(baby.position().y, start.y, 1e-4);
   }
 }
+
+namespace {
+
+struct Drawn {
+  float left, right, bottom, top;
+  bool overlaps(const Drawn& o) const { return left < o.right && o.left < right && bottom < o.top && o.bottom < top; }
+};
+
+/// Where the frame draws the pictures whose file name starts with `prefix`.
+std::vector<Drawn> drawnPictures(HeadlessWorld& w, const std::string& prefix) {
+  engine::DrawList list;
+  w->drawList(list);
+  std::vector<Drawn> out;
+  for (const auto& it : list.items) {
+    if (it.kind != engine::DrawItem::Kind::Sprite || it.sprite.image.path.rfind(prefix, 0) != 0) continue;
+    const engine::Vec2 c = it.sprite.centre, h{std::abs(it.sprite.size.x) / 2, std::abs(it.sprite.size.y) / 2};
+    out.push_back({c.x - h.x, c.x + h.x, c.y - h.y, c.y + h.y});
+  }
+  return out;
+}
+
+}  // namespace
+
+// Nothing a child still taps or watches lies under another picture: the celebration leaves the
+// cup and the zoom buttons free, and the zoomed-in baby stays above the helper's head.
+TEST(WashingScene, TheGoalAndTheZoomedBabyDrawOverNothingElse) {
+  HeadlessWorld w;
+  w.loadScene("Washing");
+  w.replay(readContent("replays/Washing.txt"));
+  ASSERT_TRUE(w.obj("Next").activeInScene());
+  const std::vector<Drawn> goal = drawnPictures(w, "art/washing/goal-clean");
+  ASSERT_EQ(goal.size(), 1u);
+  for (const char* free : {"art/washing/cup", "art/playground/zoom-", "art/washing/baby"})
+    for (const Drawn& d : drawnPictures(w, free)) EXPECT_FALSE(goal[0].overlaps(d)) << "the goal is drawn over " << free;
+
+  w.replay("tap @ZoomButtons/ZoomIn\nwait 70\n");
+  ASSERT_FLOAT_EQ(w.obj("Baby").localScale().x, 2);
+  for (float helperX : {-4.1f, -3.1f}) {  // where the loads send the helper
+    w.obj("Helper").setPositionXY(helperX, -1.5f);
+    const std::vector<Drawn> baby = drawnPictures(w, "art/washing/baby"), helper = drawnPictures(w, "art/common/helper-");
+    ASSERT_EQ(baby.size(), 1u);
+    ASSERT_EQ(helper.size(), 1u);
+    EXPECT_FALSE(baby[0].overlaps(helper[0])) << "the zoomed baby covers the helper at x " << helperX;
+  }
+}
+

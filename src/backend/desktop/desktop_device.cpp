@@ -61,18 +61,29 @@ bool DesktopDevice::spawnOpener(const std::string& url) {
   posix_spawn_file_actions_addclosefrom_np(&fa, STDERR_FILENO + 1);
   int rc = posix_spawnp(&pid, "xdg-open", &fa, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&fa);
-  // Collect the openers that have finished (they return at once) without blocking the frame,
-  // and only our own: another part of the program may wait for children of its own.
-  std::erase_if(openers_, [](int opener) {
-    int status = 0;
-    return waitpid(opener, &status, WNOHANG) != 0;
-  });
+  poll();
   if (rc != 0) {
     logEngine(std::string("cannot start xdg-open: ") + std::strerror(rc));
     return false;
   }
-  openers_.push_back(pid);
+  openers_.push_back({pid, url});
   return true;
+}
+
+void DesktopDevice::poll() {
+  // Without blocking the frame, and only our own children: another part of the program may
+  // wait for children of its own.
+  std::erase_if(openers_, [](const Opener& opener) {
+    int status = 0;
+    const pid_t done = waitpid(opener.pid, &status, WNOHANG);
+    if (done == 0) return false;  // still running
+    if (done < 0) return true;    // no longer ours to collect
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    const std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                              : "signal " + std::to_string(WTERMSIG(status));
+    logEngine("xdg-open could not open \"" + withoutUserInfo(opener.link) + "\" (" + how + ")");
+    return true;
+  });
 }
 
 bool DesktopDevice::openLink(const std::string& url) {

@@ -211,12 +211,32 @@ bool TestAds::closeButtonHit(float fx, float fy) const {
   return v.interstitialVisible && v.closeButton.contains(fx, fy);
 }
 
+WindowRect TestAdsView::closeButtonFor(int width, int height, float pixelsPerDp) {
+  const float w = float(std::max(width, 1)), h = float(std::max(height, 1));
+  const float side = std::min(std::max(kCloseDp * std::max(pixelsPerDp, 0.1f), 0.13f * std::min(w, h)), std::min(w, h));
+  const float margin = std::min(0.25f * side, 0.5f * (std::min(w, h) - side));
+  return {(w - side - margin) / w, margin / h, side / w, side / h};
+}
+
+void TestAds::setWindow(int width, int height, float pixelsPerDp) {
+  windowWidth_ = std::max(width, 1);
+  windowHeight_ = std::max(height, 1);
+  pixelsPerDp_ = pixelsPerDp;
+}
+
+void TestAds::takeInput(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::BackKey ||
+      (e.kind == InputEvent::Kind::PointerDown && closeButtonHit(e.x / float(windowWidth_), e.y / float(windowHeight_))))
+    closeInterstitial();
+}
+
 TestAdsView TestAds::view() const {
   TestAdsView v;
   if (!options_.creativesUrl.empty()) {
     v.bannerImageUrl = options_.creativesUrl + "banner.png";
     v.interstitialImageUrl = options_.creativesUrl + "interstitial.png";
   }
+  v.closeButton = TestAdsView::closeButtonFor(windowWidth_, windowHeight_, pixelsPerDp_);
   std::lock_guard lock(shared_->m);
   if (auto b = shared_->banner.lock()) {
     v.bannerVisible = b->visible();

@@ -6,7 +6,8 @@
 // real duration (headless: the fixed frame). A load fills `fillDelaySeconds` later (or never,
 // with `fill` false); a shown interstitial closes itself `closeAfterSeconds` after it was
 // shown when `autoClose` is on (headless runs and autoplay), else when the player presses its
-// close button (closeInterstitial()).
+// close button or the back key (takeInput(), closeInterstitial()), as a phone's interstitial
+// closes on its back button.
 //
 // Threads: like a device SDK, the closed notification is delivered from the provider's own
 // delivery thread. With `waitForDelivery` (headless), advance() and closeInterstitial() return
@@ -29,6 +30,7 @@
 #include <thread>
 
 #include "engine/ads.h"
+#include "engine/input_events.h"
 
 namespace engine {
 class Deployment;
@@ -75,7 +77,15 @@ struct TestAdsView {
   /// Pictures of the creatives (options.creativesUrl + "banner.png" / "interstitial.png");
   /// empty without creativesUrl: draw a plain labelled strip or page.
   std::string bannerImageUrl, interstitialImageUrl;
-  WindowRect closeButton{0.9f, 0.03f, 0.07f, 0.1f};  ///< the interstitial's close button
+  /// The interstitial's close button, for the window the ads cover (TestAds::setWindow).
+  WindowRect closeButton = closeButtonFor(1280, 768, 1);
+
+  /// The close button in the upper right corner of a window `width` x `height` pixels with
+  /// `pixelsPerDp` pixels a density-independent pixel: a square of at least kCloseDp (a
+  /// fingertip, over the usual 48 dp touch target), and 13 % of the window's shorter side
+  /// where that is more.
+  static constexpr float kCloseDp = 56;
+  static WindowRect closeButtonFor(int width, int height, float pixelsPerDp);
 
   /// The smart banner's height in pixels for a view `windowHeight` pixels tall
   /// (32 up to 400, 50 up to 720, else 90; one device pixel per window pixel).
@@ -100,6 +110,13 @@ class TestAds : public AdProvider {
   /// Whether a press at (fx, fy), fractions of the window from its upper left, hits the close
   /// button of a visible interstitial.
   bool closeButtonHit(float fx, float fy) const;
+  /// The window the ads cover: its size in pixels (input positions count in them) and its
+  /// pixels per density-independent pixel (1 on a desktop screen, the device pixel ratio in a
+  /// page). Sizes the close button; frame thread.
+  void setWindow(int width, int height, float pixelsPerDp);
+  /// Input while an interstitial covers the window (the game takes none then): a press on
+  /// its close button or the back key closes it; anything else is dropped.
+  void takeInput(const InputEvent& e);
   /// The test ads to draw now.
   TestAdsView view() const;
   /// No notification is delivered after this returns (also run by the destructor). The world
@@ -131,6 +148,8 @@ class TestAds : public AdProvider {
 
   TestAdsOptions options_;
   std::shared_ptr<Shared> shared_;
+  int windowWidth_ = 1280, windowHeight_ = 768;
+  float pixelsPerDp_ = 1;
 
   std::mutex jobsMutex_;
   std::condition_variable jobsCv_;

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -53,6 +54,10 @@ bool isSvgPath(const std::string& path) {
   std::string ext = path.substr(path.size() - 4);
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
   return ext == ".svg";
+}
+
+double msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void destroy(SDL_Texture*& texture) {
@@ -212,6 +217,12 @@ void FramePainter::reportOnce(const std::string& key, const std::string& line) {
 
 void FramePainter::draw(const DrawList& list, const ImageLookup& images, int outputWidth, int outputHeight) {
   ++frame_;
+  sharpPixelsThisFrame_ = 0;
+  drawing_ = true;
+  struct Done {
+    bool& drawing;
+    ~Done() { drawing = false; }
+  } done{drawing_};
   const SDL_Color bg = toSdl(list.camera.background);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
@@ -439,7 +450,11 @@ bool FramePainter::bitmap(const std::string& path, ImagePixels* out) {
 
 SDL_Surface* FramePainter::rasteriseSvg(const std::string& path, int edge) {
   ++rastersMade_;
-  return rasteriseSvgFile(fullPath(path), edge);
+  const auto start = std::chrono::steady_clock::now();
+  SDL_Surface* pixels = rasteriseSvgFile(fullPath(path), edge);
+  ownWork_.rasterMs += msSince(start);
+  if (pixels) ownWork_.rasterPixels += std::uint64_t(pixels->w) * std::uint64_t(pixels->h);
+  return pixels;
 }
 
 bool FramePainter::svgNaturalSize(const std::string& path, int* width, int* height) {
@@ -471,16 +486,25 @@ bool FramePainter::svg(const SpriteItem& sprite, const ViewTransform& view, Imag
   // while a picture shrinks.
   auto it = svgRasters_.lower_bound(SvgKeyLess::Probe{path, edge});
   if (it == svgRasters_.end() || it->first.first != path || it->first.second > 2 * edge) {
+    const bool standIns = standInSharpPixels_ > 0 && prepared_ && frame_ > 1;
     Texture t;
     PreparedRasters::Taken ready;
-    if (prepared_ && prepared_->take(path, edge, &ready)) {
+    if (prepared_ && (standIns ? prepared_->takeIfMade(path, edge, &ready) : prepared_->take(path, edge, &ready))) {
       t.texture = ready.texture;
       t.width = ready.width;
       t.height = ready.height;
-    } else if (!adopt(path, rasteriseSvg(path, edge), t)) {
-      return false;
+    } else if (auto standIn = standIns ? standInFor(path, edge, imageWidth, imageHeight) : svgRasters_.end();
+               standIn != svgRasters_.end()) {
+      it = standIn;
+    } else {
+      SDL_Surface* pixels = rasteriseSvg(path, edge);
+      if (pixels) sharpPixelsThisFrame_ += std::size_t(pixels->w) * std::size_t(pixels->h);
+      if (!adopt(path, pixels, t)) return false;
     }
-    it = svgRasters_.insert_or_assign({path, edge}, t).first;
+    if (t.texture) {
+      it = svgRasters_.insert_or_assign({path, edge}, t).first;
+      if (standIns_.erase({path, edge}) > 0) ++standInsChanged_;
+    }
   }
   it->second.lastUsed = frame_;
   out->texture = it->second.texture;
@@ -489,6 +513,55 @@ bool FramePainter::svg(const SpriteItem& sprite, const ViewTransform& view, Imag
   out->scaleX = static_cast<float>(it->second.width) / imageWidth;
   out->scaleY = static_cast<float>(it->second.height) / imageHeight;
   return true;
+}
+
+FramePainter::SvgRasters::iterator FramePainter::standInFor(const std::string& path, int edge, int imageWidth,
+                                                             int imageHeight) {
+  auto [state, first] = standIns_.try_emplace({path, edge});
+  if (first) {
+    // Small enough to make now: it is made sharp, and no stand-in is needed.
+    const std::size_t sharp = PreparedRasters::expectedBytes({path, edge, imageWidth, imageHeight}) / 4;
+    if (sharpPixelsThisFrame_ + sharp <= standInSharpPixels_) {
+      standIns_.erase(state);
+      return svgRasters_.end();
+    }
+    state->second = {imageWidth, imageHeight, frame_, frame_};
+    ++standInsChanged_;
+  }
+  state->second.lastDrawn = frame_;
+  // Waited long enough, and nothing is preparing it (it did not fit, or failed): made now.
+  if (frame_ - state->second.firstDrawn >= kStandInPatience && !prepared_->holds(path, edge)) {
+    ++ownWork_.standInsGivenUp;
+    standIns_.erase(state);
+    ++standInsChanged_;
+    return svgRasters_.end();
+  }
+  // The finest cached raster coarser than the sharp one, else one made now at an eighth of
+  // its edge.
+  const int standInEdge = std::max(32, edge / 8);
+  auto coarser = svgRasters_.lower_bound(SvgKeyLess::Probe{path, edge});
+  if (coarser != svgRasters_.begin() && std::prev(coarser)->first.first == path &&
+      std::prev(coarser)->first.second >= standInEdge)
+    return std::prev(coarser);
+  Texture t;
+  if (!adopt(path, rasteriseSvg(path, standInEdge), t)) return svgRasters_.end();
+  return svgRasters_.insert_or_assign({path, standInEdge}, t).first;
+}
+
+std::vector<FramePainter::StandIn> FramePainter::standInsWanted() const {
+  std::vector<std::pair<std::uint64_t, StandIn>> lately;  // with the frame last drawn
+  for (const auto& [key, state] : standIns_)
+    if (state.lastDrawn + kStandInPatience >= frame_)
+      lately.push_back({state.lastDrawn, {key.first, key.second, state.imageWidth, state.imageHeight}});
+  // Drawn last first; of those, the smaller first: more of the picture is sharp sooner.
+  std::sort(lately.begin(), lately.end(), [](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first > b.first;
+    const auto size = [](const StandIn& s) { return PreparedRasters::expectedBytes({s.path, s.edge, s.imageWidth, s.imageHeight}); };
+    return std::pair(size(a.second), a.second.path) < std::pair(size(b.second), b.second.path);
+  });
+  std::vector<StandIn> wanted;
+  for (auto& [when, standIn] : lately) wanted.push_back(std::move(standIn));
+  return wanted;
 }
 
 bool FramePainter::runtime(std::uint64_t id, const ImageLookup& images, ImagePixels* out) {
@@ -571,6 +644,15 @@ const FramePainter::TextEntry* FramePainter::textTexture(const TextKeyView& view
     return &texts_.front();
   }
   if (!ensureFont()) return nullptr;
+  struct Timed {  // only what draw() makes: a text made ahead is the preparation's
+    OwnWork* work;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~Timed() {
+      if (!work) return;
+      ++work->texts;
+      work->textMs += msSince(start);
+    }
+  } timed{drawing_ ? &ownWork_ : nullptr};
   const TextKey key{std::string(view.text), view.pixelSize, view.fill, view.outline, view.align};
   TTF_SetFontSize(font_, key.pixelSize);
   TTF_SetFontWrappedAlign(font_, key.align);

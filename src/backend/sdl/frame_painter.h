@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "engine/draw_list.h"
 #include "engine/view_fit.h"
@@ -85,6 +86,30 @@ class FramePainter {
   /// what is drawn is the same whether or not it was prepared; otherwise it makes it as
   /// before.
   void setPrepared(PreparedRasters* prepared) { prepared_ = prepared; }
+
+  /// Where a frame cannot make a large raster without being a long one (a page, which has no
+  /// thread to make it on): after the first frame, an SVG raster that is neither cached nor
+  /// prepared is made at once only while the frame has made fewer than `sharpPixels` pixels
+  /// of them; past that it is drawn from a stand-in, a raster of the same picture at an eighth
+  /// of the edge (64 times fewer pixels) or a coarser one already cached, scaled to the same
+  /// place, until the prepared rasters hand over the sharp one (standInsWanted() tells what
+  /// to prepare). One not prepared within kStandInPatience frames is made at once after all.
+  /// Off by default (0): every frame is made sharp, as the desktop's are.
+  void useStandIns(std::size_t sharpPixels) { standInSharpPixels_ = sharpPixels; }
+  /// A sharp raster a stand-in is drawn for.
+  struct StandIn {
+    std::string path;
+    int edge = 0;
+    int imageWidth = 0, imageHeight = 0;
+  };
+  /// The sharp rasters wanted for the stand-ins drawn lately (in the last kStandInPatience
+  /// frames), most needed first.
+  std::vector<StandIn> standInsWanted() const;
+  /// Changes whenever a stand-in is first drawn or replaced, so that what is prepared can be
+  /// composed again.
+  std::uint64_t standInsChanged() const { return standInsChanged_; }
+  /// Frames a stand-in waits for its sharp raster to be prepared before the painter makes it.
+  static constexpr std::uint64_t kStandInPatience = 30;
   /// Whether drawing `path` at raster edge `edge` would use a cached raster (one of that
   /// edge up to twice as fine), so nothing needs preparing for it.
   bool hasRaster(const std::string& path, int edge) const;
@@ -96,6 +121,16 @@ class FramePainter {
   bool makeTextAhead(const TextItem& text, const ViewTransform& view);
   /// SVG rasterisations the painter has made itself (in the frame that drew them).
   std::uint64_t rastersMade() const { return rastersMade_; }
+  /// What draw() has made itself, since the painter was made (read-only; for measurements of
+  /// where a long frame's time went).
+  struct OwnWork {
+    std::uint64_t rasterPixels = 0;  ///< of its SVG rasterisations
+    double rasterMs = 0;
+    std::uint64_t texts = 0;  ///< text textures rendered with the font
+    double textMs = 0;
+    std::uint64_t standInsGivenUp = 0;  ///< sharp rasters made at once after a stand-in waited
+  };
+  const OwnWork& ownWork() const { return ownWork_; }
   /// Frames drawn so far (the first is 1).
   std::uint64_t framesDrawn() const { return frame_; }
   /// Frees the SVG rasters last drawn before frame `since` that `keep` (path, edge) does not
@@ -165,6 +200,7 @@ class FramePainter {
       return probe(a) < probe(b);
     }
   };
+  using SvgRasters = std::map<std::pair<std::string, int>, Texture, SvgKeyLess>;  ///< by (path, edge)
   struct TextEntry {
     TextKey key;
     SDL_Texture* texture = nullptr;
@@ -190,6 +226,9 @@ class FramePainter {
   bool runtime(std::uint64_t id, const ImageLookup& images, ImagePixels* out);
   bool svgNaturalSize(const std::string& path, int* width, int* height);
   SDL_Surface* rasteriseSvg(const std::string& path, int edge);
+  /// On a cache miss of (path, edge) with stand-ins on: the cached raster to draw meanwhile
+  /// (made now if need be), or svgRasters_.end() when the sharp one is to be made now.
+  SvgRasters::iterator standInFor(const std::string& path, int edge, int imageWidth, int imageHeight);
   SDL_Texture* makeTexture(SDL_Surface* surface);
   /// Makes `out` from a loaded surface (null: loading failed) and frees the surface; false,
   /// with `path` marked failed and one diagnostic line, when there is no texture.
@@ -210,7 +249,7 @@ class FramePainter {
   std::uint64_t frame_ = 0;
 
   std::unordered_map<std::string, Texture> bitmaps_;                 ///< path -> texture
-  std::map<std::pair<std::string, int>, Texture, SvgKeyLess> svgRasters_;  ///< (path, edge)
+  SvgRasters svgRasters_;
   std::unordered_map<std::string, std::pair<int, int>> svgNatural_;  ///< path -> size
   std::unordered_map<std::uint64_t, Texture> runtimeImages_;
   std::unordered_set<std::string> failed_;    ///< paths that could not be loaded
@@ -222,6 +261,17 @@ class FramePainter {
   bool libsAcquired_ = false;
   PreparedRasters* prepared_ = nullptr;
   std::uint64_t rastersMade_ = 0;
+  OwnWork ownWork_;
+  bool drawing_ = false;  ///< inside draw()
+
+  struct StandInState {
+    int imageWidth = 0, imageHeight = 0;
+    std::uint64_t firstDrawn = 0, lastDrawn = 0;  ///< frame numbers
+  };
+  std::size_t standInSharpPixels_ = 0;  ///< 0: no stand-ins
+  std::size_t sharpPixelsThisFrame_ = 0;
+  std::map<std::pair<std::string, int>, StandInState> standIns_;  ///< (path, sharp edge)
+  std::uint64_t standInsChanged_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -1,6 +1,7 @@
 #include "backend/sdl/prepared_rasters.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <mutex>
 #include <set>
@@ -15,6 +16,9 @@ namespace {
 
 constexpr std::size_t kMostJobsUnderWay = 2;
 constexpr std::size_t kMostJobsStartedAFrame = 2;
+/// In frames, a job started is made on the frame thread: an SVG read and parsed (a
+/// background: about 4 ms natively, 30 ms on a slowed phone), a bitmap decoded.
+constexpr std::size_t kMostJobsStartedAFrameInFrames = 1;
 /// Pixels waiting to be made into textures (and expected of the jobs under way) before no
 /// further job starts: rasterising outruns the uploads, and every waiting raster is memory
 /// held twice over for a while.
@@ -183,7 +187,9 @@ void PreparedRasters::startJobs() {
     if (item.state == State::Ready && item.pixels) waiting += pixelBytes(item.pixels->w, item.pixels->h);
   }
   for (const Key& key : order_) {
-    if (running_ >= kMostJobsUnderWay || started >= kMostJobsStartedAFrame) break;
+    if (running_ >= kMostJobsUnderWay ||
+        started >= (framePixels_ > 0 ? kMostJobsStartedAFrameInFrames : kMostJobsStartedAFrame))
+      break;
     Item& item = items_.at(key);
     if (item.state != State::Queued) continue;
     if (waiting > 0 && waiting + item.expected > kMostPixelsWaiting) break;
@@ -257,12 +263,10 @@ void PreparedRasters::rasteriseBands() {
     Item& item = items_.at(key);
     if (item.state != State::Running || !item.bands) continue;
     SvgBands& bands = *item.bands;
-    const int before = bands.ok() ? bands.width() : 0;
-    if (bands.ok() && !bands.advance(framePixels_ - made)) {
-      made = framePixels_;  // the budget is spent (advance makes at least one band)
-      continue;
-    }
-    made += std::size_t(before) * std::size_t(kSvgBandRows);
+    const int rowsBefore = bands.rowsMade();
+    const bool finished = bands.ok() && bands.advance(framePixels_ - made);
+    made += std::size_t(bands.rowsMade() - rowsBefore) * std::size_t(bands.width());
+    if (bands.ok() && !finished) continue;  // the budget is spent (advance makes at least one band)
     --running_;
     SDL_Surface* pixels = inTextureFormat(bands.take(), textureFormats_);
     item.bands.reset();
@@ -273,34 +277,59 @@ void PreparedRasters::rasteriseBands() {
 
 void PreparedRasters::advance(std::size_t uploadBytes) {
   if (!pool_) return;
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+  };
+  const Clock::time_point start = Clock::now();
   collect();
   startJobs();
+  const Clock::time_point started = Clock::now();
   if (framePixels_ > 0) rasteriseBands();
+  const Clock::time_point banded = Clock::now();
   if (uploadBytes > 0) upload(uploadBytes);
   recount();
+  work_.startMs += ms(start, started);
+  work_.bandsMs += ms(started, banded);
+  work_.uploadMs += ms(banded, Clock::now());
 }
 
 bool PreparedRasters::take(const std::string& path, int edge, Taken* out) {
   auto it = items_.find(Key{path, edge});
   if (it == items_.end()) return false;
   Item& item = it->second;
-  bool ok = false;
-  if (item.state == State::Ready) ok = uploadRows(item, 0, nullptr) && item.texture && !item.pixels;
-  if (!ok) {
-    ++missed_;
-    if (item.state == State::Running) --running_;
-  } else {
-    ++handedOver_;
-    int w = 0, h = 0;
-    SDL_QueryTexture(item.texture, nullptr, nullptr, &w, &h);
-    *out = {item.texture, w, h};
-    item.texture = nullptr;  // the painter's now
+  if (item.state == State::Ready && uploadRows(item, 0, nullptr) && item.texture && !item.pixels) {
+    handOver(it, out);
+    return true;
   }
+  ++missed_;
+  if (item.state == State::Running) --running_;
   release(item);
   items_.erase(it);
   order_.erase(std::remove(order_.begin(), order_.end(), Key{path, edge}), order_.end());
   recount();
-  return ok;
+  return false;
+}
+
+bool PreparedRasters::takeIfMade(const std::string& path, int edge, Taken* out) {
+  auto it = items_.find(Key{path, edge});
+  if (it == items_.end() || it->second.state != State::Ready || !it->second.texture || it->second.pixels) return false;
+  handOver(it, out);
+  return true;
+}
+
+void PreparedRasters::handOver(std::map<Key, Item>::iterator it, Taken* out) {
+  Item& item = it->second;
+  ++handedOver_;
+  int w = 0, h = 0;
+  SDL_QueryTexture(item.texture, nullptr, nullptr, &w, &h);
+  *out = {item.texture, w, h};
+  item.texture = nullptr;  // the painter's now
+  const Key key = it->first;
+  release(item);
+  items_.erase(it);
+  order_.erase(std::remove(order_.begin(), order_.end(), key), order_.end());
+  recount();
 }
 
 void PreparedRasters::dropTextures() {
@@ -331,6 +360,11 @@ PreparedRasters::Counts PreparedRasters::counts() const {
     }
   }
   return c;
+}
+
+bool PreparedRasters::holds(const std::string& path, int edge) const {
+  auto it = items_.find(Key{path, edge});
+  return it != items_.end() && it->second.state != State::Failed;
 }
 
 bool PreparedRasters::holds(const std::string& path) const {

@@ -7,9 +7,10 @@
 // exactly that edge (FramePainter::setPrepared); anything not ready by then it makes itself,
 // as it always has.
 //
-// At most two jobs are under way at a time and at most two start in one frame: the pool
-// stays free for downloaded pictures, and a pool that runs its jobs at once (no threads)
-// rasterises a couple of pictures a frame instead of all of them in one.
+// At most two jobs are under way at a time and at most two start in one frame (one where the
+// frame thread makes them: rasteriseInFrames): the pool stays free for downloaded pictures,
+// and a pool that runs its jobs at once (no threads) rasterises a couple of pictures a frame
+// instead of all of them in one.
 //
 // Use on the renderer's thread (the frame thread); jobs touch only their own pixels.
 #include <SDL2/SDL.h>
@@ -74,6 +75,9 @@ class PreparedRasters {
   /// ready (the rest of its texture is made now if need be). False otherwise: it is dropped,
   /// and the painter rasterises it itself.
   bool take(const std::string& path, int edge, Taken* out);
+  /// Where the painter draws a stand-in meanwhile (FramePainter::useStandIns): the texture of
+  /// exactly (path, edge) when it is whole; otherwise false, and it goes on being made.
+  bool takeIfMade(const std::string& path, int edge, Taken* out);
 
   /// Forgets the textures (the renderer lost them); their pixels are prepared again.
   void dropTextures();
@@ -93,8 +97,19 @@ class PreparedRasters {
   Counts counts() const;
   /// Whether a raster of `path` (at any edge) is wanted and held.
   bool holds(const std::string& path) const;
+  /// Whether the raster of `path` at `edge` is wanted and held, and has not failed.
+  bool holds(const std::string& path, int edge) const;
   /// Jobs started and not yet taken in.
   std::size_t jobsUnderWay() const { return running_; }
+
+  /// Milliseconds spent in advance() on the frame thread since it was made, by part
+  /// (read-only; for measurements of where a frame's time went).
+  struct Work {
+    double startMs = 0;   ///< starting jobs (with a pool that runs them at once, the jobs themselves)
+    double bandsMs = 0;   ///< rasterising bands in frames
+    double uploadMs = 0;  ///< making textures of the pixels
+  };
+  const Work& work() const { return work_; }
 
   struct Mailbox;  ///< where jobs leave their pixels (shared with them)
 
@@ -122,6 +137,8 @@ class PreparedRasters {
   std::size_t held(const Item& item) const;
   void release(Item& item);
   void recount();
+  /// Gives the item's whole texture to the painter and forgets the item.
+  void handOver(std::map<Key, Item>::iterator it, Taken* out);
 
   SDL_Renderer* renderer_;
   std::string contentDir_;
@@ -135,6 +152,7 @@ class PreparedRasters {
   std::size_t bytes_ = 0;
   std::size_t handedOver_ = 0, missed_ = 0;
   std::size_t framePixels_ = 0;
+  Work work_;
 };
 
 }  // namespace engine::sdl

@@ -21,6 +21,13 @@ namespace {
 /// stored another target) and two trims of what is held to the memory bound.
 constexpr int kRereadEveryFrames = 60;
 
+/// Adds the time from its making to its end to `ms`.
+struct TimeInto {
+  double& ms;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  ~TimeInto() { ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); }
+};
+
 bool isSvg(const std::string& path) {
   if (path.size() < 4) return false;
   std::string ext = path.substr(path.size() - 4);
@@ -61,24 +68,39 @@ void ScenePreparation::afterFrame(int outputWidth, int outputHeight) {
   noticeScene();
   collectBuilds();
   builtThisFrame_ = false;
-  if (oneBuildAFrame_ && framesInScene_ > 1) askForBuilds();
+  if (oneBuildAFrame_ && framesInScene_ > 1) {
+    TimeInto t{work_.buildMs};
+    askForBuilds();
+  }
+  bool readThisFrame = false;
   if (framesInScene_ == 1) {
     // The frame after the load: its first-frame moments have run (a start screen has chosen
     // what it shows), so the world tells what the scene holds and where it leads.
+    TimeInto t{work_.readMs};
     readRunningScene();
+    readThisFrame = true;
   } else if (framesInScene_ > 1 && framesInScene_ % kRereadEveryFrames == 0) {
+    TimeInto t{work_.readMs};
     std::vector<std::string> next = scenesLeadingOn(world_.activeObjects(), world_.registry(), scene_);
     if (next != next_) {
       next_ = std::move(next);
-      askForBuilds();
+      if (!oneBuildAFrame_) askForBuilds();  // else from the next frame on
     }
     dirty_ = true;
   }
   if (outputWidth != lastWidth_ || outputHeight != lastHeight_) dirty_ = true;
+  if (painter_.standInsChanged() != standInsSeen_) dirty_ = true;
   lastWidth_ = outputWidth;
   lastHeight_ = outputHeight;
-  if (dirty_ && framesInScene_ >= 1) composeWants(outputWidth, outputHeight);
+  if (dirty_ && framesInScene_ >= 1) {
+    TimeInto t{work_.composeMs};
+    composeWants(outputWidth, outputHeight);
+  }
+  // On the frame thread, a frame that read the scene or built one does nothing more: each
+  // of those is a frame's share of work on a phone.
+  if (oneBuildAFrame_ && (readThisFrame || builtThisFrame_)) return;
   rasters_.advance(kUploadBytesPerFrame);
+  TimeInto t{work_.textMs};
   makeTexts();
 }
 
@@ -112,13 +134,15 @@ void ScenePreparation::readRunningScene() {
   running_ = picturesOf(roots, world_.templateRoots());
   running_.scene = scene_;
   next_ = scenesLeadingOn(world_.activeObjects(), world_.registry(), scene_);
-  askForBuilds();
+  if (!oneBuildAFrame_) askForBuilds();  // else from the next frame on
   dirty_ = true;
 }
 
 void ScenePreparation::askForBuilds() {
   for (const std::string& scene : next_) {
     if (plans_.count(scene) || asked_.count(scene)) continue;
+    // A page's content arrives in packages: a scene not here yet is built once it is.
+    if (!world_.contentWait().arrived(scene)) continue;
     if (oneBuildAFrame_ && builtThisFrame_) return;  // the rest in the next frames
     builtThisFrame_ = true;
     asked_[scene] = true;
@@ -170,6 +194,13 @@ void ScenePreparation::collectBuilds() {
 
 void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
   dirty_ = false;
+  standInsSeen_ = painter_.standInsChanged();
+  // The bounds hold a scene's pictures at kBoundsOutputPixels; a larger output holds the
+  // same pictures in more pixels (a phone's 2401x1081 canvas: 2.6 times as many), and with
+  // bounds too small for them nothing would be prepared at all.
+  const double larger = std::max(1.0, double(outputWidth) * double(outputHeight) / double(kBoundsOutputPixels));
+  const auto scaled = [larger](std::size_t bytes) { return static_cast<std::size_t>(double(bytes) * larger); };
+  const std::size_t bound = scaled(bound_), laterShare = scaled(laterShare_);
   std::vector<PreparedRasters::Want> wants;
   std::set<std::pair<std::string, int>> used;  // every raster wanted, made already or not
   std::size_t need = 0;
@@ -202,14 +233,16 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
     for (const std::string& s : next_)
       if (const ScenePictures* p = plan(s)) add(*p, pick);
   };
-  // The next scenes' first frames, with what their first moments show (a start popup, which
-  // the switch frame would otherwise rasterise), then the rest their active objects hold.
+  // What shows now as a stand-in; the next scenes' first frames, with what their first
+  // moments show (a start popup, which the switch frame would otherwise rasterise); then the
+  // rest their active objects hold.
+  for (const FramePainter::StandIn& s : painter_.standInsWanted()) addPicture(s.path, s.imageWidth, s.imageHeight, s.edge);
   forNext([](const PictureUse& u) { return u.atStart; });
   forNext([](const PictureUse& u) { return u.onActive && !u.atStart; });
   // Everything else waits for something that may never come (a drag, a popup opened, an
   // advert, a dialog of the next scene that only a button opens): it shares kLaterShare, and
   // what does not fit is made when it is first drawn.
-  upTo = need + laterShare_;
+  upTo = need + laterShare;
   add(running_, [](const PictureUse& u) { return u.onActive; });
   for (const std::string& path : overScenes_)
     if (!isSvg(path))
@@ -234,7 +267,7 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
   addTexts(running_, [](const TextUse& t) { return !t.onActive; });
 
   std::size_t cache = painter_.textureMemory().bytes;
-  if (cache + need > bound_) {
+  if (cache + need > bound) {
     // A cached raster serves edges from half its own up to its own (FramePainter::hasRaster).
     painter_.dropRastersDrawnBefore(sceneFrom_, [&](const std::string& path, int cachedEdge) {
       for (auto it = used.lower_bound({path, (cachedEdge + 1) / 2}); it != used.end() && it->first == path; ++it)
@@ -243,7 +276,7 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
     });
     cache = painter_.textureMemory().bytes;
   }
-  rasters_.want(wants, bound_ > cache ? bound_ - cache : 0);
+  rasters_.want(wants, bound > cache ? bound - cache : 0);
 }
 
 }  // namespace engine::sdl

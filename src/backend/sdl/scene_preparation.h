@@ -7,6 +7,7 @@
 // its animation frames, its templates); each scene it leads to is built, detached, in a world
 // of its own by a job on the worker pool, which lists that scene's pictures. From those it
 // asks PreparedRasters for, most needed first:
+//   0. the sharp rasters of the stand-ins the painter draws (a page: FramePainter::useStandIns),
 //   1. the pictures each next scene shows in its first frame, with those of the objects its
 //      first moments show (a popup that greets the player: ScenePictures::atStart, read with
 //      the settings as they stand),
@@ -46,6 +47,9 @@ class Workers;
 
 namespace engine::sdl {
 
+/// The output the memory bounds below are for (1280x768); they grow in proportion with a
+/// larger output's pixels.
+inline constexpr std::size_t kBoundsOutputPixels = 1280u * 768u;
 /// What the painter's cache and the prepared rasters may hold together.
 inline constexpr std::size_t kPreparedMemoryBound = 64u << 20;
 /// Of that, what the pictures that only a later event shows may take (3-6 above): a popup, an
@@ -77,12 +81,17 @@ class ScenePreparation {
   /// Once a frame, after drawing it into an output of that size.
   void afterFrame(int outputWidth, int outputHeight);
 
-  /// Where the pool runs each job at once on the frame thread (a page): one next scene is
-  /// built a frame, and SVGs are rasterised a band at a time, about `rasterPixels` pixels a
-  /// frame (PreparedRasters::rasteriseInFrames), so preparing never makes a long frame.
+  /// Where the pool runs each job at once on the frame thread (a page): one piece of work a
+  /// frame: reading the running scene, or building one next scene, or the next bands of
+  /// SVGs, about `rasterPixels` pixels (PreparedRasters::rasteriseInFrames) with their
+  /// textures and texts made ahead, so preparing never makes a long frame. What a
+  /// frame draws that is not ready, past that many pixels made at once, the painter draws from
+  /// a stand-in (FramePainter::useStandIns), and its sharp raster is prepared before anything
+  /// else.
   void inFrames(std::size_t rasterPixels) {
     oneBuildAFrame_ = true;
     rasters_.rasteriseInFrames(rasterPixels);
+    painter_.useStandIns(rasterPixels);
   }
 
   /// Content pictures that may be drawn over any scene (the ad overlay's). Their bitmaps are
@@ -100,6 +109,17 @@ class ScenePreparation {
   /// Detached builds under way.
   std::size_t buildsUnderWay() const { return builds_; }
   const PreparedRasters& rasters() const { return rasters_; }
+
+  /// Milliseconds spent on the frame thread since it was made, by part (read-only; for
+  /// measurements of where a frame's time went; the rasters' parts are rasters().work()).
+  /// Where the pool runs its jobs at once, the builds are made in them.
+  struct Work {
+    double readMs = 0;     ///< reading the running scene and where it leads
+    double buildMs = 0;    ///< asking for the next scenes' builds
+    double composeMs = 0;  ///< composing what is wanted
+    double textMs = 0;     ///< texts made ahead
+  };
+  const Work& work() const { return work_; }
 
   struct Mailbox;  ///< where the detached builds leave their lists
 
@@ -140,6 +160,8 @@ class ScenePreparation {
   };
   std::vector<PendingText> texts_;  ///< to make ahead, most needed first
   std::size_t textCursor_ = 0;      ///< texts_ before it are done
+  std::uint64_t standInsSeen_ = 0;  ///< FramePainter::standInsChanged() when last composed
+  Work work_;
 };
 
 }  // namespace engine::sdl

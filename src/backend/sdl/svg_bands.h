@@ -34,6 +34,8 @@ class SvgBands {
   int width() const { return surface_ ? surface_->w : 0; }
   int height() const { return surface_ ? surface_->h : 0; }
   bool done() const { return ok() && next_ >= surface_->h; }
+  /// Rows made so far.
+  int rowsMade() const { return next_; }
   /// Rasterises the next bands: at least one, then more while fewer than `pixels` pixels were
   /// made in this call (0: every band left). True when the raster is finished.
   bool advance(std::size_t pixels);

@@ -70,6 +70,12 @@ int Window::height() const {
   return h;
 }
 
+float Window::pixelsPerPoint() const {
+  int ww = 0, wh = 0;
+  if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+  return ww > 0 && width() > 0 ? float(width()) / float(ww) : 1.0f;
+}
+
 std::vector<InputEvent> Window::pollEvents() {
   std::vector<InputEvent> events;
   if (!window_) return events;

@@ -54,6 +54,9 @@ class Window {
   /// The drawable size in pixels.
   int width() const;
   int height() const;
+  /// Drawable pixels per window point: 1 on a plain desktop screen, the device pixel ratio in
+  /// a page (a point is a CSS pixel there, a density-independent pixel on a phone).
+  float pixelsPerPoint() const;
   bool vsync() const { return vsync_; }
   /// The renderer and its painter (null while closed), for what prepares textures ahead.
   SDL_Renderer* renderer() const { return renderer_; }
