@@ -109,6 +109,7 @@ bool WindowFrames::frame(int steps) {
   const long long first = frame_ + 1;
   driver_.frameTimes.begin();
   const auto stepsFrom = std::chrono::steady_clock::now();
+  int ran = 0;
   for (int i = 0; i < std::max(1, steps); ++i) {
     const Step done = step();
     if (done == Step::Over) {
@@ -116,10 +117,14 @@ bool WindowFrames::frame(int steps) {
       return false;
     }
     if (done == Step::Held) break;
+    ++ran;
     // A scene's first-frame shot is of the frame it loaded in: stop catching up there.
     if (driver_.hasPendingShot()) break;
   }
   lastStepsMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepsFrom).count();
+  // Nothing ran (the game waits for the bot's finger): the picture shown is still the
+  // world's, so nothing is drawn, recorded or shown again; a page's browser keeps showing it.
+  if (ran == 0) return true;
   drawNow();
   if (afterDraw_) afterDraw_();
   driver_.frameTimes.end(rt_.world->sceneName(), frame_);

@@ -31,9 +31,11 @@ class WindowFrames {
                std::function<void()> openSound);
 
   /// Runs `steps` game steps (at least one; a page that fell behind catches up with more),
-  /// then draws and shows the result once. False once the run is over: --frames reached,
-  /// the replay ended, the game or the device quit, the bot finished, or a failure (see
-  /// FrameDriver::failure()); nothing is drawn then.
+  /// then draws and shows the result once. Fewer while the bot's finger has a step to make
+  /// (FrameDriver::handOutGestures): none after it, and a frame that ran none draws and shows
+  /// nothing. False once the run is over: --frames reached, the replay ended, the game or the
+  /// device quit, the bot finished, or a failure (see FrameDriver::failure()); nothing is
+  /// drawn then.
   bool frame(int steps = 1);
 
   /// Draws the current state without a step (a screenshot taken when a scene is left).

@@ -8,7 +8,8 @@
 // reaches End and goes back Home. On the way, a second finger rests on another load through
 // the first drag of Washing without disturbing it, and a three-finger palm on Home (its
 // second and third fingers on a promotion tile and the sound button) leaves no press behind,
-// opens no link and changes nothing.
+// opens no link and changes nothing. Between the bot's steps the game runs 64 steps an
+// animation frame (&steps=64), so its waits take little of the test's time.
 //
 // Environment (set by CTest): LD_NODE_MODULES, LD_CHROMIUM, LD_PROMO_SERVER, LD_GAME_SITE,
 // LD_GAME_BINARY, LD_SOURCE_DIR, LD_WEB_OUT.
@@ -55,18 +56,24 @@ function takeStep(last, hold) {
   });
 }
 
+/// The next step (or how the run ended), however long the game runs between steps, so long
+/// as it goes on: fails once a minute passes in which the page ran no frame or the step out
+/// stayed made without its touch reaching the game.
 async function nextStep(page, last, hold) {
-  let timer;
-  const late = new Promise((_, reject) => {
-    timer = setTimeout(async () => {
-      const state = await page.evaluate(() => [globalThis.gameReport.scenes.at(-1), globalThis.gameDebug.finger()]);
-      reject(new Error(`the game took no step in a minute: ${JSON.stringify(state)}`));
-    }, 60_000);
-  });
-  try {
-    return await Promise.race([page.evaluate(takeStep, last, hold), late]);
-  } finally {
+  const progress = () =>
+    page.evaluate(() => ({ frames: globalThis.gameReport.frames, scene: globalThis.gameReport.scenes.at(-1), finger: globalThis.gameDebug.finger() }));
+  const taking = page.evaluate(takeStep, last, hold);
+  for (let before = await progress(); ;) {
+    let timer;
+    const minute = new Promise((done) => (timer = setTimeout(done, 60_000)));
+    const next = await Promise.race([taking, minute]);
     clearTimeout(timer);
+    if (next) return next;
+    const now = await progress();
+    const stuck = now.finger.step?.made && before.finger.step?.made && now.finger.step.seq === before.finger.step.seq;
+    if (now.frames === before.frames) throw new Error(`the page ran no frame in a minute: ${JSON.stringify(now)}`);
+    if (stuck) throw new Error(`the touch of a step made a minute ago never reached the game: ${JSON.stringify(now)}`);
+    before = now;
   }
 }
 /// Waits for `n` of the page's animation frames (each runs a frame of the game).
@@ -247,7 +254,7 @@ test("the day by touch on a phone and a tablet", { concurrency: 2 }, async (t) =
         if (target.browserContext() === context && target.type() === "page") tabs.push(target.url());
       });
       const seen = watch(page);
-      await page.goto(`${server.base}/game/?autoplay=1&finger=1&steps=16&seed=${SEED}`, { waitUntil: "load" });
+      await page.goto(`${server.base}/game/?autoplay=1&finger=1&steps=64&seed=${SEED}`, { waitUntil: "load" });
       const resting = restingFinger(page, join(out, `touch-day-${profile.name}-Washing.png`));
       const palmCheck = palm(page, tabs);
       const started = Date.now();
