@@ -84,9 +84,11 @@
 
   // The deployment settings the server gives this page (its own address in every link and
   // document), read before the program starts. Without them the content's settings hold.
+  // Asked for now, beside the program's downloads, rather than once the program has arrived.
+  const deployment = fetch("deployment.json", { cache: "no-store" });
   function fetchDeployment() {
     addRunDependency("deployment");
-    fetch("deployment.json", { cache: "no-store" })
+    deployment
       .then((response) => (response.ok ? response.text() : null))
       .then((text) => {
         if (text !== null) FS.writeFile("/deployment.json", text);
