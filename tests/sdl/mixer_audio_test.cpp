@@ -312,6 +312,46 @@ TEST(MixerBeforeOpen, VoicesWaitAndStartWhenTheDeviceOpens) {
   audio.close();
 }
 
+// Without a loader thread (a page), the opening's work is spread over the frames: open()
+// opens the device only, and each decodeStep() does one piece (the stream's file first, then
+// the clips in the order asked for) until every voice sounds.
+TEST(MixerInSteps, TheSoundOpenedOverFramesStillPlaysEveryVoice) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempDir content;
+  content.write("sounds/long.wav", squareWav(30, kAmplitude));
+  content.write("sounds/long.ogg", squareWav(30, kAmplitude));   // looping: streams
+  content.write("sounds/whole.ogg", squareWav(30, kAmplitude));  // once: decoded whole
+  MixerAudio audio{content.path()};
+  audio.decodeInSteps();
+  audio.play(1, "sounds/long.wav", true, 0.5f);
+  audio.play(2, "sounds/long.ogg", true, 0.25f);
+  std::string error;
+  ASSERT_TRUE(audio.open(&error)) << error;
+  audio.play(3, "sounds/whole.ogg", false, 0.125f);  // asked for once the device is open
+  OutputProbe probe;
+  Mix_SetPostMix(&OutputProbe::hook, &probe);
+  const auto peakFromNowOn = [&] {
+    long start = probe.buffers.load();
+    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 2; }));
+    probe.peak = 0;
+    start = probe.buffers.load();
+    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 3; }));
+    return probe.peak.load();
+  };
+  EXPECT_EQ(peakFromNowOn(), 0) << "open() did more than open the device";
+  for (std::uint64_t id : {1, 2, 3}) EXPECT_TRUE(audio.isPlaying(id)) << "voice " << id << " waits";
+  // Each step adds one voice: the stream, then the clips in the order they were asked for.
+  const double heard[] = {0.25, 0.75, 0.875};
+  for (double level : heard) {
+    ASSERT_TRUE(audio.decodeStep());
+    EXPECT_NEAR(peakFromNowOn(), kAmplitude * level, kAmplitude * 0.05);
+  }
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_FALSE(audio.decodeStep()) << "nothing should be left to do";
+  Mix_SetPostMix(nullptr, nullptr);
+  audio.close();
+}
+
 TEST(MixerClosed, IsSilentAndSafe) {
   MixerAudio audio("/nowhere");
   audio.play(1, "sounds/pop.ogg", false, 1);

@@ -45,6 +45,7 @@ bool MixerAudio::open(std::string* error) {
   open_ = true;
   accepting_ = true;
   Mix_AllocateChannels(kChannels);
+  if (inSteps_) return true;  // the stream and the clips asked for wait for decodeStep()
   if (channels_[kStreamVoice].use != Channel::Use::Free) {  // asked for before now
     if (openStream())
       tryStart(kStreamVoice);
@@ -173,13 +174,32 @@ Mix_Chunk* MixerAudio::decode(const std::string& name) const {
 MixerAudio::Clip& MixerAudio::clip(const std::string& name) {
   auto [it, made] = clips_.try_emplace(name);
   if (!made) return it->second;
-  if (open_ && (decodesAtOnce(name) || !loader_)) {
+  if (open_ && (decodesAtOnce(name) || (!loader_ && !inSteps_))) {
     finish(name, decode(name));
   } else {
     queue_.push_back(name);
     changed_.notify_all();
   }
   return it->second;
+}
+
+bool MixerAudio::decodeStep() {
+  Lock lock(mutex_);
+  if (!open_) return false;
+  const Channel& s = channels_[kStreamVoice];
+  if (s.use != Channel::Use::Free && !s.begun && !stream_.music) {
+    if (openStream())
+      tryStart(kStreamVoice);
+    else
+      release(kStreamVoice);
+    return true;
+  }
+  if (queue_.empty()) return false;
+  const std::string name = std::move(queue_.front());
+  queue_.pop_front();
+  finish(name, decode(name));
+  changed_.notify_all();
+  return true;
 }
 
 void MixerAudio::finish(const std::string& name, Mix_Chunk* chunk) {
@@ -304,7 +324,7 @@ void MixerAudio::play(std::uint64_t sourceId, const std::string& clip, bool loop
     Channel& s = channels_[channel];
     s.clip = clip;
     s.volume = std::clamp(volume, 0.0f, 1.0f);
-    if (open_ && !openStream()) {
+    if (open_ && !inSteps_ && !openStream()) {
       s = Channel{};
       return;
     }

@@ -58,6 +58,14 @@ class MixerAudio : public AudioOut {
   /// Halts everything and frees the clips; the mixer is silent from then on.
   void close();
   bool isOpen() const;
+  /// Where there is no loader thread (a page): open() only opens the device, and what it and
+  /// later plays would do at once (opening the stream voice's file, decoding a compressed
+  /// clip) waits for decodeStep(), one piece a call, so that no one frame holds all of it.
+  /// Voices wait for it as they wait for the loader. Call before open().
+  void decodeInSteps() { inSteps_ = true; }
+  /// In steps: one piece of the waiting work, the stream voice's file opened or else the
+  /// oldest clip asked for decoded. False when nothing waits or the device is not open.
+  bool decodeStep();
   /// Blocks until every clip asked for so far has been decoded or has failed, for at most
   /// `limit`; false when time ran out or the device is not open. For tests and benchmarks.
   bool waitUntilLoaded(std::chrono::milliseconds limit) const;
@@ -130,6 +138,7 @@ class MixerAudio : public AudioOut {
   float master_ = 1;
   bool paused_ = false;
   bool reportedBusy_ = false;
+  bool inSteps_ = false;  ///< decodeInSteps()
   std::vector<Channel> channels_;
   std::unordered_map<std::uint64_t, int> sourceChannel_;
   std::unordered_map<std::string, Clip> clips_;
