@@ -176,8 +176,10 @@ int main() {
     return 1;
   }
   p.mixer = std::make_unique<engine::sdl::MixerAudio>(o.content);
-  // No loader thread in a page: the stream and the clips open a piece a frame (afterDraw).
+  // No loader thread in a page: the stream and the clips open a piece a frame (afterDraw),
+  // each once its file has arrived (the sounds come after the first frame).
   p.mixer->decodeInSteps();
+  p.mixer->setFilesComing(&engine::web::PageContent::fileComing);  // the sounds' package
   try {
     p.rt = std::make_unique<app::Runtime>(o, p.mixer.get(), app::webPlatform());
   } catch (const std::exception& e) {
@@ -185,6 +187,7 @@ int main() {
     return 1;
   }
   p.rt->world->setContentArrival(&p.content);
+  p.rt->content->setOnItsWay([](const std::string& path) { return engine::web::PageContent::fileComing(path) >= 0; });
   p.decoders = &static_cast<engine::web::WebDownloads&>(*p.rt->downloads).decoders();
   app::keepTheTermsFirst(p.rt->options, *p.rt->settings);
   auto announce = p.rt->world->onSceneLoaded;

@@ -352,6 +352,53 @@ TEST(MixerInSteps, TheSoundOpenedOverFramesStillPlaysEveryVoice) {
   audio.close();
 }
 
+// A page's sounds arrive after its first frame: a voice whose file is still on its way waits
+// for it without a diagnostic, a looping one streams by the size the file will have, and each
+// sounds once its file is here and a step has opened it.
+TEST(MixerInSteps, AVoiceWhoseFileIsOnItsWayWaitsForItAndThenSounds) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempDir content;
+  const std::string music = squareWav(30, kAmplitude), click = squareWav(30, kAmplitude);
+  MixerAudio audio{content.path()};
+  audio.decodeInSteps();
+  bool arrived = false;
+  audio.setFilesComing([&](const std::string& path) -> long {
+    if (arrived) return -1;
+    if (path == content.path() + "/sounds/music.ogg") return long(music.size());
+    if (path == content.path() + "/sounds/click.wav") return long(click.size());
+    return -1;
+  });
+  std::string error;
+  ASSERT_TRUE(audio.open(&error)) << error;
+  OutputProbe probe;
+  Mix_SetPostMix(&OutputProbe::hook, &probe);
+  const auto peakFromNowOn = [&] {
+    long start = probe.buffers.load();
+    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 2; }));
+    probe.peak = 0;
+    start = probe.buffers.load();
+    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 3; }));
+    return probe.peak.load();
+  };
+  engine::startLogCapture();
+  audio.play(1, "sounds/music.ogg", true, 0.5f);
+  audio.play(2, "sounds/click.wav", true, 0.25f);
+  EXPECT_FALSE(audio.decodeStep()) << "a step tried a file that has not arrived";
+  EXPECT_TRUE(audio.isPlaying(1));
+  EXPECT_TRUE(audio.isPlaying(2));
+  EXPECT_EQ(peakFromNowOn(), 0);
+  content.write("sounds/music.ogg", music);
+  content.write("sounds/click.wav", click);
+  arrived = true;
+  while (audio.decodeStep()) {
+  }
+  EXPECT_EQ(Mix_PlayingMusic(), 1) << "the music did not stream";
+  EXPECT_NEAR(peakFromNowOn(), kAmplitude * 0.75, kAmplitude * 0.05);
+  EXPECT_TRUE(engine::stopLogCapture().empty());
+  Mix_SetPostMix(nullptr, nullptr);
+  audio.close();
+}
+
 TEST(MixerClosed, IsSilentAndSafe) {
   MixerAudio audio("/nowhere");
   audio.play(1, "sounds/pop.ogg", false, 1);
