@@ -51,6 +51,17 @@ bool waitFor(const std::function<bool()>& condition) {
   return true;
 }
 
+/// The loudest output over a few buffers mixed after this call.
+int peakAfter(OutputProbe& probe) {
+  // Buffers already being mixed may predate the change: let two pass first.
+  long start = probe.buffers.load();
+  EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 2; }));
+  probe.peak = 0;
+  start = probe.buffers.load();
+  EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 3; }));
+  return probe.peak.load();
+}
+
 class MixerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,16 +79,7 @@ class MixerTest : public ::testing::Test {
     audio.close();
   }
 
-  /// The loudest output over a few buffers mixed after this call.
-  int peakFromNowOn() {
-    // Buffers already being mixed may predate the change: let two pass first.
-    long start = probe.buffers.load();
-    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 2; }));
-    probe.peak = 0;
-    start = probe.buffers.load();
-    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 3; }));
-    return probe.peak.load();
-  }
+  int peakFromNowOn() { return peakAfter(probe); }
 
   TempDir content;
   MixerAudio audio{content.path()};
@@ -330,14 +332,7 @@ TEST(MixerInSteps, TheSoundOpenedOverFramesStillPlaysEveryVoice) {
   audio.play(3, "sounds/whole.ogg", false, 0.125f);  // asked for once the device is open
   OutputProbe probe;
   Mix_SetPostMix(&OutputProbe::hook, &probe);
-  const auto peakFromNowOn = [&] {
-    long start = probe.buffers.load();
-    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 2; }));
-    probe.peak = 0;
-    start = probe.buffers.load();
-    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 3; }));
-    return probe.peak.load();
-  };
+  const auto peakFromNowOn = [&] { return peakAfter(probe); };
   EXPECT_EQ(peakFromNowOn(), 0) << "open() did more than open the device";
   for (std::uint64_t id : {1, 2, 3}) EXPECT_TRUE(audio.isPlaying(id)) << "voice " << id << " waits";
   // Each step adds one voice: the stream, then the clips in the order they were asked for.
@@ -372,14 +367,7 @@ TEST(MixerInSteps, AVoiceWhoseFileIsOnItsWayWaitsForItAndThenSounds) {
   ASSERT_TRUE(audio.open(&error)) << error;
   OutputProbe probe;
   Mix_SetPostMix(&OutputProbe::hook, &probe);
-  const auto peakFromNowOn = [&] {
-    long start = probe.buffers.load();
-    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 2; }));
-    probe.peak = 0;
-    start = probe.buffers.load();
-    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 3; }));
-    return probe.peak.load();
-  };
+  const auto peakFromNowOn = [&] { return peakAfter(probe); };
   engine::startLogCapture();
   audio.play(1, "sounds/music.ogg", true, 0.5f);
   audio.play(2, "sounds/click.wav", true, 0.25f);
