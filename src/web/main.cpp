@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -48,6 +49,7 @@ struct Page {
   std::unique_ptr<app::FrameCostRun> cost;  ///< with ?cost=: measuring instead of playing
   double lastMs = -1, owedMs = 0, drawn = 0;
   double preparationMs = 0, soundMs = 0;  ///< of the frame under way
+  std::uint64_t rasterPixelsBefore = 0;     ///< the painter's, as the frame under way began
 };
 
 Page* thePage = nullptr;
@@ -95,6 +97,7 @@ void animationFrame(void*) {
   }
   p.lastMs = now;
   const engine::sdl::FramePainter::OwnWork before = p.window.painter()->ownWork();
+  p.rasterPixelsBefore = before.rasterPixels;
   const engine::sdl::ScenePreparation::Work preparedBefore = p.preparation->work();
   const engine::sdl::PreparedRasters::Work rastersBefore = p.preparation->rasters().work();
   const auto* workers = dynamic_cast<const engine::web::InlineWorkers*>(p.rt->workers.get());
@@ -235,8 +238,8 @@ int main() {
   p.frames->setAfterDraw([&p] {
     // The second frame opens the sound device (tens of milliseconds on a phone): nothing
     // more. Then each frame does one piece of work: the music's stream opened or a clip
-    // decoded, until every voice asked for sounds; else a downloaded picture decoded; else
-    // the next scenes prepared.
+    // decoded, until every voice asked for sounds; else a downloaded picture decoded; else,
+    // unless the drawing made a frame's share of rasters, the next scenes prepared.
     if (p.drawn == 1) return;
     double start = emscripten_get_now();
     if (p.mixer->decodeStep()) {
@@ -244,6 +247,9 @@ int main() {
       return;
     }
     if (p.decoders->runOne()) return;  // a downloaded picture: the frame's piece of work
+    // A frame whose drawing made its share of sharp pixels itself (a switch into a scene
+    // whose pictures were not ready) has done its piece.
+    if (p.window.painter()->ownWork().rasterPixels - p.rasterPixelsBefore >= kPreparedPixelsPerFrame) return;
     start = emscripten_get_now();
     p.preparation->afterFrame(p.window.width(), p.window.height());
     p.preparationMs = emscripten_get_now() - start;
