@@ -6,8 +6,8 @@
 #include "engine/deployment.h"
 #include "engine/log.h"
 #include "promo/load_remote_policy.h"
+#include "shared/scene_names.h"
 #include "shell/loading_target.h"
-#include "shell/scene_names.h"
 
 namespace game {
 

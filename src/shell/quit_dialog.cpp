@@ -116,16 +116,7 @@ void DialogQuit::ContinueGame() {
 
 void DialogQuit::MoreGame() { world().device().openLink(storeDetailsLink(storeId(world()))); }
 
-void DialogQuit::disableA() {
-  rateButt->setActive(false);
-  bg1->setActive(false);
-  bg2->setActive(true);
-  frames->setActive(false);
-  no1->setActive(false);
-  yes1->setActive(false);
-  no2->setActive(true);
-  yes2->setActive(true);
-}
+void DialogQuit::disableA() { layoutWithoutPromotion(); }
 
 // ---- AppInAppAdsZoneB ----
 

@@ -2,8 +2,8 @@
 
 #include "engine/log.h"
 #include "engine/settings_store.h"
+#include "shared/scene_names.h"
 #include "shell/loading_target.h"
-#include "shell/scene_names.h"
 
 namespace game {
 

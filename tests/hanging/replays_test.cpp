@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "hanging/move_clothes_in_line.h"
+#include "shared/picture_switch.h"
 #include "shell/loading_target.h"
-#include "shell/switches.h"
 #include "support/headless_world.h"
 #include "washing/clothes_collider.h"
 

@@ -294,7 +294,7 @@ TEST(RemotePolicy, EndLineArrivingFirstIsAppliedFirst) {
 
 TEST(RemotePolicy, NoServerKeepsTheDefaults) {
   auto w = std::make_unique<NetWorld>();
-  const std::string base = "http://127.0.0.1:" + std::to_string(promotest::closedPort());
+  const std::string base = "http://127.0.0.1:" + std::to_string(testsupport::closedPort());
   for (const char* key : {"startLineUrl", "endLineUrl", "zoneBUrl", "probeUrl"}) w->deployment.set(key, base + "/x");
   w->loadText(promotest::serviceScene());
   w->step(400);
