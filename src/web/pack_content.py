@@ -15,8 +15,8 @@ package of its own, "content-<scene>", of the files no earlier package holds (no
 has no such file); scenes that --order leaves out follow in name order. Files no scene needs
 go into the first package.
 
-With --sounds-after-first, the sounds the first package would hold go into a package of
-their own, "content-sounds", the first of the later ones: no scene waits for it (a page plays
+With --sounds-after-first, the compressed sounds the first package would hold (not the WAV
+clicks) go into a package of their own, "content-sounds", the first of the later ones: no scene waits for it (a page plays
 no sound before the first touch, and the mixer waits for a clip that is still coming), and
 packages.json lists its files with their sizes under "coming" ({"content-sounds":
 {"/content/sounds/x.ogg": N}}), so that the program can tell a sound on its way from a
@@ -112,7 +112,9 @@ def main():
         later.append((scene, new))
     held |= everything - claimed  # what no scene names stays with the first
 
-    sounds = {p for p in held if p.startswith("sounds/")} if args.sounds_after_first else set()
+    # The WAV clips (a button's click, a few kB) stay: a tap before the package has come
+    # clicks at once rather than late.
+    sounds = {p for p in held if p.startswith("sounds/") and not p.endswith(".wav")} if args.sounds_after_first else set()
     held -= sounds
 
     os.makedirs(args.out, exist_ok=True)
