@@ -73,7 +73,7 @@ json dumpWorld(World& w) {
   for (Object* o : w.allObjects()) objs.push_back(dumpObjectAsIs(*o));
   j["objects"] = objs;
   json cls = json::object();
-  for (auto& c : w.registry().classValues()) cls[c.name] = c.get();
+  for (auto& c : w.registry().classValues()) cls[c.name] = c.get(w.classValues());
   j["classValues"] = cls;
   json settings = json::object();
   for (auto& [k, v] : w.settings().entries()) settings[k] = v;

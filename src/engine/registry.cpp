@@ -26,11 +26,6 @@ const ComponentType* Registry::find(const std::string& name) const {
   return nullptr;
 }
 
-void Registry::resetClassValues() const {
-  for (auto& c : classValues_)
-    if (c.reset) c.reset();
-}
-
 // ---- Sprite ----
 
 std::uint64_t newRuntimeImageId() {

@@ -9,7 +9,7 @@
 //   void MoveThing::describe(Describe<MoveThing>& d) {
 //     d.field("comeBack", &MoveThing::comeBack);
 //     d.op("changeState0", &PowerOn::changeState0);
-//     d.classValue("nextLevelname", [] { return json(GameManager::nextLevelname); });
+//     d.classValue("nextLevelname", &GameManager::ClassWide::nextLevelname);  // class_values.h
 //   }
 //
 // Two numbers written [a, b] into two members, a name read as one of a few values, and a
@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "engine/behaviour.h"
+#include "engine/class_values.h"
 #include "engine/field_kinds.h"
 
 namespace engine {
@@ -146,11 +147,19 @@ struct OperationSpec {
   std::function<void(Behaviour&, const OpArg&)> call;
 };
 
+/// A class-wide value as dumps show it (class_values.h).
 struct ClassValueSpec {
   std::string name;  ///< "Loading.name"
-  std::function<json()> get;
-  std::function<void()> reset;  ///< back to the process-start value (tests start fresh)
+  std::function<json(ClassValues&)> get;
 };
+
+/// How dumps write a class-wide value held in a member: as json writes it, a text that may
+/// have no value as its field kind does (null for none).
+template <class V>
+json classValueJson(const V& v) {
+  return json(v);
+}
+inline json classValueJson(const std::optional<std::string>& v) { return FieldTraits<std::optional<std::string>>::dump(v); }
 
 /// A component type as scene files name it: a built-in ("Sprite") or a behaviour ("MoveThing").
 struct ComponentType {
@@ -390,8 +399,14 @@ class Describe : public FieldTable<Component, B> {
     type_.ops.push_back({name, 1, [fn](Behaviour& b, const OpArg& a) { (static_cast<B&>(b).*fn)(a.s); }});
   }
 
-  /// A class-wide value, shown in dumps as "<Type>.<name>"; `reset` restores its start value.
-  void classValue(const char* name, std::function<json()> get, std::function<void()> reset = {});
+  /// A class-wide value (class_values.h) shown in dumps as "<Type>.<name>": a member of the
+  /// struct that holds it (B's ClassWide, or the struct of values that B's code shares with
+  /// others, such as the loading screen's target) ...
+  template <class S, class V>
+  void classValue(const char* name, V S::*member);
+  /// ... or what `show` gives for B's ClassWide (json show(const B::ClassWide&)).
+  template <class Show>
+  void classValue(const char* name, Show show);
 
   /// The loader's last step for a component of this type (see ComponentType::afterLoad).
   void afterLoad(void (*step)(B&, LoadContext&)) {
@@ -446,10 +461,15 @@ class Registry {
   const ComponentType* find(const std::string& name) const;
   /// The registered behaviours.
   const std::vector<std::unique_ptr<ComponentType>>& types() const { return types_; }
+  /// The class-wide values dumps show, each under its full name.
   const std::vector<ClassValueSpec>& classValues() const { return classValues_; }
-  void addClassValue(ClassValueSpec spec) { classValues_.push_back(std::move(spec)); }
-  /// Restores every class-wide value to its process-start value.
-  void resetClassValues() const;
+  /// Declares a class-wide value of the struct S (class_values.h; for values no behaviour
+  /// type owns) under its full name ("AppInAppGetter.LengthZoneB"): what `show` gives for it
+  /// (json show(const S&)).
+  template <class S, class Show>
+  void addClassValue(std::string name, Show show) {
+    classValues_.push_back({std::move(name), [show](ClassValues& values) { return json(show(values.of<S>())); }});
+  }
 
  private:
   std::vector<std::unique_ptr<ComponentType>> types_;
@@ -457,8 +477,16 @@ class Registry {
 };
 
 template <class B>
-void Describe<B>::classValue(const char* name, std::function<json()> get, std::function<void()> reset) {
-  registry_->addClassValue({std::string(B::kTypeName) + "." + name, std::move(get), std::move(reset)});
+template <class S, class V>
+void Describe<B>::classValue(const char* name, V S::*member) {
+  registry_->addClassValue<S>(std::string(B::kTypeName) + "." + name,
+                              [member](const S& values) { return classValueJson(values.*member); });
+}
+
+template <class B>
+template <class Show>
+void Describe<B>::classValue(const char* name, Show show) {
+  registry_->addClassValue<ClassWideOf_t<B>>(std::string(B::kTypeName) + "." + name, std::move(show));
 }
 
 }  // namespace engine

@@ -38,7 +38,7 @@ std::set<std::pair<const Object*, std::string>> operationsSent(const std::vector
 }  // namespace
 
 std::vector<std::string> scenesLeadingOn(const std::vector<Object*>& objects, const Registry& registry,
-                                         const std::string& skip) {
+                                         ClassValues& values, const std::string& skip) {
   std::vector<std::string> out;
   auto add = [&](const std::string& scene) {
     if (scene.empty() || scene == skip || std::find(out.begin(), out.end(), scene) != out.end()) return;
@@ -66,7 +66,7 @@ std::vector<std::string> scenesLeadingOn(const std::vector<Object*>& objects, co
       for (const std::string& valueName : type->valueScenes)
         for (const ClassValueSpec& v : registry.classValues())
           if (v.name == valueName) {
-            json value = v.get();
+            json value = v.get(values);
             if (value.is_string()) add(value.get<std::string>());
           }
       for (const ComponentType::FixedScene& fixed : type->fixedScenes) {

@@ -1,7 +1,6 @@
 #include "engine/scene_loader.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/deployment.h"
 #include "engine/log.h"
@@ -17,17 +16,15 @@ struct FileError : std::runtime_error {
 
 }  // namespace
 
-/// Builds the objects of one scene file (and the prefabs it uses) into a world, detached from
-/// the running scene until commit(): a file that fails to load changes nothing.
+/// Builds the objects of one scene file (and the prefabs it uses) into a BuiltScene for
+/// `world`, which gives the registry, the content, the deployment and the ids. A file that
+/// fails to load leaves nothing behind: what was built goes with the loader.
 class SceneLoader : public LoadContext {
  public:
-  SceneLoader(World& world, std::string sceneName) : w_(world), scene_(std::move(sceneName)) {}
-
-  /// Keeps what the content check needs (names with their lines, prefabs used) while building.
-  void record(BuiltScene* into) { record_ = into; }
-
-  ~SceneLoader() override {
-    if (!committed_) discard();
+  SceneLoader(World& world, std::string sceneName, BuiltScene::Kind kind, Noting noting)
+      : w_(world), noting_(noting) {
+    built_.kind = kind;
+    built_.name = std::move(sceneName);
   }
 
   void build(const std::string& file, const JNode& root) {
@@ -42,13 +39,13 @@ class SceneLoader : public LoadContext {
         if (!t->isArray()) throw LoadError(t->line, "\"templates\" must be a list of objects");
         for (auto& n : t->items) {
           Object& o = buildObject(n, nullptr, true);
-          o.isTemplate_ = true;
-          templates_.push_back(&o);
+          o.markTemplate();
+          built_.templates.push_back(&o);
         }
       }
       if (const JNode* objs = root.get("objects")) {
         if (!objs->isArray()) throw LoadError(objs->line, "\"objects\" must be a list of objects");
-        for (auto& n : objs->items) roots_.push_back(&buildObject(n, nullptr, false));
+        for (auto& n : objs->items) built_.roots.push_back(&buildObject(n, nullptr, false));
       }
       resolveDeferred();
     } catch (const LoadError& e) {
@@ -56,18 +53,8 @@ class SceneLoader : public LoadContext {
     }
   }
 
-  /// What was built, for the content check (before the loader discards it).
-  void describeBuilt(BuiltScene& b) const {
-    b.name = scene_;
-    b.roots = roots_;
-    b.templates = templates_;
-  }
-
-  /// The built scene's top-level objects (detached until commit).
-  const std::vector<Object*>& roots() const { return roots_; }
-
-  /// Builds one prefab file as a new top-level object for the running scene (see spawn()).
-  Object& buildLone(const std::string& prefabPath) {
+  /// Builds one prefab file as the one top-level object.
+  void buildLone(const std::string& prefabPath) {
     files_.push_back("<" + prefabPath + ">");
     JNode use, path;
     use.type = JNode::Type::Object;
@@ -75,37 +62,15 @@ class SceneLoader : public LoadContext {
     path.text = prefabPath;
     use.members.emplace_back("prefab", path);
     try {
-      Object& o = buildObject(use, nullptr, false);
-      roots_.push_back(&o);
+      built_.roots.push_back(&buildObject(use, nullptr, false));
       resolveDeferred();
-      return o;
     } catch (const LoadError& e) {
       throw FileError(files_.back() + ":" + std::to_string(e.line) + ": " + e.what());
     }
   }
 
-  /// Adds the built objects to the running scene and runs their creation moments.
-  void spawn() {
-    committed_ = true;
-    for (Object* r : roots_) w_.roots_.push_back(r);
-    w_.structureDirty_ = true;
-    for (Object* r : roots_)
-      if (r->activeInScene()) w_.runCreateActivate(*r);
-  }
-
-  /// Replaces the running scene with the built one and runs the creation moments. A gate
-  /// open over the old scene goes with it (its link is dropped).
-  void commit() {
-    committed_ = true;
-    w_.linkGate_->close();
-    w_.unloadScene();
-    w_.roots_ = roots_;
-    w_.templates_ = templates_;
-    w_.sceneName_ = scene_;
-    w_.structureDirty_ = true;
-    for (Object* r : roots_)
-      if (r->activeInScene()) w_.runCreateActivate(*r);
-  }
+  /// What was built, handed over whole.
+  BuiltScene take() { return std::move(built_); }
 
   // ---- LoadContext ----
 
@@ -121,14 +86,14 @@ class SceneLoader : public LoadContext {
       found = path == "~" ? relRoot_ : walk(relRoot_, path.substr(2));
     } else {
       std::string first = path.substr(0, path.find('/'));
-      for (Object* r : roots_) {
+      for (Object* r : built_.roots) {
         if (r->name() != first) continue;
         auto slash = path.find('/');
         found = slash == std::string::npos ? r : walk(r, path.substr(slash + 1));
         if (found) break;
       }
       if (!found)
-        for (Object* t : templates_)
+        for (Object* t : built_.templates)
           if (t->name() == first) {
             auto slash = path.find('/');
             found = slash == std::string::npos ? t : walk(t, path.substr(slash + 1));
@@ -140,7 +105,7 @@ class SceneLoader : public LoadContext {
   }
 
   Object& templateNamed(const std::string& name, int line) override {
-    for (Object* t : templates_)
+    for (Object* t : built_.templates)
       if (t->name() == name) return *t;
     throw LoadError(line, "no template \"@" + name + "\" (templates must be listed before use)");
   }
@@ -289,7 +254,7 @@ class SceneLoader : public LoadContext {
       throw LoadError(pf.line, "prefab \"" + pf.text + "\" uses itself");
     auto text = w_.content().read(pf.text);
     if (!text) throw LoadError(pf.line, "no prefab \"" + pf.text + "\" in the content");
-    if (record_) record_->prefabs.push_back(pf.text);
+    if (noting_ == Noting::NamesAndPrefabs) built_.prefabs.push_back(pf.text);
     JNode root;
     JsonError err;
     std::string file = w_.content().pathOf(pf.text);
@@ -313,34 +278,28 @@ class SceneLoader : public LoadContext {
   void applyTransform(Object& o, const JNode& n) {
     if (const JNode* a = n.get("active")) {
       if (!a->isBool()) fieldTypeError(*a, "true or false");
-      o.activeSelf_ = a->boolean;
+      o.setActiveAtStart(a->boolean);
     }
     if (const JNode* p = n.get("position")) {
       Vec3 v;
       FieldTraits<Vec3>::load(v, *p, *this);
-      o.localPosition_ = v;
+      o.setLocalPosition(v);
     }
     if (const JNode* s = n.get("scale")) {
       if (s->isNumber()) {
         float k = numberOf(*s);
-        o.localScale_ = {k, k, 1};
+        o.setLocalScale({k, k, 1});
       } else {
         if (!s->isArray() || s->items.size() < 2 || s->items.size() > 3) fieldTypeError(*s, "a number or [x, y(, z)]");
-        o.localScale_ = {numberOf(s->items[0]), numberOf(s->items[1]), s->items.size() > 2 ? numberOf(s->items[2]) : 1};
+        o.setLocalScale({numberOf(s->items[0]), numberOf(s->items[1]), s->items.size() > 2 ? numberOf(s->items[2]) : 1});
       }
     }
-    if (const JNode* r = n.get("rotation")) o.localRotation_ = numberOf(*r);
+    if (const JNode* r = n.get("rotation")) o.setLocalRotation(numberOf(*r));
   }
 
   Object& newObject(const std::string& name, Object* parent) {
-    w_.owned_.push_back(std::make_unique<Object>(w_, name));
-    Object& o = *w_.owned_.back();
-    if (parent) {
-      o.parent_ = parent;
-      parent->children_.push_back(&o);
-    }
-    built_.push_back(&o);
-    return o;
+    built_.objects.push_back(std::make_unique<Object>(w_, name, parent));
+    return *built_.objects.back();
   }
 
   void buildComponent(Object& o, const JNode& n) {
@@ -354,68 +313,61 @@ class SceneLoader : public LoadContext {
     loadFields(c, n, type->fields, type->name, type->builtIn ? "component" : "behaviour", *this);
     o.attach(std::move(made));
     if (type->afterLoad) type->afterLoad(c, *this);
-    if (record_)
+    if (noting_ == Noting::NamesAndPrefabs)
       for (const FieldSpec& f : type->fields)
         if (f.names.kind != FieldNames::Kind::Nothing) {
           const JNode* v = n.get(f.name);
-          record_->names.push_back({files_.back(), v ? v->line : t->line, &c, &f});
+          built_.names.push_back({files_.back(), v ? v->line : t->line, &c, &f});
         }
   }
 
-  void discard() {
-    std::set<Object*> doomed(built_.begin(), built_.end());
-    w_.owned_.erase(std::remove_if(w_.owned_.begin(), w_.owned_.end(), [&](auto& u) { return doomed.count(u.get()) > 0; }),
-                    w_.owned_.end());
-  }
-
   World& w_;
-  std::string scene_;
+  Noting noting_;
+  BuiltScene built_;
   std::vector<std::string> files_;
-  std::vector<Object*> roots_, templates_, built_;
   std::vector<Deferred> deferred_;
   Object* relRoot_ = nullptr;
-  bool committed_ = false;
-  BuiltScene* record_ = nullptr;
 };
 
-void World::loadParsedScene(const std::string& name, const std::string& file, const JNode& root) {
-  SceneLoader loader(*this, name);
-  loader.build(file, root);
-  loader.commit();
-  if (onSceneLoaded) onSceneLoaded(name);
-}
-
-Object& World::spawnPrefab(const std::string& path) {
-  SceneLoader loader(*this, sceneName_);
-  Object& root = loader.buildLone(path);
-  loader.spawn();
-  return root;
-}
-
 namespace {
-void refuseSceneOutside(const std::string& file, const std::string& name) {
+
+/// Reads and parses the file of scene `name`; problems name the file.
+JNode parseSceneFile(World& world, const std::string& name, std::string& file) {
+  file = world.content().sceneFile(name);
   if (Content::leavesFolder("scenes/" + name + ".json"))
     throw std::runtime_error(file + ": scene \"" + name + "\" is outside the content folder");
-}
-}  // namespace
-
-void World::loadSceneNow(const std::string& name) {
-  std::string file = content_.sceneFile(name);
-  refuseSceneOutside(file, name);
-  auto text = content_.read("scenes/" + name + ".json");
+  auto text = world.content().read("scenes/" + name + ".json");
   if (!text) throw std::runtime_error(file + ": no scene \"" + name + "\"");
   JNode root;
   JsonError err;
   if (!parseJson(*text, root, err)) throw std::runtime_error(file + ":" + std::to_string(err.line) + ": " + err.message);
-  loadParsedScene(name, file, root);
+  return root;
 }
 
-void World::loadSceneText(const std::string& name, const std::string& text) {
+}  // namespace
+
+BuiltScene buildSceneFile(World& world, const std::string& sceneName, Noting noting) {
+  std::string file;
+  JNode root = parseSceneFile(world, sceneName, file);
+  SceneLoader loader(world, sceneName, BuiltScene::Kind::Scene, noting);
+  loader.build(file, root);
+  return loader.take();
+}
+
+BuiltScene buildSceneText(World& world, const std::string& sceneName, const std::string& text) {
   JNode root;
   JsonError err;
-  std::string file = "<" + name + ">";
+  std::string file = "<" + sceneName + ">";
   if (!parseJson(text, root, err)) throw std::runtime_error(file + ":" + std::to_string(err.line) + ": " + err.message);
-  loadParsedScene(name, file, root);
+  SceneLoader loader(world, sceneName, BuiltScene::Kind::Scene, Noting::ObjectsOnly);
+  loader.build(file, root);
+  return loader.take();
+}
+
+BuiltScene buildPrefabFile(World& world, const std::string& prefabPath, Noting noting) {
+  SceneLoader loader(world, world.sceneName(), BuiltScene::Kind::Prefab, noting);
+  loader.buildLone(prefabPath);
+  return loader.take();
 }
 
 std::string checkSceneFile(World& scratch, const std::string& sceneName) {
@@ -430,22 +382,9 @@ std::string inspectSceneFile(World& scratch, const std::string& sceneName,
 
 std::string inspectBuiltScene(World& scratch, const std::string& sceneName,
                               const std::function<void(const BuiltScene&)>& inspect) {
-  std::string file = scratch.content().sceneFile(sceneName);
-  if (Content::leavesFolder("scenes/" + sceneName + ".json")) return file + ": scene \"" + sceneName + "\" is outside the content folder";
-  auto text = scratch.content().read("scenes/" + sceneName + ".json");
-  if (!text) return file + ": no scene \"" + sceneName + "\"";
-  JNode root;
-  JsonError err;
-  if (!parseJson(*text, root, err)) return file + ":" + std::to_string(err.line) + ": " + err.message;
-  BuiltScene built;
   try {
-    SceneLoader loader(scratch, sceneName);
-    if (inspect) loader.record(&built);
-    loader.build(file, root);
-    if (inspect) {
-      loader.describeBuilt(built);
-      inspect(built);
-    }
+    BuiltScene built = buildSceneFile(scratch, sceneName, inspect ? Noting::NamesAndPrefabs : Noting::ObjectsOnly);
+    if (inspect) inspect(built);
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -454,15 +393,9 @@ std::string inspectBuiltScene(World& scratch, const std::string& sceneName,
 
 std::string checkPrefabFile(World& scratch, const std::string& prefabPath,
                             const std::function<void(const BuiltScene&)>& inspect) {
-  BuiltScene built;
   try {
-    SceneLoader loader(scratch, scratch.sceneName());
-    if (inspect) loader.record(&built);
-    loader.buildLone(prefabPath);
-    if (inspect) {
-      loader.describeBuilt(built);
-      inspect(built);
-    }
+    BuiltScene built = buildPrefabFile(scratch, prefabPath, inspect ? Noting::NamesAndPrefabs : Noting::ObjectsOnly);
+    if (inspect) inspect(built);
   } catch (const std::exception& e) {
     return e.what();
   }

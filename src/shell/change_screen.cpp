@@ -22,7 +22,7 @@ void ChangeScreen::describe(engine::Describe<ChangeScreen>& d) {
 
 void ChangeScreen::onPressed() {
   if (!isEnd) {
-    LoadingTarget::name = screenName;
+    world().classValues().of<LoadingTarget>().name = screenName;
     world().switchScene(scenes::kLoadingScreen);
     return;
   }

@@ -1,7 +1,6 @@
 // The behaviour types of this folder, one line each.
 #include "shell/register.h"
 
-#include "shell/loading_target.h"
 #include "shell/scene_flow.h"
 
 namespace game {
@@ -17,9 +16,6 @@ void registerShell(engine::Registry& r) {
   r.add<nextScene>();
   r.add<DontDestroyObject>();
   r.add<BackToExit>();
-  r.addClassValue({"Loading.name",
-                   [] { return LoadingTarget::name ? engine::json(*LoadingTarget::name) : engine::json(nullptr); },
-                   [] { LoadingTarget::name.reset(); }});
 }
 
 }  // namespace game

@@ -122,6 +122,7 @@ void animationFrame(void*) {
                 double(after.texts - before.texts), p.rt->world->sceneName().c_str(), parts);
   if (goOn) return;
   if (p.driver->autoplayFinished()) return end("the bot is back Home after the end screen");
+  if (!p.driver->failure().empty()) return end("failed: " + p.driver->failure());
   end("the game has ended");
 }
 
@@ -199,7 +200,7 @@ int main() {
     ld_page_scene(scene.c_str());
   };
   p.driver = std::make_unique<app::FrameDriver>(*p.rt);
-  if (o.autoplay) p.driver->startAutoplay(false, o.autoplayUntil);
+  if (o.autoplay) p.driver->startAutoplay(false, o.autoplayUntil, o.autoplayHints);
   p.frames = std::make_unique<app::WindowFrames>(o, *p.rt, *p.driver, p.window, [&p] {
     const double start = emscripten_get_now();
     struct Timed {

@@ -1,6 +1,7 @@
 #pragma once
 // The options of a run in a page, read from the page's address:
 //   ?autoplay=1           the bot plays the whole day (the scene trail goes to the console)
+//   ?autoplay=hints       the hint bot plays it by the next-step hint alone (--autoplay-hints)
 //   &until=SCENE          with autoplay: the run ends once SCENE has loaded
 //   &scene=SCENE          start there, as --scene does, once the terms have been accepted
 //                         in this browser (before that the page starts as a first start)

@@ -253,3 +253,25 @@ TEST(HeadlessDay, ASecondStartSkipsTheTerms) {
   withoutTerms.erase(std::find(withoutTerms.begin(), withoutTerms.end(), "Terms"));
   EXPECT_EQ(second.trail, withoutTerms);
 }
+
+// The day by the next-step hint alone: the hint bot sees only where the hint's glow and hand
+// are drawn, and a grown-up does the terms and the gate. From a first start it gets to the
+// end screen and back home; a second start it passes the title by its hint. Every hint it
+// followed is left in the build folder (e2e-shots/hints/<Scene>-hint-N.png).
+TEST(HeadlessDay, TheHintsAloneLeadThroughTheWholeDay) {
+  testsupport::TempDir dir;
+  const std::string shots = std::string(LD_BIN_DIR) + "/../e2e-shots/hints";
+  fs::remove_all(shots);
+  const std::string args = "--headless --autoplay-hints --settings @SETTINGS@ --data-dir " + dir.file("data");
+  daytest::Run day = daytest::playWithServer("", args + " --seed 11 --shots-dir " + shots, dir.file("trail1"));
+  ASSERT_EQ(day.code, 0) << daytest::joined(day.log, "\n");
+  EXPECT_EQ(day.trail, kDay);
+  for (const char* scene : {"HomeLoading", "Home", "Washing", "Hanging", "Sorting", "LineUp", "DressUp", "End"}) {
+    SCOPED_TRACE(scene);
+    EXPECT_TRUE(fs::exists(shots + "/" + scene + "-hint-1.png")) << "no hint followed";
+  }
+
+  daytest::Run again = daytest::playWithServer("", args + " --seed 12 --autoplay-until Home", dir.file("trail2"));
+  ASSERT_EQ(again.code, 0) << daytest::joined(again.log, "\n");
+  EXPECT_EQ(again.trail, (std::vector<std::string>{"Start", "Intro", "HomeLoading", "Home"}));
+}

@@ -112,7 +112,7 @@ TEST(ActivityScenes, NextLeadsThroughTheLoadingScreenToTheFollowingActivity) {
     w.loadScene(c.scene);
     w.replay(replayText(c.scene));
     w.tap({w.obj("Next").position().x, w.obj("Next").position().y});
-    EXPECT_EQ(game::LoadingTarget::name, std::optional<std::string>(c.nextActivity));
+    EXPECT_EQ(w->classValues().of<game::LoadingTarget>().name, std::optional<std::string>(c.nextActivity));
     EXPECT_EQ(w->sceneName(), "AdmobLoading");
   }
 }

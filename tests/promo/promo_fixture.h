@@ -165,11 +165,10 @@ class SilentListener {
   int port_ = 0;
 };
 
-/// Open file descriptors of this process.
-/// A class-wide value as the dump shows it ("AppInAppGetter.CountGameIDPush_ZoneAC").
-inline engine::json classValue(const std::string& name) {
+/// A class-wide value of `values` as the dump shows it ("AppInAppGetter.CountGameIDPush_ZoneAC").
+inline engine::json classValue(engine::ClassValues& values, const std::string& name) {
   for (const auto& v : game::behaviours().classValues())
-    if (v.name == name) return v.get();
+    if (v.name == name) return v.get(values);
   ADD_FAILURE() << "no class value " << name;
   return nullptr;
 }

@@ -75,7 +75,7 @@ void ScenePreparation::afterFrame(int outputWidth, int outputHeight) {
     readThisFrame = true;
   } else if (framesInScene_ > 1 && framesInScene_ % kRereadEveryFrames == 0) {
     TimeInto t{work_.readMs};
-    std::vector<std::string> next = scenesLeadingOn(world_.activeObjects(), world_.registry(), scene_);
+    std::vector<std::string> next = scenesLeadingOn(world_.activeObjects(), world_.registry(), world_.classValues(), scene_);
     if (next != next_) {
       next_ = std::move(next);
       if (!oneBuildAFrame_) askForBuilds();  // else from the next frame on
@@ -127,7 +127,7 @@ void ScenePreparation::readRunningScene() {
   roots.insert(roots.end(), world_.survivorRoots().begin(), world_.survivorRoots().end());
   running_ = picturesOf(roots, world_.templateRoots());
   running_.scene = scene_;
-  next_ = scenesLeadingOn(world_.activeObjects(), world_.registry(), scene_);
+  next_ = scenesLeadingOn(world_.activeObjects(), world_.registry(), world_.classValues(), scene_);
   if (!oneBuildAFrame_) askForBuilds();  // else from the next frame on
   dirty_ = true;
 }
