@@ -109,7 +109,7 @@ Measured runSwitch(const Target& target, const Switch& sw, bool prepare) {
     m.error = std::string("cannot load ") + sw.from;
     return m;
   }
-  if (*sw.target) game::LoadingTarget::name = sw.target;
+  if (*sw.target) w.world().classValues().of<game::LoadingTarget>().name = sw.target;
   engine::sdl::FramePainter painter(target.renderer, LD_CONTENT_DIR, "");
   std::unique_ptr<engine::desktop::WorkerPool> pool;
   std::unique_ptr<engine::sdl::ScenePreparation> preparation;

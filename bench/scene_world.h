@@ -66,7 +66,6 @@ class SceneWorld {
     s.deployment = &deployment_;
     world_ = std::make_unique<engine::World>(game::behaviours(), content_, s);
     world_->random().seed(1);
-    game::behaviours().resetClassValues();
     try {
       // As in a real run, the first scene comes first: it makes the service objects that
       // later scenes find (probe, remote configuration, ads, music).

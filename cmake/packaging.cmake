@@ -9,7 +9,7 @@ set(LD_INSTALL_GAMESDIR "games" CACHE STRING "Folder of the game binary, relativ
 set(LD_DEVELOPMENT_SCENES EngineDemo Playground PromoDemo PromoDemoHome)
 
 set(LD_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/laundry-day")
-install(TARGETS laundry-day RUNTIME DESTINATION ${LD_INSTALL_GAMESDIR})
+install(TARGETS laundry-day-installed RUNTIME DESTINATION ${LD_INSTALL_GAMESDIR})
 file(GLOB LD_APP_SOURCES_FOR_CONTENT "${CMAKE_SOURCE_DIR}/src/app/*.cpp" "${CMAKE_SOURCE_DIR}/src/app/*.h")
 list(APPEND LD_APP_SOURCES_FOR_CONTENT "${CMAKE_SOURCE_DIR}/src/engine/link_gate.h"
      "${CMAKE_SOURCE_DIR}/src/engine/content_wait.h")
@@ -49,9 +49,9 @@ if(LD_GZIP AND LD_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
     COMMAND ${LD_HELP2MAN} --no-info --section=6 "--source=Kite Studio"
             "--name=friendly children's game about a day of household laundry"
             "--include=${CMAKE_SOURCE_DIR}/packaging/laundry-day.h2m"
-            "--output=${CMAKE_BINARY_DIR}/packaging/laundry-day.6" $<TARGET_FILE:laundry-day>
+            "--output=${CMAKE_BINARY_DIR}/packaging/laundry-day.6" $<TARGET_FILE:laundry-day-installed>
     COMMAND ${LD_GZIP} -9nf "${CMAKE_BINARY_DIR}/packaging/laundry-day.6"
-    DEPENDS laundry-day "${CMAKE_SOURCE_DIR}/packaging/laundry-day.h2m"
+    DEPENDS laundry-day-installed "${CMAKE_SOURCE_DIR}/packaging/laundry-day.h2m"
     COMMENT "Making the man page from laundry-day --help" VERBATIM)
   add_custom_target(ld_manpage ALL DEPENDS "${LD_MANPAGE_GZ}")
   install(FILES "${LD_MANPAGE_GZ}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

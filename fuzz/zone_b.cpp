@@ -36,13 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& l : lines) diagnostics += l.find("LoadAdsInApp_ZoneB:") != std::string::npos;
   FUZZ_CHECK(diagnostics <= 1, std::to_string(diagnostics) + " diagnostic lines for one document");
 
-  using game::AppInAppGetter;
-  FUZZ_CHECK(AppInAppGetter::LengthZoneB >= 0 && static_cast<std::size_t>(AppInAppGetter::LengthZoneB) <= characters + 1,
-             "zone B sized " + std::to_string(AppInAppGetter::LengthZoneB) + " from " + std::to_string(characters) +
-                 " characters");
-  for (const auto& slot : AppInAppGetter::games_zoneB) FUZZ_CHECK(slot == nullptr, "an entry went in without a picture");
+  game::AppInAppGetter& catalogue = game::AppInAppGetter::of(*g.world);
+  const game::PromotionZone& zone = catalogue.zoneB;
+  FUZZ_CHECK(zone.length >= 0 && static_cast<std::size_t>(zone.length) <= characters + 1,
+             "zone B sized " + std::to_string(zone.length) + " from " + std::to_string(characters) + " characters");
+  for (const auto& slot : zone.games) FUZZ_CHECK(slot == nullptr, "an entry went in without a picture");
   for (int draw = 0; draw < 6; ++draw) {
-    const game::GameSlot slot = AppInAppGetter::GetGame_ZoneB(g.world->random());
+    const game::GameSlot slot = catalogue.GetGame_ZoneB(g.world->random());
     FUZZ_CHECK(slot == nullptr, "zone B gave an entry without a picture");
   }
   return 0;

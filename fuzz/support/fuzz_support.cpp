@@ -26,7 +26,6 @@ SharedContent& shared() {
 
 GameWorld::GameWorld() {
   quietLog();
-  game::behaviours().resetClassValues();
   engine::Services services;
   services.settings = &settings;
   services.device = &device;

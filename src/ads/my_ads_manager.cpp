@@ -2,33 +2,23 @@
 
 #include "engine/deployment.h"
 #include "engine/log.h"
-#include "shell/scene_names.h"
+#include "shared/scene_names.h"
 
 namespace game {
-
-std::string MyAdsManager::BANNERID;
-std::string MyAdsManager::INTERSTITITALID;
-std::string MyAdsManager::myURL;
-std::shared_ptr<engine::BannerAd> MyAdsManager::bannerView;
-std::shared_ptr<engine::AdRequest> MyAdsManager::request;
-std::shared_ptr<engine::InterstitialAd> MyAdsManager::interstitial;
-int MyAdsManager::numAdsShow = 0;
-bool MyAdsManager::settingsRead = false;
 
 void MyAdsManager::describe(engine::Describe<MyAdsManager>& d) {
   using engine::json;
   d.op("NextScreen", &MyAdsManager::NextScreen);
   d.switchesTo(scenes::kHome, "NextScreen");
-  d.classValue("BANNERID", [] { return json(BANNERID); }, [] { BANNERID.clear(); settingsRead = false; });
-  d.classValue("INTERSTITITALID", [] { return json(INTERSTITITALID); }, [] { INTERSTITITALID.clear(); });
-  d.classValue("myURL", [] { return json(myURL); }, [] { myURL.clear(); });
-  d.classValue("bannerView", [] { return bannerView ? json("banner") : json(nullptr); }, [] { bannerView.reset(); });
-  d.classValue("request", [] { return request ? json("default request") : json(nullptr); }, [] { request.reset(); });
-  d.classValue(
-      "interstitial",
-      [] { return interstitial ? json{{"loaded", interstitial->isLoaded()}} : json(nullptr); },
-      [] { interstitial.reset(); });
-  d.classValue("numAdsShow", [] { return json(numAdsShow); }, [] { numAdsShow = 0; });
+  d.classValue("BANNERID", &ClassWide::BANNERID);
+  d.classValue("INTERSTITITALID", &ClassWide::INTERSTITITALID);
+  d.classValue("myURL", &ClassWide::myURL);
+  d.classValue("bannerView", [](const ClassWide& s) { return s.bannerView ? json("banner") : json(nullptr); });
+  d.classValue("request", [](const ClassWide& s) { return s.request ? json("default request") : json(nullptr); });
+  d.classValue("interstitial", [](const ClassWide& s) {
+    return s.interstitial ? json{{"loaded", s.interstitial->isLoaded()}} : json(nullptr);
+  });
+  d.classValue("numAdsShow", &ClassWide::numAdsShow);
 }
 
 std::string MyAdsManager::publisherSearchLink(const std::string& publisherName) {
@@ -50,51 +40,59 @@ std::string MyAdsManager::publisherSearchLink(const std::string& publisherName) 
 }
 
 void MyAdsManager::readSettings(engine::World& world) {
-  if (settingsRead) return;
-  settingsRead = true;
+  ClassWide& s = classWide(world);
+  if (s.settingsRead) return;
+  s.settingsRead = true;
   const engine::Deployment& d = world.deployment();
-  BANNERID = d.text("bannerUnitId");
-  INTERSTITITALID = d.text("interstitialUnitId");
-  myURL = publisherSearchLink(d.text("publisherName"));
+  s.BANNERID = d.text("bannerUnitId");
+  s.INTERSTITITALID = d.text("interstitialUnitId");
+  s.myURL = publisherSearchLink(d.text("publisherName"));
 }
 
 engine::AdProvider& MyAdsManager::provider(engine::World& world) {
   if (engine::AdProvider* p = world.ads()) return *p;
   static engine::NoAds none;
-  static bool told = false;
-  if (!told) {
+  if (bool& told = classWide(world).toldNoProvider; !told) {
     told = true;
     engine::logEngine("no ad provider in this run: the banner and the interstitial stay empty");
   }
   return none;
 }
 
-bool MyAdsManager::InterstitialLoaded() { return interstitial && interstitial->isLoaded(); }
+bool MyAdsManager::InterstitialLoaded(engine::World& world) {
+  const ClassWide& s = classWide(world);
+  return s.interstitial && s.interstitial->isLoaded();
+}
 
-bool MyAdsManager::InterstitialGate() { return numAdsShow <= 3 && InterstitialLoaded(); }
+bool MyAdsManager::InterstitialGate(engine::World& world) {
+  return classWide(world).numAdsShow <= 3 && InterstitialLoaded(world);
+}
 
 void MyAdsManager::ShowMoreGame(engine::World& world) {
   readSettings(world);
-  world.device().openLink(myURL);
+  world.device().openLink(classWide(world).myURL);
 }
 
 void MyAdsManager::ShowBanner(engine::World& world) {
   if (world.device().inEditor()) return;
-  if (!bannerView) throw engine::MissingReference("MyAdsManager.bannerView");
-  bannerView->show();
+  ClassWide& s = classWide(world);
+  if (!s.bannerView) throw engine::MissingReference("MyAdsManager.bannerView");
+  s.bannerView->show();
 }
 
 void MyAdsManager::HideBanner(engine::World& world) {
   if (world.device().inEditor()) return;
-  if (!bannerView) throw engine::MissingReference("MyAdsManager.bannerView");
-  bannerView->hide();
+  ClassWide& s = classWide(world);
+  if (!s.bannerView) throw engine::MissingReference("MyAdsManager.bannerView");
+  s.bannerView->hide();
 }
 
 void MyAdsManager::ShowInterStitial(engine::World& world) {
   if (world.device().inEditor()) return;
-  if (!InterstitialGate()) return;
-  interstitial->show();
-  ++numAdsShow;
+  if (!InterstitialGate(world)) return;
+  ClassWide& s = classWide(world);
+  s.interstitial->show();
+  ++s.numAdsShow;
 }
 
 void MyAdsManager::subscribe(engine::World& world, engine::InterstitialAd& ad) {
@@ -110,9 +108,10 @@ void MyAdsManager::HandleInterstitialClosed(engine::World& world, engine::Inters
 }
 
 void MyAdsManager::replaceInterstitial(engine::World& world) {
-  interstitial = provider(world).createInterstitial(INTERSTITITALID);
-  subscribe(world, *interstitial);
-  interstitial->load(engine::AdRequest{});
+  ClassWide& s = classWide(world);
+  s.interstitial = provider(world).createInterstitial(s.INTERSTITITALID);
+  subscribe(world, *s.interstitial);
+  s.interstitial->load(engine::AdRequest{});
   engine::logLine("close called");
 }
 
@@ -124,15 +123,16 @@ void MyAdsManager::onCreated() {
 }
 
 void MyAdsManager::createAds() {
-  if (bannerView) return;
+  ClassWide& s = classWide(world());
+  if (s.bannerView) return;
   readSettings(world());
   engine::AdProvider& ads = provider(world());
-  bannerView = ads.createBanner(BANNERID, engine::AdSize::SmartBanner, engine::AdPosition::Top);
-  request = std::make_shared<engine::AdRequest>();
-  bannerView->load(*request);
-  interstitial = ads.createInterstitial(INTERSTITITALID);
-  subscribe(world(), *interstitial);
-  interstitial->load(engine::AdRequest{});
+  s.bannerView = ads.createBanner(s.BANNERID, engine::AdSize::SmartBanner, engine::AdPosition::Top);
+  s.request = std::make_shared<engine::AdRequest>();
+  s.bannerView->load(*s.request);
+  s.interstitial = ads.createInterstitial(s.INTERSTITITALID);
+  subscribe(world(), *s.interstitial);
+  s.interstitial->load(engine::AdRequest{});
 }
 
 void MyAdsManager::NextScreen() { world().switchScene(scenes::kHome); }

@@ -1,7 +1,7 @@
 #pragma once
 // The ad manager: the game's one banner (top of the screen, full width) and its interstitial,
-// created and loaded once per process by the first MyAdsManager, kept class-wide so every
-// scene reaches them without a reference.
+// created and loaded once per run by the first MyAdsManager, kept class-wide (the world's,
+// engine/class_values.h) so every scene reaches them without a reference.
 //
 // Threads: the interstitial's closed notification may arrive on the ad provider's own thread.
 // Its handler only hands the work to the frame thread (World::post); the replacement of
@@ -18,25 +18,32 @@ namespace game {
 class MyAdsManager : public engine::Behaviour {
   LD_BEHAVIOUR(MyAdsManager)
  public:
-  // Class-wide state. The three texts come from the deployment settings ("bannerUnitId",
-  // "interstitialUnitId", "publisherName") when the first manager is created.
-  static std::string BANNERID;
-  static std::string INTERSTITITALID;
-  /// The store's search link for the publisher: "market://search?q=pub:" + name, blanks as "+".
-  static std::string myURL;
-  /// Present once the ads of this process exist.
-  static std::shared_ptr<engine::BannerAd> bannerView;
-  static std::shared_ptr<engine::AdRequest> request;
-  static std::shared_ptr<engine::InterstitialAd> interstitial;
-  /// Interstitials shown in this process. Every show path requires it to be at most 3, so a
-  /// run shows at most four.
-  static int numAdsShow;
+  /// Class-wide state. The three texts come from the deployment settings ("bannerUnitId",
+  /// "interstitialUnitId", "publisherName") when the first manager is created.
+  struct ClassWide {
+    std::string BANNERID;
+    std::string INTERSTITITALID;
+    /// The store's search link for the publisher: "market://search?q=pub:" + name, blanks as "+".
+    std::string myURL;
+    /// Present once the ads of this run exist.
+    std::shared_ptr<engine::BannerAd> bannerView;
+    std::shared_ptr<engine::AdRequest> request;
+    std::shared_ptr<engine::InterstitialAd> interstitial;
+    /// Interstitials shown in this run. Every show path requires it to be at most 3, so a
+    /// run shows at most four.
+    int numAdsShow = 0;
+    /// The three texts have been read.
+    bool settingsRead = false;
+    /// The run has said once that it has no ad provider.
+    bool toldNoProvider = false;
+  };
+  static ClassWide& classWide(engine::World& world) { return world.classValues().of<MyAdsManager>(); }
 
-  static int GetNumAdsShow() { return numAdsShow; }
+  static int GetNumAdsShow(engine::World& world) { return classWide(world).numAdsShow; }
   /// The loaded state of the current interstitial (false while there is none).
-  static bool InterstitialLoaded();
+  static bool InterstitialLoaded(engine::World& world);
   /// The interstitial gate: numAdsShow at most 3 and the interstitial loaded.
-  static bool InterstitialGate();
+  static bool InterstitialGate(engine::World& world);
   /// Opens myURL.
   static void ShowMoreGame(engine::World& world);
   /// Banner show/hide: no effect in the editor; before the ads exist they end with a missing
@@ -66,7 +73,6 @@ class MyAdsManager : public engine::Behaviour {
   static void subscribe(engine::World& world, engine::InterstitialAd& ad);
   /// The frame-thread part of the closed handler.
   static void replaceInterstitial(engine::World& world);
-  static bool settingsRead;
 };
 
 }  // namespace game

@@ -1,7 +1,8 @@
 // The behaviour types of this folder, one line each.
+#include "ads/register.h"
+
 #include "ads/house_ads.h"
 #include "ads/my_ads_manager.h"
-#include "game/behaviours.h"
 
 namespace game {
 

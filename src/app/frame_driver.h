@@ -12,6 +12,7 @@
 
 #include "app/finger_hand_out.h"
 #include "app/frame_times.h"
+#include "app/hint_bot.h"
 #include "app/output_files.h"
 #include "app/runtime.h"
 #include "backend/desktop/replay_file.h"
@@ -42,9 +43,14 @@ class FrameDriver {
 
   /// The bot: each scene, as it loads, plays its committed replay (content/replays/<Scene>.txt);
   /// a scene without one just runs. The run is over once "Home" loads again after "End", or
-  /// once `until` has loaded when it is given.
-  void startAutoplay(bool loop = false, std::string until = "") {
+  /// once `until` has loaded when it is given. With `hints`, the bot follows the next-step
+  /// hint alone (hint_bot.h) and the replays play only where a grown-up is needed.
+  void startAutoplay(bool loop = false, std::string until = "", bool hints = false) {
     autoplay_ = true;
+    if (hints) {
+      follower_ = makeHintBot(*rt_.world);
+      follower_->onAction = [this](const std::string& what) { followed(what); };
+    }
     loop_ = loop;
     until_ = std::move(until);
     rt_.printTrail = true;
@@ -61,9 +67,14 @@ class FrameDriver {
       player_.reset();
       gatePlayer_.reset();
       tappedNext_ = false;
+      hintsFollowed_ = 0;
       currentScene_ = scene;
       ++visits_[scene];
       if (!shotsDir_.empty()) pendingShot_ = shotName(scene, "first");
+      if (follower_) {
+        follower_->restart();
+        if (!grownUpsScene(scene)) return;
+      }
       std::string file = rt_.contentDir + "/replays/" + scene + ".txt";
       if (std::filesystem::exists(file)) loadReplay(file);
     };
@@ -220,6 +231,13 @@ class FrameDriver {
  private:
   bool feedPlayers() {
     if (passGate()) return true;
+    if (follower_) {
+      // A grown-up's replay first; the hint bot once it has ended.
+      if (player_ && player_->beforeFrame()) return true;
+      follower_->beforeFrame(*rt_.world);
+      if (!follower_->problem().empty()) fail(follower_->problem());
+      return true;
+    }
     autoplayAfterReplay();
     return player_ && player_->beforeFrame();
   }
@@ -234,6 +252,18 @@ class FrameDriver {
   std::unique_ptr<FingerHandOut> hand_;
   std::unique_ptr<engine::ReplayPlayer> player_;
   std::unique_ptr<engine::ReplayPlayer> gatePlayer_;  ///< the bot's taps through an open gate
+  std::unique_ptr<engine::headless::HintFollower> follower_;  ///< --autoplay-hints
+  int hintsFollowed_ = 0;  ///< in this visit of the scene
+  /// The hint bot acts: the log says what it does, and with a shots folder the hint it
+  /// follows is kept as <Scene>-hint-N.png (the world still shows it).
+  void followed(const std::string& what) {
+    engine::logLine("hint bot: " + currentScene_ + ": " + what);
+    ++hintsFollowed_;
+    if (shotsDir_.empty() || !shootNow_) return;
+    const auto started = std::chrono::steady_clock::now();
+    shootNow_(shotName(currentScene_, ("hint-" + std::to_string(hintsFollowed_)).c_str()));
+    frameTimes.leaveOut(std::chrono::steady_clock::now() - started);
+  }
   std::string shotName(const std::string& scene, const char* kind) {
     int n = visits_[scene];
     std::string name = shotsDir_ + "/" + scene + "-" + kind;

@@ -28,7 +28,7 @@ int runHeadless(const Options& o) {
     std::fprintf(stderr, "laundry-day: %s\n", driver.failure().c_str());
     return kExitFailed;
   }
-  if (o.autoplay) driver.startAutoplay(o.autoplayLoop, o.autoplayUntil);
+  if (o.autoplay) driver.startAutoplay(o.autoplayLoop, o.autoplayUntil, o.autoplayHints);
 
   std::unique_ptr<engine::sdl::OffscreenRenderer> painter;
   engine::DrawList list;

@@ -16,7 +16,7 @@ std::string operationsOf(const engine::Object& o, bool message) {
   std::string list;
   for (auto& c : o.components()) {
     if (!c->isBehaviour()) continue;
-    const engine::BehaviourType* t = static_cast<const engine::Behaviour&>(*c).type();
+    const engine::ComponentType* t = static_cast<const engine::Behaviour&>(*c).type();
     if (!t) continue;
     for (auto& op : t->ops)
       if (!message || op.arity == 0) list += (list.empty() ? "" : ", ") + op.name;
@@ -27,7 +27,7 @@ std::string operationsOf(const engine::Object& o, bool message) {
 bool takes(const engine::Object& o, const std::string& operation, bool message) {
   for (auto& c : o.components()) {
     if (!c->isBehaviour()) continue;
-    const engine::BehaviourType* t = static_cast<const engine::Behaviour&>(*c).type();
+    const engine::ComponentType* t = static_cast<const engine::Behaviour&>(*c).type();
     const engine::OperationSpec* op = t ? t->op(operation) : nullptr;
     // A message calls only operations without arguments; a control with an argument calls any.
     if (op && (!message || op->arity == 0)) return true;
@@ -54,7 +54,7 @@ NameCheck::NameCheck(const engine::Content& content, const engine::Registry& reg
   // Scenes the code switches to by name, one line per missing scene.
   std::vector<std::pair<std::string, std::string>> missing;  // scene, the types that need it
   for (auto& t : registry_.types())
-    for (const engine::BehaviourType::FixedScene& fixed : t->fixedScenes) {
+    for (const engine::ComponentType::FixedScene& fixed : t->fixedScenes) {
       const std::string& s = fixed.scene;
       if (hasScene(s)) continue;
       auto it = std::find_if(missing.begin(), missing.end(), [&](auto& m) { return m.first == s; });
@@ -79,27 +79,22 @@ bool NameCheck::hasScene(const std::string& name) const {
 
 void NameCheck::inspect(const engine::BuiltScene& scene) {
   for (const engine::NameUse& use : scene.names) {
-    if (use.control) {
-      const engine::Control& c = *use.control;
-      const engine::Object* receiver = c.target ? c.target.get() : &c.object();
-      checkOperation(use, "Control.operation", c.operation, receiver, !c.hasArgument);
-      continue;
-    }
     const engine::FieldSpec& f = *use.field;
-    engine::json value = f.dump(*use.behaviour);
-    // No value (an optional text left empty) names nothing.
+    const engine::Component& c = *use.component;
+    engine::json value = f.dump(c);
+    // No value (an optional text left empty: a Control that only takes taps) names nothing.
     if (!value.is_string()) continue;
     std::string text = value.get<std::string>();
-    std::string sender = std::string(use.behaviour->typeName()) + "." + f.name;
+    std::string sender = std::string(c.typeName()) + "." + f.name;
     if (f.names.kind == engine::FieldNames::Kind::Scene) checkScene(use, text);
     else if (f.names.kind == engine::FieldNames::Kind::Operation && !text.empty())
-      checkOperation(use, sender, text, f.names.receiver(*use.behaviour), true);
+      checkOperation(use, sender, text, f.names.receiver(c), !(f.names.withArgument && f.names.withArgument(c)));
   }
 }
 
 void NameCheck::checkScene(const engine::NameUse& use, const std::string& value) {
   if (hasScene(value)) return;
-  std::string field = std::string(use.behaviour->typeName()) + "." + use.field->name;
+  std::string field = std::string(use.component->typeName()) + "." + use.field->name;
   if (value.empty())
     report(where(use) + field + " names no scene");
   else

@@ -25,6 +25,8 @@ const char* const kFooter =
     "  laundry-day                      play in a window\n"
     "  laundry-day --headless --autoplay --shots-dir /tmp/shots\n"
     "                                   the bot plays the whole day without a window\n"
+    "  laundry-day --headless --autoplay-hints\n"
+    "                                   the hint bot plays the whole day by the next-step hint alone\n"
     "  laundry-day --check-content      check every scene and replay of the content";
 
 /// Turns the FRAME FILE pairs of --screenshot into `o.screenshots`. False with `error` set.
@@ -52,6 +54,9 @@ bool takeScreenshots(const std::vector<std::string>& values, Options& o, std::st
 
 /// The checks that involve more than one option. Empty when all is well.
 std::string crossCheck(const Options& o) {
+  const bool bot = o.autoplay || o.autoplayHints;
+  if (!bot && !o.shotsDir.empty()) return "--shots-dir requires --autoplay or --autoplay-hints";
+  if (!bot && !o.autoplayUntil.empty()) return "--autoplay-until requires --autoplay or --autoplay-hints";
   if (o.width < 64 || o.height < 64 || o.width > 8192 || o.height > 8192)
     return "--width and --height must be between 64 and 8192";
   if (o.frames >= 0)
@@ -81,13 +86,17 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
       ->option_text(" ");
   cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   auto* autoplay = cli.add_flag("--autoplay", o.autoplay, "Play each scene's committed replay as it loads (a bot)");
+  cli.add_flag("--autoplay-hints", o.autoplayHints,
+               "A bot plays the whole day by the next-step hint alone: it waits for the hint, then taps "
+               "what it glows on or drags it where its hand goes; it stops (exit 1) where the hint does not "
+               "show what to do. A grown-up's part (the terms, the grown-ups' gate) it passes as --autoplay")
+      ->excludes(autoplay);
   cli.add_flag("--autoplay-loop", o.autoplayLoop,
                "With --autoplay: play day after day until --frames have passed (soak runs)")
       ->needs(autoplay)
       ->option_text(" ");
   cli.add_option("--autoplay-until", o.autoplayUntil,
-                 "With --autoplay: end the run once this scene has loaded (default: back Home after the end screen)")
-      ->needs(autoplay)
+                 "With a bot: end the run once this scene has loaded (default: back Home after the end screen)")
       ->option_text("SCENE");
   cli.add_flag("--realtime", o.realtime, "Headless: pace frames at 60 per second");
   cli.add_option("--scene", o.scene, "Scene to start in (default: the game's first scene)")->option_text("NAME");
@@ -127,8 +136,7 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
   cli.add_option("--height", o.height, withDefault("Window or screenshot height in pixels, 64 to 8192", defaults.height))
       ->option_text("H");
   cli.add_option("--shots-dir", o.shotsDir,
-                 "With --autoplay: write each scene's first frame and goal state as PNGs here (made if missing)")
-      ->needs(autoplay)
+                 "With a bot: write each scene's first frame and goal state as PNGs here (made if missing)")
       ->option_text("DIR");
   cli.add_option("--frame-times", o.frameTimes,
                  "Write one line a frame to FILE: SCENE FRAME MS, separated by blanks, where MS is the "
@@ -161,6 +169,8 @@ bool parseOptions(int argc, char** argv, Options& o, int& exitCode) {
     exitCode = kExitUsage;
     return false;
   }
+  // The hint bot is a bot: the run ends, shoots and closes test adverts as with --autoplay.
+  if (o.autoplayHints) o.autoplay = true;
   return true;
 }
 

@@ -13,6 +13,8 @@ struct Options {
   bool strictContent = false;  ///< the content check also fails on unused behaviours and prefabs
   bool fullscreen = false;
   bool autoplay = false;
+  /// The bot follows the next-step hint alone (--autoplay-hints; `autoplay` is set with it).
+  bool autoplayHints = false;
   bool autoplayLoop = false;  ///< the bot plays day after day until --frames (soak runs)
   std::string autoplayUntil;  ///< with --autoplay: the run ends once this scene has loaded
   bool realtime = false;

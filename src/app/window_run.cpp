@@ -71,7 +71,7 @@ int runWindow(const Options& o) {
     std::fprintf(stderr, "laundry-day: %s\n", driver.failure().c_str());
     return kExitFailed;
   }
-  if (o.autoplay) driver.startAutoplay(o.autoplayLoop, o.autoplayUntil);
+  if (o.autoplay) driver.startAutoplay(o.autoplayLoop, o.autoplayUntil, o.autoplayHints);
 
   WindowFrames frames(o, *rt, driver, window, [&] { openSound(mixer); });
   if (!o.shotsDir.empty())

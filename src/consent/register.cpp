@@ -1,7 +1,8 @@
 // The behaviour types of this folder, one line each.
+#include "consent/register.h"
+
 #include "consent/privacy.h"
 #include "consent/terms.h"
-#include "game/behaviours.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "engine/deployment.h"
 #include "engine/settings_store.h"
-#include "shell/scene_names.h"
+#include "shared/scene_names.h"
 
 namespace game {
 

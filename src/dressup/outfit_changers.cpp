@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/log.h"
+#include "shared/goal_reveal.h"
 
 namespace game {
 
@@ -66,55 +67,35 @@ void FlyingChanger::followPage(ChangeSprite& page, const ButtonUp& up, const But
   if (down.check) page.state = 1;
 }
 
-// ---- ChangeHair ----
+// ---- ChangeHair and ChangeSkirt ----
 
-void ChangeHair::describe(engine::Describe<ChangeHair>& d) {
-  d.field("hair", &ChangeHair::hair);
-  d.field("itemHair", &ChangeHair::itemHair);
-  d.field("btnUp", &ChangeHair::btnUp);
-  d.field("btnDown", &ChangeHair::btnDown);
-  d.field<int>("state", &ChangeHair::state);
-  d.field<Ref<Object>>("gameObj", &ChangeHair::gameObj);
-  d.field<float>("comeBack", &ChangeHair::comeBack);
-  d.state<Vec3>("startPosition", &ChangeHair::startPosition);
-  d.state<Ref<Object>>("collider", &ChangeHair::collider);
-  d.field("choose", &ChangeHair::choose);
-  d.field("colliderSound", &ChangeHair::colliderSound);
+template <class C>
+void PagedChanger::describePaged(engine::Describe<C>& d, PagedChangerKeys keys) {
+  d.template field<Ref<ChangeSprite>>(keys.part, &C::part);
+  d.template field<Ref<ChangeSprite>>(keys.icon, &C::icon);
+  d.template field<Ref<ButtonUp>>("btnUp", &C::btnUp);
+  d.template field<Ref<ButtonDown>>("btnDown", &C::btnDown);
+  d.template field<int>("state", &C::state);
+  d.template field<Ref<Object>>("gameObj", &C::gameObj);
+  d.template field<float>("comeBack", &C::comeBack);
+  d.template state<Vec3>("startPosition", &C::startPosition);
+  d.template state<Ref<Object>>("collider", &C::collider);
+  d.template field<Clip>("choose", &C::choose);
+  d.template field<Clip>("colliderSound", &C::colliderSound);
 }
 
-void ChangeHair::onPressed() { launchCopy(&choose); }
+void PagedChanger::onPressed() { launchCopy(&choose); }
 
-void ChangeHair::onFrame() {
-  followPage(*itemHair, *btnUp, *btnDown);
+void PagedChanger::onFrame() {
+  followPage(*icon, *btnUp, *btnDown);
   if (!isFlyingCopy() || !flyAndArrive()) return;
-  hair->state = pagedPicture(*itemHair);
+  part->state = pagedPicture(*icon);
   showArrival(&colliderSound);
 }
 
-// ---- ChangeSkirt ----
+void ChangeHair::describe(engine::Describe<ChangeHair>& d) { describePaged(d, kKeys); }
 
-void ChangeSkirt::describe(engine::Describe<ChangeSkirt>& d) {
-  d.field("skirt", &ChangeSkirt::skirt);
-  d.field("itemskirt", &ChangeSkirt::itemskirt);
-  d.field("btnUp", &ChangeSkirt::btnUp);
-  d.field("btnDown", &ChangeSkirt::btnDown);
-  d.field<int>("state", &ChangeSkirt::state);
-  d.field<Ref<Object>>("gameObj", &ChangeSkirt::gameObj);
-  d.field<float>("comeBack", &ChangeSkirt::comeBack);
-  d.state<Vec3>("startPosition", &ChangeSkirt::startPosition);
-  d.state<Ref<Object>>("collider", &ChangeSkirt::collider);
-  d.field("choose", &ChangeSkirt::choose);
-  d.field("colliderSound", &ChangeSkirt::colliderSound);
-}
-
-void ChangeSkirt::onPressed() { launchCopy(&choose); }
-
-void ChangeSkirt::onFrame() {
-  followPage(*itemskirt, *btnUp, *btnDown);
-  if (!isFlyingCopy() || !flyAndArrive()) return;
-  skirt->state = pagedPicture(*itemskirt);
-  showArrival(&colliderSound);
-}
+void ChangeSkirt::describe(engine::Describe<ChangeSkirt>& d) { describePaged(d, kKeys); }
 
 // ---- ChangeClothes ----
 
@@ -185,14 +166,7 @@ void ChangeBoot::onFrame() {
     showArrival(&colliderSound);
   }
 
-  if (number <= 0) {
-    auto drawing = goals->get<engine::SpriteDrawing>("goals");
-    drawing->enabled = true;
-    drawing->layer = "Layer5";
-    drawing->order = 100;
-    next->setActive(true);
-    next->setDepth(-7);
-  }
+  if (number <= 0) showGoalAndNext(goals, "goals", next);
 }
 
 // ---- MakeUp ----

@@ -10,7 +10,7 @@
 
 #include "dressup/shelves.h"
 #include "engine/world.h"
-#include "shell/switches.h"
+#include "shared/picture_switch.h"
 
 namespace game {
 
@@ -46,28 +46,44 @@ class FlyingChanger : public Behaviour {
   static void followPage(ChangeSprite& page, const ButtonUp& up, const ButtonDown& down);
 };
 
-class ChangeHair : public FlyingChanger {
-  LD_BEHAVIOUR(ChangeHair)
- public:
-  Ref<ChangeSprite> hair{"hair"};
-  Ref<ChangeSprite> itemHair{"itemHair"};  ///< the icon's own switch; its state is the page
-  Ref<ButtonUp> btnUp{"btnUp"};
-  Ref<ButtonDown> btnDown{"btnDown"};
-  Clip choose, colliderSound;
-  void onPressed() override;
-  void onFrame() override;
+/// The scene-file keys of a paged changer's two picture switches.
+struct PagedChangerKeys {
+  const char* part;  ///< the character's part the copy sets
+  const char* icon;  ///< the icon's own switch
 };
 
-class ChangeSkirt : public FlyingChanger {
-  LD_BEHAVIOUR(ChangeSkirt)
+/// What ChangeHair and ChangeSkirt are: a flying changer with a press sound and an arrival
+/// sound whose picture number follows the page of its icon. They differ only in their two
+/// switches' keys. Not a scene type itself.
+class PagedChanger : public FlyingChanger {
  public:
-  Ref<ChangeSprite> skirt{"skirt"};
-  Ref<ChangeSprite> itemskirt{"itemskirt"};  ///< the icon's own switch; its state is the page
+  Ref<ChangeSprite> part;  ///< the character's part; set to the paged picture on arrival
+  Ref<ChangeSprite> icon;  ///< the icon's own switch; its state is the page
   Ref<ButtonUp> btnUp{"btnUp"};
   Ref<ButtonDown> btnDown{"btnDown"};
   Clip choose, colliderSound;
   void onPressed() override;
   void onFrame() override;
+
+ protected:
+  explicit PagedChanger(PagedChangerKeys keys) : part{keys.part}, icon{keys.icon} {}
+  /// The fields of changer type C, its two switches under `keys`.
+  template <class C>
+  static void describePaged(engine::Describe<C>& d, PagedChangerKeys keys);
+};
+
+class ChangeHair : public PagedChanger {
+  LD_BEHAVIOUR(ChangeHair)
+ public:
+  static constexpr PagedChangerKeys kKeys{"hair", "itemHair"};
+  ChangeHair() : PagedChanger(kKeys) {}
+};
+
+class ChangeSkirt : public PagedChanger {
+  LD_BEHAVIOUR(ChangeSkirt)
+ public:
+  static constexpr PagedChangerKeys kKeys{"skirt", "itemskirt"};
+  ChangeSkirt() : PagedChanger(kKeys) {}
 };
 
 /// Silent: no press sound, no arrival sound.

@@ -1,7 +1,8 @@
 // The behaviour types of this folder, one line each.
+#include "dressup/register.h"
+
 #include "dressup/outfit_changers.h"
 #include "dressup/shelves.h"
-#include "game/behaviours.h"
 
 namespace game {
 

@@ -13,7 +13,6 @@
 
 namespace engine {
 
-struct BehaviourType;
 template <class B>
 class Describe;
 struct DownloadResult;
@@ -21,7 +20,7 @@ struct DownloadResult;
 class Behaviour : public Component {
  public:
   bool isBehaviour() const override { return true; }
-  const BehaviourType* type() const { return type_; }
+  const ComponentType* type() const override { return type_; }
 
  protected:
   /// The behaviour's own scene object.
@@ -39,9 +38,8 @@ class Behaviour : public Component {
   void downloadImage(const std::string& url, const char* step, std::function<void(const DownloadResult&)> done);
 
  private:
-  friend class World;
-  friend class SceneLoader;
-  const BehaviourType* type_ = nullptr;
+  friend class Registry;
+  const ComponentType* type_ = nullptr;
 };
 
 }  // namespace engine

@@ -3,7 +3,6 @@
 // sound, particles, camera, texts, hit-tester, interface control) and behaviours (the game's
 // code) share this base and its moments.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +13,7 @@ namespace engine {
 class Object;
 class World;
 class Collider;
+struct ComponentType;
 
 class Component {
  public:
@@ -21,13 +21,12 @@ class Component {
   virtual ~Component();
   Component& operator=(const Component&) = delete;
 
-  /// A copy of a built-in component's data (behaviours are copied through the registry).
-  virtual std::unique_ptr<Component> clone() const { return nullptr; }
-  /// Points references into a copied hierarchy at the copy (built-ins that hold references).
-  virtual void remapReferences(const std::function<std::shared_ptr<Anchor>(const std::shared_ptr<Anchor>&)>&) {}
-
   /// The registered type name ("Sprite", "MoveThing").
   virtual const char* typeName() const = 0;
+  /// The type's table of fields (registry.h): what files set, copies take and dumps show.
+  /// Null for a component outside the registry (a behaviour added by code without it): such a
+  /// component is left out of copies and dumped by its type name only.
+  virtual const ComponentType* type() const { return nullptr; }
   virtual bool isBehaviour() const { return false; }
 
   Object& object() const { return *object_; }

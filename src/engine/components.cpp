@@ -185,35 +185,35 @@ void Particles::play() {
   emitting_ = true;
   emitClock_ = 0;
   emitCarry_ = 0;
-  for (int i = 0; i < config.burst; ++i) spawn();
+  for (int i = 0; i < burst; ++i) spawn();
 }
 
 void Particles::stop() { emitting_ = false; }
 
 void Particles::onActivated() {
-  if (config.playOnAwake && !awoken_) {
+  if (playOnAwake && !awoken_) {
     awoken_ = true;
     play();
   }
 }
 
 void Particles::spawn() {
-  if (static_cast<int>(particles_.size()) >= config.maxParticles) return;
+  if (static_cast<int>(particles_.size()) >= maxParticles) return;
   auto uni = [this](float a, float b) {
     std::uniform_real_distribution<float> d(std::min(a, b), std::max(a, b));
     return d(rng_);
   };
   Vec3 p = object().position();
-  float ang = uni(config.angleMin, config.angleMax) * kDegToRad;
-  float sp = uni(config.speedMin, config.speedMax);
-  float rr = config.spawnRadius > 0 ? uni(0, config.spawnRadius) : 0;
+  float ang = uni(angleMin, angleMax) * kDegToRad;
+  float sp = uni(speedMin, speedMax);
+  float rr = spawnRadius > 0 ? uni(0, spawnRadius) : 0;
   float ra = uni(0, 2 * kPi);
   Particle q;
   q.pos = {p.x + rr * std::cos(ra), p.y + rr * std::sin(ra)};
   q.vel = {sp * std::cos(ang), sp * std::sin(ang)};
-  q.life = uni(config.lifeMin, config.lifeMax);
+  q.life = uni(lifeMin, lifeMax);
   q.rotation = uni(0, 360);
-  q.sprite = config.sprites.empty() ? 0 : static_cast<int>(rng_() % config.sprites.size());
+  q.sprite = sprites.empty() ? 0 : static_cast<int>(rng_() % sprites.size());
   particles_.push_back(q);
 }
 
@@ -221,21 +221,21 @@ void Particles::advance(float dt) {
   if (dt <= 0) return;
   for (auto& q : particles_) {
     q.age += dt;
-    q.vel.y -= config.gravity * dt;
+    q.vel.y -= gravity * dt;
     q.pos.x += q.vel.x * dt;
     q.pos.y += q.vel.y * dt;
-    q.rotation += config.spin * dt;
+    q.rotation += spin * dt;
   }
   particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& q) { return q.age >= q.life; }),
                    particles_.end());
   if (!emitting_) return;
   emitClock_ += dt;
-  emitCarry_ += config.rate * dt;
+  emitCarry_ += rate * dt;
   while (emitCarry_ >= 1) {
     emitCarry_ -= 1;
     spawn();
   }
-  if (!config.loop && emitClock_ >= config.duration) emitting_ = false;
+  if (!loop && emitClock_ >= duration) emitting_ = false;
 }
 
 // ---- Camera ----
@@ -263,13 +263,15 @@ void OnTop::onActivated() { raisedAt_ = world().nextId(); }
 // ---- Control ----
 
 void Control::onClicked() {
-  if (!enabled || operation.empty()) return;
-  Object& receiver = target ? *target : object();
-  if (hasArgument)
-    world().invoke(receiver, operation, OpArg::fromText(argument));
+  if (!enabled || !operation || operation->empty()) return;
+  Object& to = target ? *target : object();
+  if (argument.given())
+    world().invoke(to, *operation, argument);
   else
-    world().sendMessage(receiver, operation);
+    world().sendMessage(to, *operation);
 }
+
+const Object* Control::receiver() const { return target ? target.get() : &object(); }
 
 bool Control::containsPoint(Vec2 p) const {
   if (const Collider* c = object().find<Collider>()) return c->enabled && c->containsPoint(p);

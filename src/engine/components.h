@@ -1,29 +1,42 @@
 #pragma once
 // Built-in components. They are data that the world advances (animation, particles, sound
-// delays) and draws; behaviours set their public members and call their operations.
+// delays) and draws; behaviours set their public members and call their operations. What a
+// scene file sets on each, under which key, is its table in component_fields.cpp.
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/assets.h"
 #include "engine/component.h"
+#include "engine/field_kinds.h"
 #include "engine/math.h"
 
+/// Declares a built-in component class: the type name scene files use and its table of fields
+/// (`describe`, in component_fields.cpp).
+#define LD_COMPONENT(Class, Name)                                      \
+ public:                                                               \
+  static constexpr const char* kTypeName = Name;                       \
+  const char* typeName() const override { return kTypeName; }          \
+  const ::engine::ComponentType* type() const override;                \
+  static void describe(::engine::Describe<Class>& d);                  \
+                                                                       \
+ public:
+
 namespace engine {
+
+template <class B>
+class Describe;
+template <class Host, class T>
+class FieldTable;
 
 /// Sprite drawing: a picture on a draw layer. Draw order: layer (stacking order from the
 /// project's settings), then `order` (larger in front), then depth (larger z further away).
 class SpriteDrawing : public Component {
- public:
-  static constexpr const char* kTypeName = "Sprite";
-  const char* typeName() const override { return kTypeName; }
-  std::unique_ptr<Component> clone() const override {
-    auto c = std::make_unique<SpriteDrawing>(*this);
-    return c;
-  }
+  LD_COMPONENT(SpriteDrawing, "Sprite")
   Sprite sprite;
   bool enabled = true;
   std::string layer = "Default";
@@ -48,19 +61,15 @@ struct AnimationClip {
   float scale = 1;                            ///< constant visual scale
   bool hidden = false;                        ///< the drawing is not shown in this state
   float alpha = 1;
+
+  /// The keys of a clip in scene files (component_fields.cpp).
+  static void describe(FieldTable<AnimationClip, AnimationClip>& d);
 };
 
 /// Animation controller driven by one integer parameter "state". A change of state restarts
 /// the clip. Disabled: the clip stands still. `speed` multiplies the playback rate.
 class Animator : public Component {
- public:
-  static constexpr const char* kTypeName = "Animator";
-  const char* typeName() const override { return kTypeName; }
-  std::unique_ptr<Component> clone() const override {
-    auto c = std::make_unique<Animator>(*this);
-    c->resetRuntime();
-    return c;
-  }
+  LD_COMPONENT(Animator, "Animator")
   int state = 0;
   bool enabled = true;
   float speed = 1;
@@ -96,13 +105,7 @@ class Animator : public Component {
 /// Contact area: a box or a circle. There is no physical response: every enabled area of an
 /// active object takes part in overlap reporting; `trigger` is kept as data for behaviours.
 class Collider : public Component {
- public:
-  static constexpr const char* kTypeName = "Collider";
-  const char* typeName() const override { return kTypeName; }
-  std::unique_ptr<Component> clone() const override {
-    auto c = std::make_unique<Collider>(*this);
-    return c;
-  }
+  LD_COMPONENT(Collider, "Collider")
   enum class Shape { Box, Circle } shape = Shape::Box;
   Vec2 size{1, 1};     ///< box, world units at scale 1
   float radius = 0.5f; ///< circle, world units at scale 1
@@ -121,14 +124,7 @@ class Collider : public Component {
 
 /// A sound source: one voice. Playing restarts the clip; a delayed play waits game time.
 class SoundSource : public Component {
- public:
-  static constexpr const char* kTypeName = "Sound";
-  const char* typeName() const override { return kTypeName; }
-  std::unique_ptr<Component> clone() const override {
-    auto c = std::make_unique<SoundSource>(*this);
-    c->resetRuntime();
-    return c;
-  }
+  LD_COMPONENT(SoundSource, "Sound")
   Clip clip;
   float volume = 1;
   bool loop = false;
@@ -148,10 +144,6 @@ class SoundSource : public Component {
   void onDeactivated() override;
   /// Advanced by the world: counts a pending delay down.
   void advance(float dt);
-  void resetRuntime() {
-    playing_ = paused_ = awoken_ = false;
-    delay_ = -1;
-  }
 
  private:
   bool playing_ = false;
@@ -163,31 +155,22 @@ class SoundSource : public Component {
 
 /// Particle emitter. Particles live in world space and are drawn on the emitter's layer.
 class Particles : public Component {
- public:
-  static constexpr const char* kTypeName = "Particles";
-  const char* typeName() const override { return kTypeName; }
-  std::unique_ptr<Component> clone() const override {
-    auto c = std::make_unique<Particles>(*this);
-    c->resetRuntime();
-    return c;
-  }
-  struct Config {
-    std::vector<Sprite> sprites;  ///< one picked per particle
-    float rate = 20;              ///< particles per second while emitting
-    int burst = 0;                ///< particles at each play
-    float duration = 1;           ///< seconds of emission per play (loop: repeats)
-    bool loop = false;
-    float lifeMin = 0.6f, lifeMax = 1.2f;
-    float speedMin = 1, speedMax = 3;       ///< world units per second
-    float angleMin = 0, angleMax = 360;     ///< emission direction, degrees
-    float gravity = 0;                      ///< world units per second², downward positive
-    float sizeStart = 1, sizeEnd = 0.5f;    ///< scale of the sprite
-    float spin = 0;                         ///< degrees per second
-    float spawnRadius = 0;
-    bool fade = true;
-    int maxParticles = 200;
-    bool playOnAwake = false;
-  } config;
+  LD_COMPONENT(Particles, "Particles")
+  std::vector<Sprite> sprites;  ///< one picked per particle
+  float rate = 20;              ///< particles per second while emitting
+  int burst = 0;                ///< particles at each play
+  float duration = 1;           ///< seconds of emission per play (loop: repeats)
+  bool loop = false;
+  float lifeMin = 0.6f, lifeMax = 1.2f;
+  float speedMin = 1, speedMax = 3;       ///< world units per second
+  float angleMin = 0, angleMax = 360;     ///< emission direction, degrees
+  float gravity = 0;                      ///< world units per second², downward positive
+  float sizeStart = 1, sizeEnd = 0.5f;    ///< scale of the sprite
+  float spin = 0;                         ///< degrees per second
+  float spawnRadius = 0;
+  bool fade = true;
+  int maxParticles = 200;  ///< 0 to 5000 (a file's larger value is taken as 5000)
+  bool playOnAwake = false;
   std::string layer = "Default";
   int order = 0;
 
@@ -221,13 +204,7 @@ class Particles : public Component {
 
 /// Orthographic camera. The main camera is the first active camera with `main` set.
 class Camera : public Component {
- public:
-  static constexpr const char* kTypeName = "Camera";
-  const char* typeName() const override { return kTypeName; }
-  std::unique_ptr<Component> clone() const override {
-    auto c = std::make_unique<Camera>(*this);
-    return c;
-  }
+  LD_COMPONENT(Camera, "Camera")
   float halfHeight = 5;          ///< half the view's height, world units
   float aspect = 5.0f / 3.0f;    ///< projection aspect, width / height
   bool main = true;
@@ -241,13 +218,7 @@ class Camera : public Component {
 
 /// A text in the world (a label), drawn with the other drawings.
 class TextLabel : public Component {
- public:
-  static constexpr const char* kTypeName = "Label";
-  const char* typeName() const override { return kTypeName; }
-  std::unique_ptr<Component> clone() const override {
-    auto c = std::make_unique<TextLabel>(*this);
-    return c;
-  }
+  LD_COMPONENT(TextLabel, "Label")
   std::string text;
   float size = 0.6f;  ///< line height, world units
   Color color{0.23f, 0.2f, 0.33f, 1};
@@ -260,13 +231,7 @@ class TextLabel : public Component {
 
 /// A text in screen space over the scene; the font size is in pixels.
 class ScreenText : public Component {
- public:
-  static constexpr const char* kTypeName = "ScreenText";
-  const char* typeName() const override { return kTypeName; }
-  std::unique_ptr<Component> clone() const override {
-    auto c = std::make_unique<ScreenText>(*this);
-    return c;
-  }
+  LD_COMPONENT(ScreenText, "ScreenText")
   std::string text;
   float fontSize = 22;
   Vec2 position{0.5f, 0.5f};  ///< fraction of the view (World::view()), (0,0) lower left
@@ -279,13 +244,7 @@ class ScreenText : public Component {
 /// Decides which interface control a pointer hits. With blocking on, a world contact area in
 /// front of a control (smaller depth) takes the pointer instead.
 class HitTester : public Component {
- public:
-  static constexpr const char* kTypeName = "HitTester";
-  const char* typeName() const override { return kTypeName; }
-  std::unique_ptr<Component> clone() const override {
-    auto c = std::make_unique<HitTester>(*this);
-    return c;
-  }
+  LD_COMPONENT(HitTester, "HitTester")
   enum Blocking : int { None = 0, Flat = 1, Solid = 2, All = 3 };
   int blocking = None;
 };
@@ -296,14 +255,7 @@ class HitTester : public Component {
 /// areas and controls before any other. Of several, the one activated last lies uppermost.
 /// Dialogs and popups carry it, so nothing of the scene shows through them or takes their taps.
 class OnTop : public Component {
- public:
-  static constexpr const char* kTypeName = "OnTop";
-  const char* typeName() const override { return kTypeName; }
-  std::unique_ptr<Component> clone() const override {
-    auto c = std::make_unique<OnTop>(*this);
-    c->raisedAt_ = 0;
-    return c;
-  }
+  LD_COMPONENT(OnTop, "OnTop")
   void onActivated() override;
   /// Increases with each activation; 0 until the first. Larger lies above.
   std::uint64_t raisedAt() const { return raisedAt_; }
@@ -316,23 +268,17 @@ class OnTop : public Component {
 /// of `target` (with `argument` when the operation takes one). The hit area is the object's
 /// contact area, else its drawing's bounds.
 class Control : public Component {
- public:
-  static constexpr const char* kTypeName = "Control";
-  const char* typeName() const override { return kTypeName; }
-  std::unique_ptr<Component> clone() const override {
-    auto c = std::make_unique<Control>(*this);
-    return c;
-  }
+  LD_COMPONENT(Control, "Control")
   Ref<Object> target{"target"};
-  std::string operation;
-  std::string argument;  ///< empty: none; else passed as int, float or text as the operation takes
-  bool hasArgument = false;
+  /// None: a tap catcher, which takes the taps that reach it and calls nothing (a popup's
+  /// backdrop).
+  std::optional<std::string> operation;
+  OpArg argument;  ///< none: the operation is sent as a message without argument
   bool enabled = true;
   void onClicked() override;
   bool containsPoint(Vec2 p) const;
-  void remapReferences(const std::function<std::shared_ptr<Anchor>(const std::shared_ptr<Anchor>&)>& m) override {
-    if (target.anchor()) target = Ref<Object>(m(target.anchor()), "target");
-  }
+  /// The object the operation goes to: `target`, else the control's own object.
+  const Object* receiver() const;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/dump.h"
 
+#include "engine/registry.h"
 #include "engine/settings_store.h"
 #include "engine/utf8.h"
 #include "engine/world.h"
@@ -26,57 +27,12 @@ void makeValidUtf8(json& j) {
 }
 
 json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
-json vec(Vec2 v) { return json::array({v.x, v.y}); }
 
+/// The component's type and every field of its table under the key scene files use.
 json dumpComponent(const Component& c) {
-  json j;
+  const ComponentType* type = c.type();
+  json j = type ? dumpFields(c, type->fields) : json::object();
   j["type"] = c.typeName();
-  if (c.isBehaviour()) {
-    auto& b = static_cast<const Behaviour&>(c);
-    if (b.type())
-      for (auto& f : b.type()->fields) j[f.name] = f.dump(b);
-  } else if (auto* s = dynamic_cast<const SpriteDrawing*>(&c)) {
-    j["sprite"] = dumpSprite(s->sprite);
-    j["layer"] = s->layer;
-    j["order"] = s->order;
-    j["enabled"] = s->enabled;
-  } else if (auto* a = dynamic_cast<const Animator*>(&c)) {
-    j["state"] = a->state;
-    j["enabled"] = a->enabled;
-    j["speed"] = a->speed;
-  } else if (auto* k = dynamic_cast<const Collider*>(&c)) {
-    j["shape"] = k->shape == Collider::Shape::Box ? "box" : "circle";
-    j["size"] = vec(k->size);
-    j["radius"] = k->radius;
-    j["offset"] = vec(k->offset);
-    j["trigger"] = k->trigger;
-    j["enabled"] = k->enabled;
-  } else if (auto* s = dynamic_cast<const SoundSource*>(&c)) {
-    j["clip"] = s->clip.empty() ? json(nullptr) : json(s->clip.path);
-    j["playing"] = s->playRequested() && !s->paused();
-    j["paused"] = s->paused();
-  } else if (auto* p = dynamic_cast<const Particles*>(&c)) {
-    j["playing"] = p->isPlaying();
-    j["layer"] = p->layer;
-    j["order"] = p->order;
-    j["particles"] = p->particles().size();
-  } else if (auto* cam = dynamic_cast<const Camera*>(&c)) {
-    j["aspect"] = cam->aspect;
-    j["halfHeight"] = cam->halfHeight;
-  } else if (auto* t = dynamic_cast<const TextLabel*>(&c)) {
-    j["text"] = t->text;
-    j["enabled"] = t->enabled;
-  } else if (auto* t = dynamic_cast<const ScreenText*>(&c)) {
-    j["text"] = t->text;
-    j["fontSize"] = t->fontSize;
-    j["enabled"] = t->enabled;
-  } else if (auto* h = dynamic_cast<const HitTester*>(&c)) {
-    j["blocking"] = h->blocking;
-  } else if (auto* ctl = dynamic_cast<const Control*>(&c)) {
-    j["target"] = ctl->target ? json(ctl->target->path()) : json(nullptr);
-    j["operation"] = ctl->operation;
-    j["enabled"] = ctl->enabled;
-  }
   return j;
 }
 
@@ -117,7 +73,7 @@ json dumpWorld(World& w) {
   for (Object* o : w.allObjects()) objs.push_back(dumpObjectAsIs(*o));
   j["objects"] = objs;
   json cls = json::object();
-  for (auto& c : w.registry().classValues()) cls[c.name] = c.get();
+  for (auto& c : w.registry().classValues()) cls[c.name] = c.get(w.classValues());
   j["classValues"] = cls;
   json settings = json::object();
   for (auto& [k, v] : w.settings().entries()) settings[k] = v;

@@ -21,9 +21,10 @@ float safeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
 
 }  // namespace
 
-Object::Object(World& world, std::string name)
-    : world_(&world), id_(world.nextId()), anchor_(std::make_shared<Anchor>()), name_(std::move(name)) {
+Object::Object(World& world, std::string name, Object* parent)
+    : world_(&world), id_(world.nextId()), anchor_(std::make_shared<Anchor>()), name_(std::move(name)), parent_(parent) {
   anchor_->ptr = this;
+  if (parent_) parent_->children_.push_back(this);
 }
 
 Object::~Object() { anchor_->ptr = nullptr; }

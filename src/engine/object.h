@@ -19,7 +19,9 @@ class World;
 
 class Object {
  public:
-  Object(World& world, std::string name);
+  /// A new object of `world`, under `parent` when given (at the end of its children); the
+  /// world's scene lists hold only what the world puts there (createObject, adopt, copy).
+  Object(World& world, std::string name, Object* parent = nullptr);
   ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
@@ -42,6 +44,12 @@ class Object {
   /// Removal is deferred to the end of the frame.
   void remove();
   bool removalPending() const { return removalPending_; }
+  /// Building only (an object of a scene not adopted yet, no moment run): the own active flag
+  /// as the file gives it, set without moments.
+  void setActiveAtStart(bool active) { activeSelf_ = active; }
+  /// Building only: this is a template's root; it and its children are never active in the
+  /// scene, and copies are made of them.
+  void markTemplate() { isTemplate_ = true; }
 
   // Hierarchy.
   Object* parent() const { return parent_; }
@@ -116,7 +124,6 @@ class Object {
 
  private:
   friend class World;
-  friend class SceneLoader;
   void markTransformChanged();
   World* world_;
   std::uint64_t id_;

@@ -1,14 +1,22 @@
 #pragma once
-// The behaviour registry. Each behaviour type registers, in one static `describe` function
-// beside its class: its editor fields (name -> member, typed), its named operations and its
-// class-wide values. The scene loader, the copier, the dump and the tools all use that one
-// table, so a field's key is written once.
+// The component registry. Every component type, the engine's built-ins (components.h; their
+// tables in component_fields.cpp) and the game's behaviours alike, lists in one static
+// `describe` function beside its class: its fields (key -> member; the member's type picks
+// the kind, field_kinds.h), and for behaviours its named operations and class-wide values.
+// The scene loader, the copier, the dump and the content check read only that table, so a
+// field's key is written once.
 //
 //   void MoveThing::describe(Describe<MoveThing>& d) {
 //     d.field("comeBack", &MoveThing::comeBack);
 //     d.op("changeState0", &PowerOn::changeState0);
-//     d.classValue("nextLevelname", [] { return json(GameManager::nextLevelname); });
+//     d.classValue("nextLevelname", &GameManager::ClassWide::nextLevelname);  // class_values.h
 //   }
+//
+// Two numbers written [a, b] into two members, a name read as one of a few values, and a
+// value the dump shows but no file sets:
+//     d.pair("bob", &AnimationClip::bobAmplitude, &AnimationClip::bobPeriod);
+//     d.choice("shape", &Collider::shape, {{"box", Collider::Shape::Box}, {"circle", ...}});
+//     d.state("playing", [](const SoundSource& s) { return json(s.playRequested()); });
 //
 // A text field that names something the content check must find says so with a kind:
 //     d.field("nameLever", &nextScene::nameLever, namesScene);            // a scene
@@ -26,75 +34,38 @@
 // tell it; the next scene's pictures are then made ready with its first frame:
 //     d.field("PopUpPolicy_destroy", &RemoteControlPolicy::PopUpPolicy_destroy, shownAtStart);
 //     d.field("intro", &CheckRun::intro, shownAtStartWhen(&CheckRun::firstStart));
+// A key the file must give (with how to give "nothing" where that is allowed):
+//     d.field("operation", &Control::operation, required("null for one that only takes taps"));
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <type_traits>
-#include <typeinfo>
+#include <utility>
 #include <vector>
 
-#include "engine/assets.h"
 #include "engine/behaviour.h"
-#include "engine/json_lite.h"
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/refs.h"
+#include "engine/class_values.h"
+#include "engine/field_kinds.h"
 
 namespace engine {
 
 class SettingsStore;
-using json = nlohmann::json;
+class Registry;
 
-/// A content problem at a line of the file being loaded.
-class LoadError : public std::runtime_error {
- public:
-  LoadError(int line, const std::string& what) : std::runtime_error(what), line(line) {}
-  int line;
-};
-
-/// What field loaders may ask of the scene loader.
-class LoadContext {
- public:
-  virtual ~LoadContext() = default;
-  /// Runs `resolve` once every object of the file exists (references may point forward).
-  virtual void defer(std::function<void()> resolve) = 0;
-  /// An object by path ("Machine/Opening"; "~/Child" is relative to the enclosing template
-  /// or prefab). Throws LoadError when there is none.
-  virtual Object& objectAt(const std::string& path, int line) = 0;
-  /// A template by name ("@Shirt" without the "@").
-  virtual Object& templateNamed(const std::string& name, int line) = 0;
-  virtual Sprite sprite(const JNode& node) = 0;
-  virtual Clip clip(const JNode& node) = 0;
-  /// A text value: a JSON text, or {"setting": "key"} for a deployment setting.
-  virtual std::string text(const JNode& node) = 0;
-};
-
-/// Maps an anchor of the copied hierarchy to the anchor of its copy (others unchanged).
-using Remap = std::function<std::shared_ptr<Anchor>(const std::shared_ptr<Anchor>&)>;
-
-/// An argument given to a named operation (by an interface control).
-struct OpArg {
-  enum class Kind { None, Int, Float, Text } kind = Kind::None;
-  int i = 0;
-  float f = 0;
-  std::string s;
-  static OpArg fromText(const std::string& text);  ///< "3" -> Int, "0.5" -> Float, else Text
-};
-
-/// What an editor field's text names, so that the content check can resolve it: a scene of
-/// the content, or an operation sent as a message to the object another field holds.
+/// What a field's text names, so that the content check can resolve it: a scene of the
+/// content, or an operation sent to an object.
 struct FieldNames {
   enum class Kind { Nothing, Scene, Operation } kind = Kind::Nothing;
   /// Operation: the receiving object (nullptr when the field holding it is empty).
-  std::function<const Object*(const Behaviour&)> receiver;
+  std::function<const Object*(const Component&)> receiver;
+  /// Operation: whether it goes with an argument (then an operation taking one is called);
+  /// empty: always a message without argument.
+  std::function<bool(const Component&)> withArgument;
   /// Scene: "" when the behaviour switches to the named scene itself; else the scene it
   /// switches to instead, which moves on to the named one (the loading screen), whenever
   /// `through` holds for the behaviour (always when it is empty).
   std::string throughScene;
-  std::function<bool(const Behaviour&)> through;
+  std::function<bool(const Component&)> through;
 };
 
 /// Field kind tags for Describe::field.
@@ -125,31 +96,50 @@ struct ShownAtStartWhen {
 inline ShownAtStartWhen shownAtStartWhen(bool (*when)(const SettingsStore&)) { return {when}; }
 template <class B>
 struct NamesOperationOn {
-  Ref<Object> B::*receiver;
+  std::function<const Object*(const B&)> receiver;
+  std::function<bool(const B&)> withArgument;  ///< empty: a message without argument
 };
 /// The field names an operation that is sent to the object in `receiver` (a field of B).
 template <class B>
 NamesOperationOn<B> operationOn(Ref<Object> B::*receiver) {
-  return {receiver};
+  return {[receiver](const B& b) -> const Object* { return (b.*receiver).get(); }, {}};
 }
+/// The field names an operation called on the object `receiver()` gives, with the argument
+/// in `argument` when it holds one.
+template <class B>
+NamesOperationOn<B> operationOn(const Object* (B::*receiver)() const, OpArg B::*argument) {
+  return {[receiver](const B& b) { return (b.*receiver)(); }, [argument](const B& b) { return (b.*argument).given(); }};
+}
+/// The file must give the field; a text given must not be empty. `hint` tells how to write
+/// "none" where the kind allows it.
+struct Required {
+  const char* hint;
+};
+inline Required required(const char* hint) { return {hint}; }
 
-struct FieldSpec {
+/// One key of a table over `Host`: a component (FieldSpec), or a record inside one (an
+/// animation clip).
+template <class Host>
+struct FieldOf {
   std::string name;
-  FieldNames names;
+  FieldNames names;  ///< components only
   /// Editor fields take values from scene files and are copied with their object; internal
-  /// fields (private state) are only shown in dumps and start at their defaults in copies.
+  /// fields (own state) are only shown in dumps and start at their defaults in copies.
   bool editable = true;
-  std::function<void(Behaviour&, const JNode&, LoadContext&)> load;
-  std::function<json(const Behaviour&)> dump;
-  std::function<void(Behaviour&, const Behaviour&)> copy;
-  std::function<void(Behaviour&, const Remap&)> remap;  ///< may be empty (no references)
+  /// Set: the key must be in the file (the hint tells how to give none; see Required).
+  std::optional<std::string> required;
+  std::function<void(Host&, const JNode&, LoadContext&)> load;
+  std::function<json(const Host&)> dump;
+  std::function<void(Host&, const Host&)> copy;
+  std::function<void(Host&, const Remap&)> remap;  ///< may be empty (no references)
   /// Picture fields (a picture or a list of them): appends the pictures the field holds.
   /// Empty for other fields.
-  std::function<void(const Behaviour&, std::vector<const Sprite*>&)> pictures;
+  std::function<void(const Host&, std::vector<const Sprite*>&)> pictures;
   /// Object fields shown at start (ShownAtStart): the object the field names, or nullptr
   /// when it names none or the settings say the behaviour will not show it. Empty for others.
-  std::function<const Object*(const Behaviour&, const SettingsStore&)> shownAtStart;
+  std::function<const Object*(const Host&, const SettingsStore&)> shownAtStart;
 };
+using FieldSpec = FieldOf<Component>;
 
 struct OperationSpec {
   std::string name;
@@ -157,17 +147,28 @@ struct OperationSpec {
   std::function<void(Behaviour&, const OpArg&)> call;
 };
 
+/// A class-wide value as dumps show it (class_values.h).
 struct ClassValueSpec {
   std::string name;  ///< "Loading.name"
-  std::function<json()> get;
-  std::function<void()> reset;  ///< back to the process-start value (tests start fresh)
+  std::function<json(ClassValues&)> get;
 };
 
-struct BehaviourType {
+/// How dumps write a class-wide value held in a member: as json writes it, a text that may
+/// have no value as its field kind does (null for none).
+template <class V>
+json classValueJson(const V& v) {
+  return json(v);
+}
+inline json classValueJson(const std::optional<std::string>& v) { return FieldTraits<std::optional<std::string>>::dump(v); }
+
+/// A component type as scene files name it: a built-in ("Sprite") or a behaviour ("MoveThing").
+struct ComponentType {
   std::string name;
-  std::function<std::unique_ptr<Behaviour>()> make;
+  bool builtIn = false;
+  /// A new component of this type at its defaults (a behaviour knows its type).
+  std::function<std::unique_ptr<Component>()> make;
   std::vector<FieldSpec> fields;
-  std::vector<OperationSpec> ops;
+  std::vector<OperationSpec> ops;  ///< behaviours only
   /// A scene the code of this type switches to by a fixed name (the content must have it).
   struct FixedScene {
     std::string scene;
@@ -178,246 +179,202 @@ struct BehaviourType {
   std::vector<FixedScene> fixedScenes;
   /// Class-wide values ("Loading.name") whose text the code of this type switches to.
   std::vector<std::string> valueScenes;
+  /// The loader's last step for a component of this type, once its fields are set and it is
+  /// on its object (may be empty).
+  std::function<void(Component&, LoadContext&)> afterLoad;
+  /// Own state that a copy takes over from its source (not loaded, not dumped).
+  std::vector<std::function<void(Component&, const Component&)>> copiedState;
   const FieldSpec* field(const std::string& n) const;
   const OperationSpec* op(const std::string& n) const;
 };
 
-// ---- Field kinds ----------------------------------------------------------------------------
+/// The editable keys of a table, ", "-separated (for problems that list what a type takes).
+template <class Host>
+std::string editableKeys(const std::vector<FieldOf<Host>>& fields) {
+  std::string list;
+  for (const auto& f : fields)
+    if (f.editable) list += (list.empty() ? "" : ", ") + f.name;
+  return list;
+}
 
-std::string objectPathOf(const Object* o);
-json dumpSprite(const Sprite& s);
+/// The problem of a required field left out or given as an empty text: "a Control needs an
+/// "operation" (<hint>)".
+template <class Host>
+[[noreturn]] void requiredMissing(const std::string& what, const FieldOf<Host>& f, int line) {
+  const bool vowel = std::string("aeiou").find(f.name[0]) != std::string::npos;
+  throw LoadError(line, "a " + what + " needs " + (vowel ? "an" : "a") + " \"" + f.name + "\" (" + *f.required + ")");
+}
 
-template <class V, class Enable = void>
-struct FieldTraits;  // specialised below; a member of another type does not compile
-
-[[noreturn]] void fieldTypeError(const JNode& n, const char* wanted);
-float numberOf(const JNode& n);
-
-template <>
-struct FieldTraits<bool> {
-  static void load(bool& v, const JNode& n, LoadContext&) {
-    if (!n.isBool()) fieldTypeError(n, "true or false");
-    v = n.boolean;
-  }
-  static json dump(const bool& v) { return v; }
-};
-template <>
-struct FieldTraits<int> {
-  static void load(int& v, const JNode& n, LoadContext&);
-  static json dump(const int& v) { return v; }
-};
-template <>
-struct FieldTraits<float> {
-  static void load(float& v, const JNode& n, LoadContext&) { v = numberOf(n); }
-  static json dump(const float& v) { return v; }
-};
-template <>
-struct FieldTraits<std::string> {
-  static void load(std::string& v, const JNode& n, LoadContext& c) { v = c.text(n); }
-  static json dump(const std::string& v) { return v; }
-};
-/// A text that may have no value (null in files and dumps); an empty text is a value.
-template <>
-struct FieldTraits<std::optional<std::string>> {
-  static void load(std::optional<std::string>& v, const JNode& n, LoadContext& c) {
-    if (n.isNull())
-      v.reset();
-    else
-      v = c.text(n);
-  }
-  static json dump(const std::optional<std::string>& v) { return v ? json(*v) : json(nullptr); }
-};
-template <>
-struct FieldTraits<Vec3> {
-  static void load(Vec3& v, const JNode& n, LoadContext&);
-  static json dump(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
-};
-template <class E>
-struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
-  static void load(E& v, const JNode& n, LoadContext& c) {
-    int i = 0;
-    FieldTraits<int>::load(i, n, c);
-    v = static_cast<E>(i);
-  }
-  static json dump(const E& v) { return static_cast<int>(v); }
-};
-template <>
-struct FieldTraits<Sprite> {
-  static void load(Sprite& v, const JNode& n, LoadContext& c) { v = c.sprite(n); }
-  static json dump(const Sprite& v) { return dumpSprite(v); }
-};
-template <>
-struct FieldTraits<Clip> {
-  static void load(Clip& v, const JNode& n, LoadContext& c) { v = c.clip(n); }
-  static json dump(const Clip& v) { return v.empty() ? json(nullptr) : json(v.path); }
-};
-template <>
-struct FieldTraits<Template> {
-  static void load(Template& v, const JNode& n, LoadContext& c);
-  static json dump(const Template& v);
-  static void remap(Template&, const Remap&) {}
-};
-template <>
-struct FieldTraits<Ref<Object>> {
-  static void load(Ref<Object>& v, const JNode& n, LoadContext& c);
-  static json dump(const Ref<Object>& v) { return v ? json(objectPathOf(v.get())) : json(nullptr); }
-  static void remap(Ref<Object>& v, const Remap& m) {
-    if (v.anchor()) v = Ref<Object>(m(v.anchor()), v.label());
-  }
-};
-
-/// Resolves "path" or "path:Type" to a component that `accepts` takes.
-Component* componentFor(const std::string& spec, int line, LoadContext& c,
-                        const std::function<bool(Component*)>& accepts, const char* wanted);
-
-template <class T>
-struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
-  static void load(Ref<T>& v, const JNode& n, LoadContext& c) {
-    if (n.isNull()) {
-      v.reset();
-      return;
+/// Sets `host`'s fields from the keys of the object `node` ("type" and "comment" aside).
+/// `what` names the host in problems ("Sprite", "An animation clip"), `owner` whose own state
+/// the internal fields are ("behaviour", "component"). A key the table does not have, an
+/// internal field, a value of the wrong kind and a required key left out are LoadErrors.
+template <class Host>
+void loadFields(Host& host, const JNode& node, const std::vector<FieldOf<Host>>& fields, const std::string& what,
+                const char* owner, LoadContext& c) {
+  auto find = [&](const std::string& key) -> const FieldOf<Host>* {
+    for (const auto& f : fields)
+      if (f.name == key) return &f;
+    return nullptr;
+  };
+  for (auto& [key, value] : node.members) {
+    if (key == "type" || key == "comment") continue;
+    const FieldOf<Host>* f = find(key);
+    if (!f) {
+      const std::string takes = editableKeys(fields);
+      throw LoadError(value.line, what + " has no field \"" + key + "\"" +
+                                      (takes.empty() ? std::string(" (it takes none)") : " (it takes " + takes + ")"));
     }
-    if (!n.isString()) fieldTypeError(n, "a \"Path:Type\" text");
-    std::string spec = n.text;
-    int line = n.line;
-    Ref<T>* target = &v;
-    c.defer([target, spec, line, &c] {
-      Component* comp = componentFor(spec, line, c, [](Component* k) { return dynamic_cast<T*>(k) != nullptr; },
-                                     T::kTypeName);
-      *target = Ref<T>(comp->anchor(), target->label());
-    });
+    if (!f->editable)
+      throw LoadError(value.line, what + "." + key + " is not set in scene files (it is the " + owner + "'s own state)");
+    if (f->required && value.isString() && value.text.empty()) requiredMissing(what, *f, value.line);
+    f->load(host, value, c);
   }
-  static json dump(const Ref<T>& v) {
-    if (!v) return nullptr;
-    return objectPathOf(&v.get()->object()) + ":" + v.get()->typeName();
-  }
-  static void remap(Ref<T>& v, const Remap& m) {
-    if (v.anchor()) v = Ref<T>(m(v.anchor()), v.label());
-  }
-};
+  for (const auto& f : fields)
+    if (f.required && !node.get(f.name)) requiredMissing(what, f, node.line);
+}
 
-template <class T>
-struct FieldTraits<RefList<T>> {
-  static void load(RefList<T>& v, const JNode& n, LoadContext& c) {
-    if (!n.isArray()) fieldTypeError(n, "a list");
-    v.items().clear();
-    v.items().resize(n.items.size(), Ref<T>(v.label()));
-    for (std::size_t i = 0; i < n.items.size(); ++i) FieldTraits<Ref<T>>::load(v.items()[i], n.items[i], c);
-  }
-  static json dump(const RefList<T>& v) {
-    json a = json::array();
-    for (auto& r : v.items()) a.push_back(FieldTraits<Ref<T>>::dump(r));
-    return a;
-  }
-  static void remap(RefList<T>& v, const Remap& m) {
-    for (auto& r : v.items()) FieldTraits<Ref<T>>::remap(r, m);
-  }
-};
+/// Every field of `host` by its key (the keys scene files use).
+template <class Host>
+json dumpFields(const Host& host, const std::vector<FieldOf<Host>>& fields) {
+  json j = json::object();
+  for (const auto& f : fields) j[f.name] = f.dump(host);
+  return j;
+}
 
-template <class E>
-struct FieldTraits<std::vector<E>, std::enable_if_t<!std::is_same_v<E, bool>>> {
-  static void load(std::vector<E>& v, const JNode& n, LoadContext& c) {
-    if (!n.isArray()) fieldTypeError(n, "a list");
-    v.clear();
-    v.resize(n.items.size());
-    for (std::size_t i = 0; i < n.items.size(); ++i) FieldTraits<E>::load(v[i], n.items[i], c);
-  }
-  static json dump(const std::vector<E>& v) {
-    json a = json::array();
-    for (auto& e : v) a.push_back(FieldTraits<E>::dump(e));
-    return a;
-  }
-};
+// ---- The table of one type -----------------------------------------------------------------
 
-template <class V, class = void>
-struct HasRemap : std::false_type {};
-template <class V>
-struct HasRemap<V, std::void_t<decltype(FieldTraits<V>::remap(std::declval<V&>(), std::declval<const Remap&>()))>>
-    : std::true_type {};
-
-// ---- Describe: the registration table of one behaviour type --------------------------------
-
-class Registry;
-
-template <class B>
-class Describe {
+/// Builds the fields of a table over `Host` for the type `T` (a component type, or the record
+/// type itself).
+template <class Host, class T>
+class FieldTable {
  public:
-  Describe(BehaviourType& type, Registry& registry) : type_(type), registry_(registry) {}
+  explicit FieldTable(std::vector<FieldOf<Host>>& fields) : fields_(fields) {}
+
+  /// An editor field: set from scene files, copied with its object, shown in dumps. `kinds`
+  /// say what its text names (namesScene, operationOn, ...) or that the file must give it.
+  template <class V, class... Kinds>
+  void field(const char* name, V T::*member, const Kinds&... kinds) {
+    FieldOf<Host>& f = add(name);
+    f.load = [member](Host& h, const JNode& n, LoadContext& c) { FieldTraits<V>::load(self(h).*member, n, c); };
+    f.dump = [member](const Host& h) { return FieldTraits<V>::dump(self(h).*member); };
+    f.copy = [member](Host& dst, const Host& src) { self(dst).*member = self(src).*member; };
+    if constexpr (HasRemap<V>::value)
+      f.remap = [member](Host& h, const Remap& m) { FieldTraits<V>::remap(self(h).*member, m); };
+    if constexpr (std::is_same_v<V, Sprite>) {
+      f.pictures = [member](const Host& h, std::vector<const Sprite*>& out) { out.push_back(&(self(h).*member)); };
+    } else if constexpr (std::is_same_v<V, std::vector<Sprite>>) {
+      f.pictures = [member](const Host& h, std::vector<const Sprite*>& out) {
+        for (const Sprite& p : self(h).*member) out.push_back(&p);
+      };
+    }
+    (kind(f, member, kinds), ...);
+  }
+
+  /// Two numbers written [a, b], kept in two members.
+  void pair(const char* name, float T::*first, float T::*second) {
+    FieldOf<Host>& f = add(name);
+    f.load = [first, second](Host& h, const JNode& n, LoadContext&) {
+      if (!n.isArray() || n.items.size() != 2) fieldTypeError(n, "[a, b]");
+      self(h).*first = numberOf(n.items[0]);
+      self(h).*second = numberOf(n.items[1]);
+    };
+    f.dump = [first, second](const Host& h) { return json::array({self(h).*first, self(h).*second}); };
+    f.copy = [first, second](Host& dst, const Host& src) {
+      self(dst).*first = self(src).*first;
+      self(dst).*second = self(src).*second;
+    };
+  }
+
+  /// A value written as one of a few names. A value without a name is dumped as its number.
+  template <class V>
+  void choice(const char* name, V T::*member, std::vector<std::pair<const char*, V>> names) {
+    FieldOf<Host>& f = add(name);
+    std::string allowed;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      allowed += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + "\"" + names[i].first + "\"";
+    f.load = [member, names, key = std::string(name), allowed](Host& h, const JNode& n, LoadContext&) {
+      for (const auto& [text, value] : names)
+        if (n.isString() && n.text == text) {
+          self(h).*member = value;
+          return;
+        }
+      throw LoadError(n.line, key + " must be " + allowed);
+    };
+    f.dump = [member, names](const Host& h) {
+      for (const auto& [text, value] : names)
+        if (self(h).*member == value) return json(text);
+      return json(static_cast<int>(self(h).*member));
+    };
+    f.copy = [member](Host& dst, const Host& src) { self(dst).*member = self(src).*member; };
+  }
 
   /// An internal field: shown in dumps, never set from a file, not copied.
   template <class V>
-  void state(const char* name, V B::*member) {
-    FieldSpec f;
-    f.name = name;
+  void state(const char* name, V T::*member) {
+    state(name, [member](const T& t) { return FieldTraits<V>::dump(t.*member); });
+  }
+  /// An internal value the dump shows as `get` gives it.
+  template <class Get>
+  void state(const char* name, Get get) {
+    FieldOf<Host>& f = add(name);
     f.editable = false;
-    f.dump = [member](const Behaviour& b) { return FieldTraits<V>::dump(static_cast<const B&>(b).*member); };
-    type_.fields.push_back(std::move(f));
+    f.dump = [get](const Host& h) { return json(get(self(h))); };
   }
 
-  /// An editor field: set from scene files, copied with its object, shown in dumps.
-  template <class V>
-  void field(const char* name, V B::*member) {
-    FieldSpec f;
+ protected:
+  static T& self(Host& h) { return static_cast<T&>(h); }
+  static const T& self(const Host& h) { return static_cast<const T&>(h); }
+
+  std::vector<FieldOf<Host>>& fields_;
+
+ private:
+  FieldOf<Host>& add(const char* name) {
+    FieldOf<Host> f;
     f.name = name;
-    f.load = [member](Behaviour& b, const JNode& n, LoadContext& c) {
-      FieldTraits<V>::load(static_cast<B&>(b).*member, n, c);
-    };
-    f.dump = [member](const Behaviour& b) { return FieldTraits<V>::dump(static_cast<const B&>(b).*member); };
-    f.copy = [member](Behaviour& dst, const Behaviour& src) {
-      static_cast<B&>(dst).*member = static_cast<const B&>(src).*member;
-    };
-    if constexpr (HasRemap<V>::value) {
-      f.remap = [member](Behaviour& b, const Remap& m) { FieldTraits<V>::remap(static_cast<B&>(b).*member, m); };
-    }
-    if constexpr (std::is_same_v<V, Sprite>) {
-      f.pictures = [member](const Behaviour& b, std::vector<const Sprite*>& out) {
-        out.push_back(&(static_cast<const B&>(b).*member));
-      };
-    } else if constexpr (std::is_same_v<V, std::vector<Sprite>>) {
-      f.pictures = [member](const Behaviour& b, std::vector<const Sprite*>& out) {
-        for (const Sprite& p : static_cast<const B&>(b).*member) out.push_back(&p);
-      };
-    }
-    type_.fields.push_back(std::move(f));
+    fields_.push_back(std::move(f));
+    return fields_.back();
   }
-  /// An editor field whose text names a scene of the content.
+
   template <class V>
-  void field(const char* name, V B::*member, NamesScene) {
-    field(name, member);
-    type_.fields.back().names.kind = FieldNames::Kind::Scene;
+  static void kind(FieldOf<Host>& f, V T::*, NamesScene) {
+    f.names.kind = FieldNames::Kind::Scene;
   }
-  /// An editor field whose text names an operation sent to the object in another field.
   template <class V>
-  void field(const char* name, V B::*member, NamesOperationOn<B> to) {
-    field(name, member);
-    FieldNames& n = type_.fields.back().names;
-    n.kind = FieldNames::Kind::Operation;
-    n.receiver = [r = to.receiver](const Behaviour& b) -> const Object* { return (static_cast<const B&>(b).*r).get(); };
-  }
-  /// An editor field whose text names a scene reached through another (see namesSceneThrough).
-  template <class V>
-  void field(const char* name, V B::*member, NamesSceneThrough<B> through) {
-    field(name, member, namesScene);
-    FieldNames& n = type_.fields.back().names;
-    n.throughScene = through.scene;
+  static void kind(FieldOf<Host>& f, V T::*, NamesSceneThrough<T> through) {
+    f.names.kind = FieldNames::Kind::Scene;
+    f.names.throughScene = through.scene;
     if (through.when)
-      n.through = [flag = through.when](const Behaviour& b) { return static_cast<const B&>(b).*flag; };
+      f.names.through = [flag = through.when](const Component& c) { return static_cast<const T&>(c).*flag; };
   }
-  /// An object field whose object the behaviour shows as the scene starts (see ShownAtStart).
-  void field(const char* name, Ref<Object> B::*member, ShownAtStart) {
-    field(name, member);
-    type_.fields.back().shownAtStart = [member](const Behaviour& b, const SettingsStore&) -> const Object* {
-      return (static_cast<const B&>(b).*member).get();
+  template <class V>
+  static void kind(FieldOf<Host>& f, V T::*, const NamesOperationOn<T>& to) {
+    f.names.kind = FieldNames::Kind::Operation;
+    f.names.receiver = [r = to.receiver](const Component& c) { return r(static_cast<const T&>(c)); };
+    if (to.withArgument)
+      f.names.withArgument = [a = to.withArgument](const Component& c) { return a(static_cast<const T&>(c)); };
+  }
+  static void kind(FieldOf<Host>& f, Ref<Object> T::*member, ShownAtStart) {
+    f.shownAtStart = [member](const Host& h, const SettingsStore&) -> const Object* { return (self(h).*member).get(); };
+  }
+  static void kind(FieldOf<Host>& f, Ref<Object> T::*member, ShownAtStartWhen shown) {
+    f.shownAtStart = [member, when = shown.when](const Host& h, const SettingsStore& settings) -> const Object* {
+      return when(settings) ? (self(h).*member).get() : nullptr;
     };
   }
-  /// The same, shown only while the condition holds for the stored settings.
-  void field(const char* name, Ref<Object> B::*member, ShownAtStartWhen shown) {
-    field(name, member);
-    type_.fields.back().shownAtStart = [member, when = shown.when](const Behaviour& b,
-                                                                   const SettingsStore& settings) -> const Object* {
-      return when(settings) ? (static_cast<const B&>(b).*member).get() : nullptr;
-    };
+  template <class V>
+  static void kind(FieldOf<Host>& f, V T::*, Required r) {
+    f.required = r.hint;
   }
+};
+
+/// The registration table of one component type.
+template <class B>
+class Describe : public FieldTable<Component, B> {
+ public:
+  /// `registry`: where class-wide values go (behaviours; built-ins have none).
+  Describe(ComponentType& type, Registry* registry) : FieldTable<Component, B>(type.fields), type_(type), registry_(registry) {}
+
   /// A scene the type's code switches to by a fixed name: by its own moments, or only when
   /// `operation` is called (by a message, a control or other code).
   void switchesTo(const char* scene, const char* operation = "") { type_.fixedScenes.push_back({scene, operation}); }
@@ -442,40 +399,94 @@ class Describe {
     type_.ops.push_back({name, 1, [fn](Behaviour& b, const OpArg& a) { (static_cast<B&>(b).*fn)(a.s); }});
   }
 
-  /// A class-wide value, shown in dumps as "<Type>.<name>"; `reset` restores its start value.
-  void classValue(const char* name, std::function<json()> get, std::function<void()> reset = {});
+  /// A class-wide value (class_values.h) shown in dumps as "<Type>.<name>": a member of the
+  /// struct that holds it (B's ClassWide, or the struct of values that B's code shares with
+  /// others, such as the loading screen's target) ...
+  template <class S, class V>
+  void classValue(const char* name, V S::*member);
+  /// ... or what `show` gives for B's ClassWide (json show(const B::ClassWide&)).
+  template <class Show>
+  void classValue(const char* name, Show show);
+
+  /// The loader's last step for a component of this type (see ComponentType::afterLoad).
+  void afterLoad(void (*step)(B&, LoadContext&)) {
+    type_.afterLoad = [step](Component& c, LoadContext& ctx) { step(static_cast<B&>(c), ctx); };
+  }
+  /// Own state that a copy takes over from its source (see ComponentType::copiedState).
+  template <class V>
+  void copiedState(V B::*member) {
+    type_.copiedState.push_back([member](Component& dst, const Component& src) {
+      static_cast<B&>(dst).*member = static_cast<const B&>(src).*member;
+    });
+  }
 
  private:
-  BehaviourType& type_;
-  Registry& registry_;
+  ComponentType& type_;
+  Registry* registry_;
 };
+
+/// The type of the built-in component class C, made from C::describe on first use.
+template <class C>
+const ComponentType& builtInType() {
+  static const ComponentType type = [] {
+    ComponentType t;
+    t.name = C::kTypeName;
+    t.builtIn = true;
+    t.make = []() -> std::unique_ptr<Component> { return std::make_unique<C>(); };
+    Describe<C> d(t, nullptr);
+    C::describe(d);
+    return t;
+  }();
+  return type;
+}
+/// Every built-in component type (component_fields.cpp).
+const std::vector<const ComponentType*>& builtInTypes();
 
 class Registry {
  public:
   template <class B>
   void add() {
-    auto type = std::make_unique<BehaviourType>();
+    auto type = std::make_unique<ComponentType>();
     type->name = B::kTypeName;
-    type->make = [] { return std::make_unique<B>(); };
-    Describe<B> d(*type, *this);
+    type->make = [t = type.get()]() -> std::unique_ptr<Component> {
+      auto b = std::make_unique<B>();
+      b->type_ = t;
+      return b;
+    };
+    Describe<B> d(*type, this);
     B::describe(d);
     types_.push_back(std::move(type));
   }
-  const BehaviourType* find(const std::string& name) const;
-  const std::vector<std::unique_ptr<BehaviourType>>& types() const { return types_; }
+  /// A component type by the name scene files use: a built-in or a registered behaviour.
+  const ComponentType* find(const std::string& name) const;
+  /// The registered behaviours.
+  const std::vector<std::unique_ptr<ComponentType>>& types() const { return types_; }
+  /// The class-wide values dumps show, each under its full name.
   const std::vector<ClassValueSpec>& classValues() const { return classValues_; }
-  void addClassValue(ClassValueSpec spec) { classValues_.push_back(std::move(spec)); }
-  /// Restores every class-wide value to its process-start value.
-  void resetClassValues() const;
+  /// Declares a class-wide value of the struct S (class_values.h; for values no behaviour
+  /// type owns) under its full name ("AppInAppGetter.LengthZoneB"): what `show` gives for it
+  /// (json show(const S&)).
+  template <class S, class Show>
+  void addClassValue(std::string name, Show show) {
+    classValues_.push_back({std::move(name), [show](ClassValues& values) { return json(show(values.of<S>())); }});
+  }
 
  private:
-  std::vector<std::unique_ptr<BehaviourType>> types_;
+  std::vector<std::unique_ptr<ComponentType>> types_;
   std::vector<ClassValueSpec> classValues_;
 };
 
 template <class B>
-void Describe<B>::classValue(const char* name, std::function<json()> get, std::function<void()> reset) {
-  registry_.addClassValue({std::string(B::kTypeName) + "." + name, std::move(get), std::move(reset)});
+template <class S, class V>
+void Describe<B>::classValue(const char* name, V S::*member) {
+  registry_->addClassValue<S>(std::string(B::kTypeName) + "." + name,
+                              [member](const S& values) { return classValueJson(values.*member); });
+}
+
+template <class B>
+template <class Show>
+void Describe<B>::classValue(const char* name, Show show) {
+  registry_->addClassValue<ClassWideOf_t<B>>(std::string(B::kTypeName) + "." + name, std::move(show));
 }
 
 }  // namespace engine

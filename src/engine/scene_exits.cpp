@@ -4,37 +4,30 @@
 #include <set>
 #include <utility>
 
-#include "engine/components.h"
 #include "engine/object.h"
 
 namespace engine {
 namespace {
 
 /// The text a field holds, or "" (no value, or not a text).
-std::string textOf(const FieldSpec& f, const Behaviour& b) {
-  json value = f.dump(b);
+std::string textOf(const FieldSpec& f, const Component& c) {
+  json value = f.dump(c);
   return value.is_string() ? value.get<std::string>() : std::string();
 }
 
-/// Every (receiver, operation) that something among `objects` sends: interface controls and
-/// the fields that name an operation for another field's object.
+/// Every (receiver, operation) that something among `objects` sends: the fields that name an
+/// operation for an object (an interface control's, a press feedback's).
 std::set<std::pair<const Object*, std::string>> operationsSent(const std::vector<Object*>& objects) {
   std::set<std::pair<const Object*, std::string>> sent;
   for (const Object* o : objects) {
     if (!o->activeInScene()) continue;
     for (const auto& c : o->components()) {
-      if (const auto* control = dynamic_cast<const Control*>(c.get())) {
-        const Object* receiver = control->target ? control->target.get() : o;
-        if (!control->operation.empty()) sent.emplace(receiver, control->operation);
-        continue;
-      }
-      if (!c->isBehaviour()) continue;
-      const auto& b = static_cast<const Behaviour&>(*c);
-      if (!b.type()) continue;
-      for (const FieldSpec& f : b.type()->fields) {
+      const ComponentType* type = c->type();
+      if (!type) continue;
+      for (const FieldSpec& f : type->fields) {
         if (f.names.kind != FieldNames::Kind::Operation || !f.names.receiver) continue;
-        const Object* receiver = f.names.receiver(b);
-        std::string operation = textOf(f, b);
+        const Object* receiver = f.names.receiver(*c);
+        std::string operation = textOf(f, *c);
         if (receiver && !operation.empty()) sent.emplace(receiver, std::move(operation));
       }
     }
@@ -45,7 +38,7 @@ std::set<std::pair<const Object*, std::string>> operationsSent(const std::vector
 }  // namespace
 
 std::vector<std::string> scenesLeadingOn(const std::vector<Object*>& objects, const Registry& registry,
-                                         const std::string& skip) {
+                                         ClassValues& values, const std::string& skip) {
   std::vector<std::string> out;
   auto add = [&](const std::string& scene) {
     if (scene.empty() || scene == skip || std::find(out.begin(), out.end(), scene) != out.end()) return;
@@ -55,10 +48,9 @@ std::vector<std::string> scenesLeadingOn(const std::vector<Object*>& objects, co
   for (const Object* o : objects) {
     if (!o->activeInScene()) continue;
     for (const auto& c : o->components()) {
-      if (!c->isBehaviour()) continue;
-      const auto& b = static_cast<const Behaviour&>(*c);
-      const BehaviourType* type = b.type();
+      const ComponentType* type = c->type();
       if (!type) continue;
+      const Component& b = *c;
       // A fixed scene that a field's scene is reached through is taken with that field.
       std::set<std::string> throughScenes;
       for (const FieldSpec& f : type->fields) {
@@ -74,10 +66,10 @@ std::vector<std::string> scenesLeadingOn(const std::vector<Object*>& objects, co
       for (const std::string& valueName : type->valueScenes)
         for (const ClassValueSpec& v : registry.classValues())
           if (v.name == valueName) {
-            json value = v.get();
+            json value = v.get(values);
             if (value.is_string()) add(value.get<std::string>());
           }
-      for (const BehaviourType::FixedScene& fixed : type->fixedScenes) {
+      for (const ComponentType::FixedScene& fixed : type->fixedScenes) {
         if (throughScenes.count(fixed.scene)) continue;
         if (fixed.operation.empty() || sent.count({o, fixed.operation})) add(fixed.scene);
       }

@@ -17,9 +17,10 @@ class Object;
 
 /// The scenes that the behaviours of `objects` (those active in the scene; the others are
 /// skipped) can switch to, each once, in the order of the objects and, on one behaviour, its
-/// scene fields, class-wide values, then fixed scenes. Names are as written: whether such a
-/// scene exists is the content check's matter. `skip` (the running scene) is left out.
+/// scene fields, class-wide values (as `values` hold them now), then fixed scenes. Names are
+/// as written: whether such a scene exists is the content check's matter. `skip` (the running
+/// scene) is left out.
 std::vector<std::string> scenesLeadingOn(const std::vector<Object*>& objects, const Registry& registry,
-                                         const std::string& skip = "");
+                                         ClassValues& values, const std::string& skip = "");
 
 }  // namespace engine

@@ -1,8 +1,6 @@
 #include "engine/scene_loader.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <limits>
 
 #include "engine/deployment.h"
 #include "engine/log.h"
@@ -18,17 +16,15 @@ struct FileError : std::runtime_error {
 
 }  // namespace
 
-/// Builds the objects of one scene file (and the prefabs it uses) into a world, detached from
-/// the running scene until commit(): a file that fails to load changes nothing.
+/// Builds the objects of one scene file (and the prefabs it uses) into a BuiltScene for
+/// `world`, which gives the registry, the content, the deployment and the ids. A file that
+/// fails to load leaves nothing behind: what was built goes with the loader.
 class SceneLoader : public LoadContext {
  public:
-  SceneLoader(World& world, std::string sceneName) : w_(world), scene_(std::move(sceneName)) {}
-
-  /// Keeps what the content check needs (names with their lines, prefabs used) while building.
-  void record(BuiltScene* into) { record_ = into; }
-
-  ~SceneLoader() override {
-    if (!committed_) discard();
+  SceneLoader(World& world, std::string sceneName, BuiltScene::Kind kind, Noting noting)
+      : w_(world), noting_(noting) {
+    built_.kind = kind;
+    built_.name = std::move(sceneName);
   }
 
   void build(const std::string& file, const JNode& root) {
@@ -43,13 +39,13 @@ class SceneLoader : public LoadContext {
         if (!t->isArray()) throw LoadError(t->line, "\"templates\" must be a list of objects");
         for (auto& n : t->items) {
           Object& o = buildObject(n, nullptr, true);
-          o.isTemplate_ = true;
-          templates_.push_back(&o);
+          o.markTemplate();
+          built_.templates.push_back(&o);
         }
       }
       if (const JNode* objs = root.get("objects")) {
         if (!objs->isArray()) throw LoadError(objs->line, "\"objects\" must be a list of objects");
-        for (auto& n : objs->items) roots_.push_back(&buildObject(n, nullptr, false));
+        for (auto& n : objs->items) built_.roots.push_back(&buildObject(n, nullptr, false));
       }
       resolveDeferred();
     } catch (const LoadError& e) {
@@ -57,18 +53,8 @@ class SceneLoader : public LoadContext {
     }
   }
 
-  /// What was built, for the content check (before the loader discards it).
-  void describeBuilt(BuiltScene& b) const {
-    b.name = scene_;
-    b.roots = roots_;
-    b.templates = templates_;
-  }
-
-  /// The built scene's top-level objects (detached until commit).
-  const std::vector<Object*>& roots() const { return roots_; }
-
-  /// Builds one prefab file as a new top-level object for the running scene (see spawn()).
-  Object& buildLone(const std::string& prefabPath) {
+  /// Builds one prefab file as the one top-level object.
+  void buildLone(const std::string& prefabPath) {
     files_.push_back("<" + prefabPath + ">");
     JNode use, path;
     use.type = JNode::Type::Object;
@@ -76,37 +62,15 @@ class SceneLoader : public LoadContext {
     path.text = prefabPath;
     use.members.emplace_back("prefab", path);
     try {
-      Object& o = buildObject(use, nullptr, false);
-      roots_.push_back(&o);
+      built_.roots.push_back(&buildObject(use, nullptr, false));
       resolveDeferred();
-      return o;
     } catch (const LoadError& e) {
       throw FileError(files_.back() + ":" + std::to_string(e.line) + ": " + e.what());
     }
   }
 
-  /// Adds the built objects to the running scene and runs their creation moments.
-  void spawn() {
-    committed_ = true;
-    for (Object* r : roots_) w_.roots_.push_back(r);
-    w_.structureDirty_ = true;
-    for (Object* r : roots_)
-      if (r->activeInScene()) w_.runCreateActivate(*r);
-  }
-
-  /// Replaces the running scene with the built one and runs the creation moments. A gate
-  /// open over the old scene goes with it (its link is dropped).
-  void commit() {
-    committed_ = true;
-    w_.linkGate_->close();
-    w_.unloadScene();
-    w_.roots_ = roots_;
-    w_.templates_ = templates_;
-    w_.sceneName_ = scene_;
-    w_.structureDirty_ = true;
-    for (Object* r : roots_)
-      if (r->activeInScene()) w_.runCreateActivate(*r);
-  }
+  /// What was built, handed over whole.
+  BuiltScene take() { return std::move(built_); }
 
   // ---- LoadContext ----
 
@@ -122,14 +86,14 @@ class SceneLoader : public LoadContext {
       found = path == "~" ? relRoot_ : walk(relRoot_, path.substr(2));
     } else {
       std::string first = path.substr(0, path.find('/'));
-      for (Object* r : roots_) {
+      for (Object* r : built_.roots) {
         if (r->name() != first) continue;
         auto slash = path.find('/');
         found = slash == std::string::npos ? r : walk(r, path.substr(slash + 1));
         if (found) break;
       }
       if (!found)
-        for (Object* t : templates_)
+        for (Object* t : built_.templates)
           if (t->name() == first) {
             auto slash = path.find('/');
             found = slash == std::string::npos ? t : walk(t, path.substr(slash + 1));
@@ -141,7 +105,7 @@ class SceneLoader : public LoadContext {
   }
 
   Object& templateNamed(const std::string& name, int line) override {
-    for (Object* t : templates_)
+    for (Object* t : built_.templates)
       if (t->name() == name) return *t;
     throw LoadError(line, "no template \"@" + name + "\" (templates must be listed before use)");
   }
@@ -168,7 +132,9 @@ class SceneLoader : public LoadContext {
     if (n.isObject()) {
       if (const JNode* r = n.get("region")) {
         if (!r->isArray() || r->items.size() != 4) fieldTypeError(*r, "[x, y, w, h]");
-        s.region = {whole(r->items[0]), whole(r->items[1]), whole(r->items[2]), whole(r->items[3])};
+        int xywh[4];
+        for (int i = 0; i < 4; ++i) FieldTraits<int>::load(xywh[i], r->items[std::size_t(i)], *this);
+        s.region = {xywh[0], xywh[1], xywh[2], xywh[3]};
       }
       if (const JNode* p = n.get("pivot")) {
         if (!p->isArray() || p->items.size() != 2) fieldTypeError(*p, "[x, y]");
@@ -197,6 +163,8 @@ class SceneLoader : public LoadContext {
     }
     fieldTypeError(n, "a text or {\"setting\": \"key\"}");
   }
+
+  std::uint32_t seed() override { return static_cast<std::uint32_t>(w_.nextId() * 2654435761u); }
 
  private:
   struct Deferred {
@@ -286,7 +254,7 @@ class SceneLoader : public LoadContext {
       throw LoadError(pf.line, "prefab \"" + pf.text + "\" uses itself");
     auto text = w_.content().read(pf.text);
     if (!text) throw LoadError(pf.line, "no prefab \"" + pf.text + "\" in the content");
-    if (record_) record_->prefabs.push_back(pf.text);
+    if (noting_ == Noting::NamesAndPrefabs) built_.prefabs.push_back(pf.text);
     JNode root;
     JsonError err;
     std::string file = w_.content().pathOf(pf.text);
@@ -310,343 +278,96 @@ class SceneLoader : public LoadContext {
   void applyTransform(Object& o, const JNode& n) {
     if (const JNode* a = n.get("active")) {
       if (!a->isBool()) fieldTypeError(*a, "true or false");
-      o.activeSelf_ = a->boolean;
+      o.setActiveAtStart(a->boolean);
     }
     if (const JNode* p = n.get("position")) {
       Vec3 v;
       FieldTraits<Vec3>::load(v, *p, *this);
-      o.localPosition_ = v;
+      o.setLocalPosition(v);
     }
     if (const JNode* s = n.get("scale")) {
       if (s->isNumber()) {
         float k = numberOf(*s);
-        o.localScale_ = {k, k, 1};
+        o.setLocalScale({k, k, 1});
       } else {
         if (!s->isArray() || s->items.size() < 2 || s->items.size() > 3) fieldTypeError(*s, "a number or [x, y(, z)]");
-        o.localScale_ = {numberOf(s->items[0]), numberOf(s->items[1]), s->items.size() > 2 ? numberOf(s->items[2]) : 1};
+        o.setLocalScale({numberOf(s->items[0]), numberOf(s->items[1]), s->items.size() > 2 ? numberOf(s->items[2]) : 1});
       }
     }
-    if (const JNode* r = n.get("rotation")) o.localRotation_ = numberOf(*r);
+    if (const JNode* r = n.get("rotation")) o.setLocalRotation(numberOf(*r));
   }
 
   Object& newObject(const std::string& name, Object* parent) {
-    w_.owned_.push_back(std::make_unique<Object>(w_, name));
-    Object& o = *w_.owned_.back();
-    if (parent) {
-      o.parent_ = parent;
-      parent->children_.push_back(&o);
-    }
-    built_.push_back(&o);
-    return o;
-  }
-
-  static void checkKeys(const JNode& n, std::initializer_list<const char*> keys, const char* what) {
-    for (auto& [k, v] : n.members) {
-      if (k == "type" || k == "comment") continue;
-      if (std::none_of(keys.begin(), keys.end(), [&key = k](const char* x) { return key == x; }))
-        throw LoadError(v.line, std::string(what) + " has no setting \"" + k + "\"");
-    }
-  }
-
-  static Color color(const JNode& n) {
-    if (!n.isArray() || n.items.size() < 3 || n.items.size() > 4) fieldTypeError(n, "[r, g, b(, a)] from 0 to 1");
-    return {numberOf(n.items[0]), numberOf(n.items[1]), numberOf(n.items[2]), n.items.size() > 3 ? numberOf(n.items[3]) : 1};
-  }
-  static Vec2 vec2(const JNode& n) {
-    if (!n.isArray() || n.items.size() != 2) fieldTypeError(n, "[x, y]");
-    return {numberOf(n.items[0]), numberOf(n.items[1])};
-  }
-  static bool flag(const JNode& n) {
-    if (!n.isBool()) fieldTypeError(n, "true or false");
-    return n.boolean;
-  }
-  static int whole(const JNode& n) {
-    if (!n.isNumber() || !n.integer) fieldTypeError(n, "a whole number");
-    // Converting a double outside int's range is undefined: refuse it first.
-    if (n.number < double(std::numeric_limits<int>::min()) || n.number > double(std::numeric_limits<int>::max()))
-      throw LoadError(n.line, "number outside the 32-bit range");
-    return static_cast<int>(n.number);
-  }
-  std::string str(const JNode& n) { return text(n); }
-
-  AnimationClip animationClip(const JNode& n) {
-    if (!n.isObject()) fieldTypeError(n, "a clip object");
-    checkKeys(n, {"frames", "fps", "loop", "spin", "bob", "pulse", "swing", "offset", "scale", "hidden", "alpha"},
-              "An animation clip");
-    AnimationClip c;
-    if (auto* f = n.get("frames")) {
-      if (!f->isArray()) fieldTypeError(*f, "a list of pictures");
-      for (auto& s : f->items) c.frames.push_back(sprite(s));
-    }
-    if (auto* v = n.get("fps")) c.fps = numberOf(*v);
-    if (auto* v = n.get("loop")) c.loop = flag(*v);
-    if (auto* v = n.get("spin")) c.spinDegPerSecond = numberOf(*v);
-    if (auto* v = n.get("bob")) {
-      Vec2 b = vec2(*v);
-      c.bobAmplitude = b.x;
-      c.bobPeriod = b.y;
-    }
-    if (auto* v = n.get("pulse")) {
-      Vec2 b = vec2(*v);
-      c.pulseAmplitude = b.x;
-      c.pulsePeriod = b.y;
-    }
-    if (auto* v = n.get("swing")) {
-      Vec2 b = vec2(*v);
-      c.swingDegrees = b.x;
-      c.swingPeriod = b.y;
-    }
-    if (auto* v = n.get("offset")) c.offset = vec2(*v);
-    if (auto* v = n.get("scale")) c.scale = numberOf(*v);
-    if (auto* v = n.get("hidden")) c.hidden = flag(*v);
-    if (auto* v = n.get("alpha")) c.alpha = numberOf(*v);
-    return c;
+    built_.objects.push_back(std::make_unique<Object>(w_, name, parent));
+    return *built_.objects.back();
   }
 
   void buildComponent(Object& o, const JNode& n) {
     if (!n.isObject()) throw LoadError(n.line, "a component must be a JSON object with a \"type\"");
     const JNode* t = n.get("type");
     if (!t || !t->isString()) throw LoadError(n.line, "a component needs a \"type\"");
-    const std::string& type = t->text;
-    if (type == "Sprite") {
-      checkKeys(n, {"image", "layer", "order", "enabled", "tint"}, "Sprite");
-      auto& c = o.add<SpriteDrawing>();
-      if (auto* v = n.get("image")) c.sprite = sprite(*v);
-      if (auto* v = n.get("layer")) c.layer = str(*v);
-      if (auto* v = n.get("order")) c.order = whole(*v);
-      if (auto* v = n.get("enabled")) c.enabled = flag(*v);
-      if (auto* v = n.get("tint")) c.tint = color(*v);
-    } else if (type == "Animator") {
-      checkKeys(n, {"state", "enabled", "speed", "clips"}, "Animator");
-      auto& c = o.add<Animator>();
-      if (auto* v = n.get("state")) c.state = whole(*v);
-      if (auto* v = n.get("enabled")) c.enabled = flag(*v);
-      if (auto* v = n.get("speed")) c.speed = numberOf(*v);
-      if (auto* v = n.get("clips")) {
-        if (!v->isObject()) fieldTypeError(*v, "an object of clips by state (\"0\", \"1\", \"default\")");
-        for (auto& [k, cn] : v->members) {
-          int state = -1;
-          if (k != "default") {
-            try {
-              std::size_t used = 0;
-              state = std::stoi(k, &used);
-              if (used != k.size()) throw std::invalid_argument(k);
-            } catch (...) {
-              throw LoadError(cn.line, "clip key \"" + k + "\" is not a state number or \"default\"");
-            }
-          }
-          c.clips[state] = animationClip(cn);
+    const ComponentType* type = w_.registry().find(t->text);
+    if (!type) throw LoadError(t->line, "unknown component type \"" + t->text + "\"");
+    std::unique_ptr<Component> made = type->make();
+    Component& c = *made;
+    loadFields(c, n, type->fields, type->name, type->builtIn ? "component" : "behaviour", *this);
+    o.attach(std::move(made));
+    if (type->afterLoad) type->afterLoad(c, *this);
+    if (noting_ == Noting::NamesAndPrefabs)
+      for (const FieldSpec& f : type->fields)
+        if (f.names.kind != FieldNames::Kind::Nothing) {
+          const JNode* v = n.get(f.name);
+          built_.names.push_back({files_.back(), v ? v->line : t->line, &c, &f});
         }
-      }
-    } else if (type == "Collider") {
-      checkKeys(n, {"shape", "size", "radius", "offset", "trigger", "enabled"}, "Collider");
-      auto& c = o.add<Collider>();
-      if (auto* v = n.get("shape")) {
-        std::string s = str(*v);
-        if (s == "box") c.shape = Collider::Shape::Box;
-        else if (s == "circle") c.shape = Collider::Shape::Circle;
-        else throw LoadError(v->line, "shape must be \"box\" or \"circle\"");
-      }
-      if (auto* v = n.get("size")) c.size = vec2(*v);
-      if (auto* v = n.get("radius")) c.radius = numberOf(*v);
-      if (auto* v = n.get("offset")) c.offset = vec2(*v);
-      if (auto* v = n.get("trigger")) c.trigger = flag(*v);
-      if (auto* v = n.get("enabled")) c.enabled = flag(*v);
-    } else if (type == "Sound") {
-      checkKeys(n, {"clip", "volume", "loop", "playOnAwake"}, "Sound");
-      auto& c = o.add<SoundSource>();
-      if (auto* v = n.get("clip")) c.clip = clip(*v);
-      if (auto* v = n.get("volume")) c.volume = numberOf(*v);
-      if (auto* v = n.get("loop")) c.loop = flag(*v);
-      if (auto* v = n.get("playOnAwake")) c.playOnAwake = flag(*v);
-    } else if (type == "Particles") {
-      checkKeys(n, {"sprites", "rate", "burst", "duration", "loop", "life", "speed", "angle", "gravity", "size", "spin",
-                    "radius", "fade", "max", "playOnAwake", "layer", "order"},
-                "Particles");
-      auto& c = o.add<Particles>();
-      auto& k = c.config;
-      if (auto* v = n.get("sprites")) {
-        if (!v->isArray()) fieldTypeError(*v, "a list of pictures");
-        for (auto& s : v->items) k.sprites.push_back(sprite(s));
-      }
-      if (auto* v = n.get("rate")) k.rate = numberOf(*v);
-      if (auto* v = n.get("burst")) k.burst = whole(*v);
-      if (auto* v = n.get("duration")) k.duration = numberOf(*v);
-      if (auto* v = n.get("loop")) k.loop = flag(*v);
-      if (auto* v = n.get("life")) {
-        Vec2 r = vec2(*v);
-        k.lifeMin = r.x;
-        k.lifeMax = r.y;
-      }
-      if (auto* v = n.get("speed")) {
-        Vec2 r = vec2(*v);
-        k.speedMin = r.x;
-        k.speedMax = r.y;
-      }
-      if (auto* v = n.get("angle")) {
-        Vec2 r = vec2(*v);
-        k.angleMin = r.x;
-        k.angleMax = r.y;
-      }
-      if (auto* v = n.get("gravity")) k.gravity = numberOf(*v);
-      if (auto* v = n.get("size")) {
-        Vec2 r = vec2(*v);
-        k.sizeStart = r.x;
-        k.sizeEnd = r.y;
-      }
-      if (auto* v = n.get("spin")) k.spin = numberOf(*v);
-      if (auto* v = n.get("radius")) k.spawnRadius = numberOf(*v);
-      if (auto* v = n.get("fade")) k.fade = flag(*v);
-      if (auto* v = n.get("max")) k.maxParticles = std::clamp(whole(*v), 0, 5000);
-      if (auto* v = n.get("playOnAwake")) k.playOnAwake = flag(*v);
-      if (auto* v = n.get("layer")) c.layer = str(*v);
-      if (auto* v = n.get("order")) c.order = whole(*v);
-      c.seed(static_cast<std::uint32_t>(w_.nextId() * 2654435761u));
-    } else if (type == "Camera") {
-      checkKeys(n, {"halfHeight", "aspect", "main", "background"}, "Camera");
-      auto& c = o.add<Camera>();
-      if (auto* v = n.get("halfHeight")) c.halfHeight = numberOf(*v);
-      if (auto* v = n.get("aspect")) c.aspect = numberOf(*v);
-      if (auto* v = n.get("main")) c.main = flag(*v);
-      if (auto* v = n.get("background")) c.background = color(*v);
-    } else if (type == "Label") {
-      checkKeys(n, {"text", "size", "color", "outline", "layer", "order", "enabled", "anchor"}, "Label");
-      auto& c = o.add<TextLabel>();
-      if (auto* v = n.get("text")) c.text = str(*v);
-      if (auto* v = n.get("size")) c.size = numberOf(*v);
-      if (auto* v = n.get("color")) c.color = color(*v);
-      if (auto* v = n.get("outline")) c.outline = color(*v);
-      if (auto* v = n.get("layer")) c.layer = str(*v);
-      if (auto* v = n.get("order")) c.order = whole(*v);
-      if (auto* v = n.get("enabled")) c.enabled = flag(*v);
-      if (auto* v = n.get("anchor")) c.anchor = vec2(*v);
-    } else if (type == "ScreenText") {
-      checkKeys(n, {"text", "fontSize", "position", "color", "outline", "anchor", "enabled"}, "ScreenText");
-      auto& c = o.add<ScreenText>();
-      if (auto* v = n.get("text")) c.text = str(*v);
-      if (auto* v = n.get("fontSize")) c.fontSize = numberOf(*v);
-      if (auto* v = n.get("position")) c.position = vec2(*v);
-      if (auto* v = n.get("color")) c.color = color(*v);
-      if (auto* v = n.get("outline")) c.outline = color(*v);
-      if (auto* v = n.get("anchor")) c.anchor = vec2(*v);
-      if (auto* v = n.get("enabled")) c.enabled = flag(*v);
-    } else if (type == "HitTester") {
-      checkKeys(n, {"blocking"}, "HitTester");
-      auto& c = o.add<HitTester>();
-      if (auto* v = n.get("blocking")) {
-        std::string b = v->isString() ? v->text : "";
-        if (b == "none") c.blocking = HitTester::None;
-        else if (b == "flat") c.blocking = HitTester::Flat;
-        else if (b == "solid") c.blocking = HitTester::Solid;
-        else if (b == "all") c.blocking = HitTester::All;
-        else throw LoadError(v->line, "blocking must be \"none\", \"flat\", \"solid\" or \"all\"");
-      }
-    } else if (type == "OnTop") {
-      checkKeys(n, {}, "OnTop");
-      o.add<OnTop>();
-    } else if (type == "Control") {
-      checkKeys(n, {"target", "operation", "argument", "enabled"}, "Control");
-      auto& c = o.add<Control>();
-      if (auto* v = n.get("target")) FieldTraits<Ref<Object>>::load(c.target, *v, *this);
-      // "operation": null makes a tap catcher: the control takes the taps that reach it and
-      // calls nothing (a popup's backdrop). Leaving the key out is a slip.
-      const JNode* op = n.get("operation");
-      bool catcher = op && op->isNull();
-      if (op && !catcher) c.operation = str(*op);
-      if (auto* v = n.get("argument")) {
-        c.hasArgument = true;
-        if (v->isNumber()) {
-          char buf[64];
-          if (v->integer)
-            std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v->number));
-          else
-            std::snprintf(buf, sizeof buf, "%g", v->number);
-          c.argument = buf;
-        } else {
-          c.argument = str(*v);
-        }
-      }
-      if (auto* v = n.get("enabled")) c.enabled = flag(*v);
-      if (c.operation.empty() && !catcher)
-        throw LoadError(n.line, "a Control needs an \"operation\" (null for one that only takes taps)");
-      if (record_ && !catcher) record_->names.push_back({files_.back(), op->line, nullptr, nullptr, &c});
-    } else {
-      const BehaviourType* bt = w_.registry().find(type);
-      if (!bt) throw LoadError(t->line, "unknown component type \"" + type + "\"");
-      auto b = bt->make();
-      b->type_ = bt;
-      Behaviour& ref = *b;
-      for (auto& [k, v] : n.members) {
-        if (k == "type" || k == "comment") continue;
-        const FieldSpec* f = bt->field(k);
-        if (!f) throw LoadError(v.line, type + " has no field \"" + k + "\"");
-        if (!f->editable) throw LoadError(v.line, type + "." + k + " is not set in scene files (it is the behaviour's own state)");
-        f->load(ref, v, *this);
-      }
-      if (record_)
-        for (const FieldSpec& f : bt->fields)
-          if (f.names.kind != FieldNames::Kind::Nothing) {
-            const JNode* v = n.get(f.name);
-            record_->names.push_back({files_.back(), v ? v->line : t->line, &ref, &f, nullptr});
-          }
-      o.attach(std::move(b));
-    }
-  }
-
-  void discard() {
-    std::set<Object*> doomed(built_.begin(), built_.end());
-    w_.owned_.erase(std::remove_if(w_.owned_.begin(), w_.owned_.end(), [&](auto& u) { return doomed.count(u.get()) > 0; }),
-                    w_.owned_.end());
   }
 
   World& w_;
-  std::string scene_;
+  Noting noting_;
+  BuiltScene built_;
   std::vector<std::string> files_;
-  std::vector<Object*> roots_, templates_, built_;
   std::vector<Deferred> deferred_;
   Object* relRoot_ = nullptr;
-  bool committed_ = false;
-  BuiltScene* record_ = nullptr;
 };
 
-void World::loadParsedScene(const std::string& name, const std::string& file, const JNode& root) {
-  SceneLoader loader(*this, name);
-  loader.build(file, root);
-  loader.commit();
-  if (onSceneLoaded) onSceneLoaded(name);
-}
-
-Object& World::spawnPrefab(const std::string& path) {
-  SceneLoader loader(*this, sceneName_);
-  Object& root = loader.buildLone(path);
-  loader.spawn();
-  return root;
-}
-
 namespace {
-void refuseSceneOutside(const std::string& file, const std::string& name) {
+
+/// Reads and parses the file of scene `name`; problems name the file.
+JNode parseSceneFile(World& world, const std::string& name, std::string& file) {
+  file = world.content().sceneFile(name);
   if (Content::leavesFolder("scenes/" + name + ".json"))
     throw std::runtime_error(file + ": scene \"" + name + "\" is outside the content folder");
-}
-}  // namespace
-
-void World::loadSceneNow(const std::string& name) {
-  std::string file = content_.sceneFile(name);
-  refuseSceneOutside(file, name);
-  auto text = content_.read("scenes/" + name + ".json");
+  auto text = world.content().read("scenes/" + name + ".json");
   if (!text) throw std::runtime_error(file + ": no scene \"" + name + "\"");
   JNode root;
   JsonError err;
   if (!parseJson(*text, root, err)) throw std::runtime_error(file + ":" + std::to_string(err.line) + ": " + err.message);
-  loadParsedScene(name, file, root);
+  return root;
 }
 
-void World::loadSceneText(const std::string& name, const std::string& text) {
+}  // namespace
+
+BuiltScene buildSceneFile(World& world, const std::string& sceneName, Noting noting) {
+  std::string file;
+  JNode root = parseSceneFile(world, sceneName, file);
+  SceneLoader loader(world, sceneName, BuiltScene::Kind::Scene, noting);
+  loader.build(file, root);
+  return loader.take();
+}
+
+BuiltScene buildSceneText(World& world, const std::string& sceneName, const std::string& text) {
   JNode root;
   JsonError err;
-  std::string file = "<" + name + ">";
+  std::string file = "<" + sceneName + ">";
   if (!parseJson(text, root, err)) throw std::runtime_error(file + ":" + std::to_string(err.line) + ": " + err.message);
-  loadParsedScene(name, file, root);
+  SceneLoader loader(world, sceneName, BuiltScene::Kind::Scene, Noting::ObjectsOnly);
+  loader.build(file, root);
+  return loader.take();
+}
+
+BuiltScene buildPrefabFile(World& world, const std::string& prefabPath, Noting noting) {
+  SceneLoader loader(world, world.sceneName(), BuiltScene::Kind::Prefab, noting);
+  loader.buildLone(prefabPath);
+  return loader.take();
 }
 
 std::string checkSceneFile(World& scratch, const std::string& sceneName) {
@@ -661,22 +382,9 @@ std::string inspectSceneFile(World& scratch, const std::string& sceneName,
 
 std::string inspectBuiltScene(World& scratch, const std::string& sceneName,
                               const std::function<void(const BuiltScene&)>& inspect) {
-  std::string file = scratch.content().sceneFile(sceneName);
-  if (Content::leavesFolder("scenes/" + sceneName + ".json")) return file + ": scene \"" + sceneName + "\" is outside the content folder";
-  auto text = scratch.content().read("scenes/" + sceneName + ".json");
-  if (!text) return file + ": no scene \"" + sceneName + "\"";
-  JNode root;
-  JsonError err;
-  if (!parseJson(*text, root, err)) return file + ":" + std::to_string(err.line) + ": " + err.message;
-  BuiltScene built;
   try {
-    SceneLoader loader(scratch, sceneName);
-    if (inspect) loader.record(&built);
-    loader.build(file, root);
-    if (inspect) {
-      loader.describeBuilt(built);
-      inspect(built);
-    }
+    BuiltScene built = buildSceneFile(scratch, sceneName, inspect ? Noting::NamesAndPrefabs : Noting::ObjectsOnly);
+    if (inspect) inspect(built);
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -685,15 +393,9 @@ std::string inspectBuiltScene(World& scratch, const std::string& sceneName,
 
 std::string checkPrefabFile(World& scratch, const std::string& prefabPath,
                             const std::function<void(const BuiltScene&)>& inspect) {
-  BuiltScene built;
   try {
-    SceneLoader loader(scratch, scratch.sceneName());
-    if (inspect) loader.record(&built);
-    loader.buildLone(prefabPath);
-    if (inspect) {
-      loader.describeBuilt(built);
-      inspect(built);
-    }
+    BuiltScene built = buildPrefabFile(scratch, prefabPath, inspect ? Noting::NamesAndPrefabs : Noting::ObjectsOnly);
+    if (inspect) inspect(built);
   } catch (const std::exception& e) {
     return e.what();
   }

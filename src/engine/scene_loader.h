@@ -1,38 +1,29 @@
 #pragma once
-// Scene files (content/scenes/<Name>.json; the format is in docs/scene-format.md) and the
-// checks of --check-content.
+// Scene files (content/scenes/<Name>.json; the format is in docs/scene-format.md): built
+// detached into a BuiltScene, which the world adopts (World::loadSceneNow, spawnPrefab), and
+// the checks of --check-content, which read what was built without running any moment.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/built_scene.h"
+
 namespace engine {
 
 class World;
-class Object;
-class Behaviour;
-class Control;
-struct FieldSpec;
 
-/// Where a scene file names something outside its own objects: a behaviour's field whose
-/// kind names a scene or an operation (with the field's line, or the component's when the
-/// file leaves the field at its default), or a Control's operation.
-struct NameUse {
-  std::string file;
-  int line = 0;
-  const Behaviour* behaviour = nullptr;  ///< with `field`
-  const FieldSpec* field = nullptr;
-  const Control* control = nullptr;  ///< or this
-};
+/// What the loader keeps besides the objects.
+enum class Noting { ObjectsOnly, NamesAndPrefabs };
 
-/// A scene (or a lone prefab) as a check builds it: built but detached, no moment has run,
-/// nothing else sees it, and it goes when the inspection returns.
-struct BuiltScene {
-  std::string name;
-  std::vector<Object*> roots, templates;
-  std::vector<NameUse> names;
-  /// Content paths ("prefabs/x.json") of every prefab file it used, nested ones too.
-  std::vector<std::string> prefabs;
-};
+/// Builds scene `sceneName` from its file for `world` (which gives the registry, the content,
+/// the deployment and the object ids; nothing else of it changes). Throws std::runtime_error
+/// "file:line: what is wrong" when it does not load.
+BuiltScene buildSceneFile(World& world, const std::string& sceneName, Noting noting = Noting::ObjectsOnly);
+/// The same from the JSON text of a scene (tests); problems name the file "<sceneName>".
+BuiltScene buildSceneText(World& world, const std::string& sceneName, const std::string& text);
+/// Builds the prefab file `prefabPath` ("prefabs/x.json") alone, as one new top-level object
+/// of the running scene. Throws like buildSceneFile.
+BuiltScene buildPrefabFile(World& world, const std::string& prefabPath, Noting noting = Noting::ObjectsOnly);
 
 /// Loads and validates a scene without running any moment. Returns "" when it loads, else
 /// the problem as "file:line: what is wrong".

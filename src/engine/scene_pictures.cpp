@@ -85,7 +85,7 @@ class Collector {
           for (const Sprite& frame : clip.frames) add(frame, scale, clip.scale, active, false);
       } else if (const auto* p = dynamic_cast<const Particles*>(c.get())) {
         // Particles are drawn at the picture's size times their own, without the object's scale.
-        for (const Sprite& s : p->config.sprites) add(s, {1, 1, 1}, p->config.sizeStart, active, false);
+        for (const Sprite& s : p->sprites) add(s, {1, 1, 1}, p->sizeStart, active, false);
       } else if (c->isBehaviour()) {
         const auto& b = static_cast<const Behaviour&>(*c);
         if (!b.type()) continue;

@@ -23,6 +23,13 @@
 // Game time advances by frame duration × time scale at the start of a frame. A stopped game
 // (time scale 0) still runs frames, draws and takes pointer input; timed calls, tweens and
 // time-based animation stand still.
+//
+// This header is everything a behaviour may ask of the world. Its sections are built in files
+// of one concern each: world.cpp (services, the frame, the guard around every call),
+// world_scenes.cpp (the scene switch, built scenes taken in), world_objects.cpp (objects
+// and lifetimes), world_copies.cpp, world_messages.cpp, world_time.cpp (the game stop, sound,
+// tweens and what advances with game time), world_input.cpp (input and pointer routing),
+// world_timers.cpp (timed calls, hand-offs), world_contacts.cpp, world_drawing.cpp.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -36,13 +43,13 @@
 #include "engine/assets.h"
 #include "engine/audio_out.h"
 #include "engine/behaviour.h"
+#include "engine/class_values.h"
 #include "engine/components.h"
 #include "engine/content.h"
 #include "engine/content_wait.h"
 #include "engine/device.h"
 #include "engine/draw_list.h"
 #include "engine/input_events.h"
-#include "engine/json_lite.h"
 #include "engine/link_gate.h"
 #include "engine/object.h"
 #include "engine/pointer.h"
@@ -51,6 +58,7 @@
 
 namespace engine {
 
+struct BuiltScene;
 class SettingsStore;
 class Downloads;
 class AdProvider;
@@ -84,8 +92,10 @@ class World {
   AdProvider* ads() const { return services_.ads; }
   const Deployment& deployment() const;
   Random& random() { return random_; }
+  /// What every behaviour of a type shares (class_values.h): the world's, for the whole run.
+  ClassValues& classValues() { return classValues_; }
 
-  // ---- Scenes ----
+  // ---- Scenes (world_scenes.cpp) ----
   /// Loads a scene at once (start-up, tests). Throws std::runtime_error "file:line: problem".
   void loadSceneNow(const std::string& name);
   /// Loads a scene from JSON text (tests). Throws like loadSceneNow.
@@ -102,8 +112,13 @@ class World {
   std::function<void(const std::string&)> onSceneLoaded;
   /// Called in step 8 just before the current scene is replaced (the scene still stands).
   std::function<void(const std::string& next)> onBeforeSwitch;
+  /// Takes in a scene the scene loader built (scene_loader.h) and runs the creation moments
+  /// of its active objects. A whole scene replaces the running one (the survivors stay; a
+  /// grown-ups' gate open over the old scene is closed); a prefab built alone is added at the
+  /// top of the running scene.
+  void adopt(BuiltScene&& scene);
 
-  // ---- Objects ----
+  // ---- Objects (world_objects.cpp; copies: world_copies.cpp) ----
   /// Creates an empty active object at the top of the scene (not yet created: call
   /// activateNew() after adding components, or let copy/load do it).
   Object& createObject(const std::string& name, Object* parent = nullptr);
@@ -147,14 +162,14 @@ class World {
   /// The scene's templates (the objects copies are made of; never active).
   const std::vector<Object*>& templateRoots() const { return templates_; }
 
-  // ---- Messages ----
+  // ---- Messages (world_messages.cpp) ----
   /// Calls the no-argument operation `name` at once on every behaviour of `receiver` that
   /// has it; with no receiver nothing happens.
   void sendMessage(Object& receiver, const std::string& name);
   /// Calls operation `name` with an argument (interface controls).
   void invoke(Object& receiver, const std::string& name, const OpArg& arg);
 
-  // ---- Time ----
+  // ---- Time and the game stop (world_time.cpp) ----
   /// The fixed frame duration of headless runs (1/60 s) or the last real frame's.
   float frameSeconds() const { return frameSeconds_; }
   /// Game time of this frame: frame duration × time scale.
@@ -175,7 +190,7 @@ class World {
   /// The holders of the stop, in name order (dumps, diagnostics).
   const std::set<std::string>& gameStopHolders() const { return stopHolders_; }
 
-  // ---- Sound ----
+  // ---- Sound (world_time.cpp) ----
   void playClipAt(const Clip& clip, Vec3 position, float volume = 1);
   void setMasterVolume(float v);
   float masterVolume() const { return masterVolume_; }
@@ -184,7 +199,7 @@ class World {
   /// Extra pause while the window is minimised or an interstitial covers the game.
   void setSystemAudioPause(bool paused);
 
-  // ---- Input ----
+  // ---- Input (world_input.cpp) ----
   void queueInput(const InputEvent& e) { input_.push_back(e); }
   void setScreenSize(int w, int h);
   int screenWidth() const { return screenW_; }
@@ -206,13 +221,13 @@ class World {
   /// World point to window pixels through the main camera (replays, bots).
   Vec2 worldToScreen(Vec3 p) const;
 
-  // ---- Tweens ----
+  // ---- Tweens (world_time.cpp) ----
   /// Animates the object's local scale from its current value to `to` over `seconds` of game
   /// time with quadratic ease-out. A new scale tween on the same object replaces the old one.
   void tweenScale(Object& o, Vec3 to, float seconds);
   bool hasTween(const Object& o) const;
 
-  // ---- Frame ----
+  // ---- Frame (world.cpp; the drawing list: world_drawing.cpp) ----
   /// Runs one frame with the fixed frame duration (headless) or `seconds` (window).
   void step();
   void step(float seconds);
@@ -229,7 +244,7 @@ class World {
   bool quitRequested() const { return quitRequested_; }
   void requestQuit() { quitRequested_ = true; }
 
-  // ---- Hand-offs from other threads ----
+  // ---- Hand-offs from other threads (world_timers.cpp) ----
   /// Queues `fn` to run on the frame thread in step 4 of the next frame. Thread-safe.
   void post(std::function<void()> fn);
 
@@ -245,7 +260,6 @@ class World {
   };
   void addTimer(Behaviour& b, double delay, double period, const char* name, std::function<void()> fn);
   void cancelTimers(const Behaviour& b);
-  std::vector<const Timer*> timersOf(const Behaviour& b) const;
   /// Runs `fn` as a moment of `component`, catching missing references and other errors:
   /// one diagnostic line names the behaviour, the object and the field; the game goes on.
   void guarded(Component& component, const char* moment, const std::function<void()>& fn);
@@ -254,30 +268,37 @@ class World {
   void requestRemoval(Object& o);
   std::uint64_t nextId() { return ++ids_; }
   void componentAttached(Object& o, Component& c);
-  std::vector<std::string> drawLayersUsed() const;
 
  private:
+  // The frame's steps, in their order (step()).
   void stepInput();
-  void routePointer();
   void stepFirstFrames();
   void stepFrames();
   void stepTimers();
+  void stepHandOffs();
   void stepContacts();
   void stepAdvance();
   void stepRemovals();
   void stepSwitch();
+  // Objects and lifetimes.
   void rebuildLists();
-  void applyGameStop();
   void runCreateActivate(Object& o);
   void runDeactivate(Object& o);
   void destroyTree(Object& o, bool callMoments);
+  static void collectTree(Object& root, std::set<Object*>& into);
+  static std::set<std::uint64_t> colliderIdsOf(const std::set<Object*>& objects);
+  /// Lets go of objects already out of every list (destroyed with their components).
+  void forget(const std::set<Object*>& doomed);
   void unloadScene();
-  void loadParsedScene(const std::string& name, const std::string& file, const JNode& root);
+  Object& copyTree(const Object& src, Object* parent, std::map<Anchor*, std::shared_ptr<Anchor>>& map,
+                   std::vector<Component*>& copied);
+  /// Calls `name` on each behaviour of `receiver` that has it; without an argument only an
+  /// operation that takes none.
+  void callOperation(Object& receiver, const std::string& name, const OpArg& arg, bool withArgument);
+  void applyGameStop();
   void endContactsOf(const std::set<std::uint64_t>& colliderIds);
   Object* hitTest(Vec2 screen);
   void deliverPointer(Object* target, const char* moment, void (Component::*fn)());
-  Object& copyTree(const Object& src, Object* parent, std::map<Anchor*, std::shared_ptr<Anchor>>& map,
-                   std::vector<std::pair<Component*, const Component*>>& behaviours);
 
   const Registry& registry_;
   Content& content_;
@@ -285,6 +306,7 @@ class World {
   std::unique_ptr<LinkGate> linkGate_;  ///< services_.device points here
   ContentWait contentWait_{*this};
   Random random_;
+  ClassValues classValues_;
   std::string sceneName_;
   std::string pendingScene_;
   bool switchPending_ = false;
@@ -365,7 +387,6 @@ class World {
 
   std::map<std::uint64_t, std::shared_ptr<const RuntimeImage>> frameImages_;
   bool quitRequested_ = false;
-  friend class SceneLoader;
   friend class Object;
 };
 

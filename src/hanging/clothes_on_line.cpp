@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "washing/drag_gesture.h"
+#include "shared/drag_gesture.h"
 
 namespace game {
 

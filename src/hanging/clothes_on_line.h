@@ -14,7 +14,7 @@
 // starts its glide only from a release, is lifted to "Layer5" while dragged and laid on
 // "Layer3" when it arrives home, and never changes its order within a layer.
 #include "engine/world.h"
-#include "shell/switches.h"
+#include "shared/picture_switch.h"
 #include "washing/clothes_collider.h"
 #include "washing/move_and_touch_chay.h"
 

@@ -1,5 +1,7 @@
 #include "hanging/goal_on_child_count.h"
 
+#include "shared/goal_reveal.h"
+
 namespace game {
 
 void GoalOnChildCount::describe(engine::Describe<GoalOnChildCount>& d) {
@@ -26,13 +28,7 @@ void GoalOnChildCount::onFrame() {
     reached = true;
     world().playClipAt(cheer, self().position());
   }
-  if (!reached) return;
-  engine::SpriteDrawing& picture = *goals->get<engine::SpriteDrawing>("Goals drawing");
-  picture.enabled = true;
-  picture.layer = "Layer5";
-  picture.order = 100;
-  next->setActive(true);
-  next->setDepth(-7);
+  if (reached) showGoalAndNext(goals, "Goals drawing", next);
 }
 
 }  // namespace game

@@ -1,8 +1,9 @@
 #include "hanging/move_clothes_in_line.h"
 
 #include "engine/log.h"
+#include "shared/drag_gesture.h"
+#include "shared/goal_reveal.h"
 #include "washing/clothes_collider.h"
-#include "washing/drag_gesture.h"
 
 namespace game {
 
@@ -51,14 +52,7 @@ bool MoveClothesInLine::allTouched() const {
 
 void MoveClothesInLine::onFrame() {
   if (checkMove && DragGesture::glide(self(), beginPosition, comeBack)) checkMove = false;
-  if (allTouched()) {
-    engine::SpriteDrawing& picture = *goals->get<engine::SpriteDrawing>("Goals drawing");
-    picture.enabled = true;
-    picture.layer = "Layer5";
-    picture.order = 100;
-    next->setActive(true);
-    next->setDepth(-7);
-  }
+  if (allTouched()) showGoalAndNext(goals, "Goals drawing", next);
 }
 
 void MoveClothesInLine::onPressed() {

@@ -1,5 +1,6 @@
 // The behaviour types of this folder, one line each.
-#include "game/behaviours.h"
+#include "hanging/register.h"
+
 #include "hanging/clothes_on_line.h"
 #include "hanging/goal_on_child_count.h"
 #include "hanging/move_clothes_in_line.h"

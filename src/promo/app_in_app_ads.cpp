@@ -40,7 +40,8 @@ void AppInAppAds::onPressed() { world().device().openLink(marketDetailsLink(link
 
 void AppInAppAds::ShowAds() {
   if (!Connect) return;
-  GameSlot entry = isFirst ? AppInAppGetter::GetGame_ZoneAC() : AppInAppGetter::GetGame_ZoneACEnd();
+  const AppInAppGetter& catalogue = AppInAppGetter::of(world());
+  GameSlot entry = isFirst ? catalogue.GetGame_ZoneAC() : catalogue.GetGame_ZoneACEnd();
   if (!entry || entry->link.empty() || !Connect->Connected || entry->imgShow.empty()) return;
   renderBG->enabled = true;
   numberToshow = numberToshow + 1 == 5 ? 1 : numberToshow + 1;

@@ -2,45 +2,11 @@
 
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "engine/world.h"
 
 namespace game {
 
-std::vector<GameSlot> AppInAppGetter::games_zoneAC;
-std::vector<GameSlot> AppInAppGetter::games_zoneB;
-std::vector<GameSlot> AppInAppGetter::games_zoneACEnd;
-int AppInAppGetter::LengthZoneAC = 0;
-int AppInAppGetter::LengthZoneB = 0;
-int AppInAppGetter::LengthZoneACEnd = 0;
-int AppInAppGetter::CountGameIDPush_ZoneAC = 0;
-int AppInAppGetter::CountGameIDPush_ZoneACEnd = 0;
-int AppInAppGetter::CountGameIDPush_ZoneB = 0;
-int AppInAppGetter::indexGame_ZoneB = 0;
-int AppInAppGetter::checkForReapeat = 0;
-int AppInAppGetter::prevZoneUsed = 0;
-
 namespace {
-
-void size(std::vector<GameSlot>& games, int& length, int newLength) {
-  length = newLength;
-  games.assign(newLength > 0 ? static_cast<std::size_t>(newLength) : 0, nullptr);
-}
-
-void push(const char* zone, std::vector<GameSlot>& games, int length, int& count, const std::string& id,
-          const engine::Sprite& picture) {
-  if (games.empty()) {
-    // Every downloader sizes its zone before it pushes; an unsized zone has no slot 0.
-    engine::logEngine(std::string("promotion zone ") + zone + " has no slots; entry \"" + id + "\" dropped");
-    return;
-  }
-  auto entry = std::make_shared<GameInit>(id, picture);
-  if (count < length && count < static_cast<int>(games.size())) {
-    games[static_cast<std::size_t>(count)] = std::move(entry);
-    ++count;
-  } else {
-    count = 0;
-    games[0] = std::move(entry);
-  }
-}
 
 engine::json slotsJson(const std::vector<GameSlot>& games) {
   engine::json a = engine::json::array();
@@ -55,76 +21,72 @@ engine::json slotsJson(const std::vector<GameSlot>& games) {
 
 }  // namespace
 
-void AppInAppGetter::SetLengthGameZoneAC(int length) { size(games_zoneAC, LengthZoneAC, length); }
-void AppInAppGetter::SetLengthGameZoneACEnd(int length) { size(games_zoneACEnd, LengthZoneACEnd, length); }
-void AppInAppGetter::SetLengthGameZoneB(int length) { size(games_zoneB, LengthZoneB, length); }
+// ---- PromotionZone ----
 
-void AppInAppGetter::PushGame_ZoneAC(const std::string& IdApp, const engine::Sprite& imgAds) {
-  push("AC", games_zoneAC, LengthZoneAC, CountGameIDPush_ZoneAC, IdApp, imgAds);
-}
-void AppInAppGetter::PushGame_ZoneACEnd(const std::string& IdApp, const engine::Sprite& imgAds) {
-  push("AC-end", games_zoneACEnd, LengthZoneACEnd, CountGameIDPush_ZoneACEnd, IdApp, imgAds);
-}
-void AppInAppGetter::PushGame_ZoneB(const std::string& IdApp, const engine::Sprite& imgAds) {
-  push("B", games_zoneB, LengthZoneB, CountGameIDPush_ZoneB, IdApp, imgAds);
+void PromotionZone::SetLength(int newLength) {
+  length = newLength;
+  games.assign(newLength > 0 ? static_cast<std::size_t>(newLength) : 0, nullptr);
 }
 
-GameSlot AppInAppGetter::GetGame_ZoneAC() {
-  if (LengthZoneAC == 0 || games_zoneAC.empty()) return nullptr;
-  return games_zoneAC[0];
+void PromotionZone::Push(const std::string& IdApp, const engine::Sprite& imgAds) {
+  if (games.empty()) {
+    // Every downloader sizes its zone before it pushes; an unsized zone has no slot 0.
+    engine::logEngine(std::string("promotion zone ") + name_ + " has no slots; entry \"" + IdApp + "\" dropped");
+    return;
+  }
+  auto entry = std::make_shared<GameInit>(IdApp, imgAds);
+  if (pushed < length && pushed < static_cast<int>(games.size())) {
+    games[static_cast<std::size_t>(pushed)] = std::move(entry);
+    ++pushed;
+  } else {
+    pushed = 0;
+    games[0] = std::move(entry);
+  }
 }
 
-GameSlot AppInAppGetter::GetGame_ZoneACEnd() {
-  if (games_zoneACEnd.empty()) return nullptr;
-  return games_zoneACEnd[0];
+GameSlot PromotionZone::At(int index) const {
+  if (index < 0 || index >= length || index >= static_cast<int>(games.size())) return nullptr;
+  return games[static_cast<std::size_t>(index)];
 }
+
+// ---- AppInAppGetter ----
+
+AppInAppGetter& AppInAppGetter::of(engine::World& world) { return world.classValues().of<AppInAppGetter>(); }
 
 GameSlot AppInAppGetter::GetGame_ZoneB(engine::Random& random) {
   return GetGame_ZoneB([&random](int lo, int hi) { return random.range(lo, hi); });
 }
 
 GameSlot AppInAppGetter::GetGame_ZoneB(const std::function<int(int, int)>& draw) {
-  if (LengthZoneB == 0) return nullptr;
-  indexGame_ZoneB = draw(0, 4);
+  if (zoneB.length == 0) return nullptr;
+  indexGame_ZoneB = draw(0, kZoneBPickSlots);
   ++checkForReapeat;
   if (checkForReapeat == 2) {
     checkForReapeat = 0;
-    while (indexGame_ZoneB == prevZoneUsed) indexGame_ZoneB = draw(0, 3);
+    while (indexGame_ZoneB == prevZoneUsed) indexGame_ZoneB = draw(0, kZoneBRepickSlots);
   } else {
     prevZoneUsed = indexGame_ZoneB;
   }
-  if (indexGame_ZoneB < 0 || indexGame_ZoneB >= LengthZoneB || indexGame_ZoneB >= static_cast<int>(games_zoneB.size()))
-    return nullptr;
-  return games_zoneB[static_cast<std::size_t>(indexGame_ZoneB)];
-}
-
-void AppInAppGetter::reset() {
-  games_zoneAC.clear();
-  games_zoneB.clear();
-  games_zoneACEnd.clear();
-  LengthZoneAC = LengthZoneB = LengthZoneACEnd = 0;
-  CountGameIDPush_ZoneAC = CountGameIDPush_ZoneACEnd = CountGameIDPush_ZoneB = 0;
-  indexGame_ZoneB = checkForReapeat = prevZoneUsed = 0;
+  return zoneB.At(indexGame_ZoneB);
 }
 
 void AppInAppGetter::registerValues(engine::Registry& r) {
-  auto add = [&r](const char* name, std::function<engine::json()> get, bool withReset) {
-    r.addClassValue({std::string("AppInAppGetter.") + name, std::move(get), withReset ? std::function<void()>(reset)
-                                                                                        : std::function<void()>()});
+  // Each zone's slots, length and fill count under the names "games_zone<Z>", "LengthZone<Z>"
+  // and "CountGameIDPush_Zone<Z>".
+  auto zone = [&r](const std::string& z, PromotionZone AppInAppGetter::*member) {
+    r.addClassValue<AppInAppGetter>("AppInAppGetter.games_zone" + z,
+                                    [member](const AppInAppGetter& c) { return slotsJson((c.*member).games); });
+    r.addClassValue<AppInAppGetter>("AppInAppGetter.LengthZone" + z,
+                                    [member](const AppInAppGetter& c) { return (c.*member).length; });
+    r.addClassValue<AppInAppGetter>("AppInAppGetter.CountGameIDPush_Zone" + z,
+                                    [member](const AppInAppGetter& c) { return (c.*member).pushed; });
   };
-  // One reset restores the whole catalogue; the other values only show themselves.
-  add("games_zoneAC", [] { return slotsJson(games_zoneAC); }, true);
-  add("games_zoneB", [] { return slotsJson(games_zoneB); }, false);
-  add("games_zoneACEnd", [] { return slotsJson(games_zoneACEnd); }, false);
-  add("LengthZoneAC", [] { return engine::json(LengthZoneAC); }, false);
-  add("LengthZoneB", [] { return engine::json(LengthZoneB); }, false);
-  add("LengthZoneACEnd", [] { return engine::json(LengthZoneACEnd); }, false);
-  add("CountGameIDPush_ZoneAC", [] { return engine::json(CountGameIDPush_ZoneAC); }, false);
-  add("CountGameIDPush_ZoneACEnd", [] { return engine::json(CountGameIDPush_ZoneACEnd); }, false);
-  add("CountGameIDPush_ZoneB", [] { return engine::json(CountGameIDPush_ZoneB); }, false);
-  add("indexGame_ZoneB", [] { return engine::json(indexGame_ZoneB); }, false);
-  add("checkForReapeat", [] { return engine::json(checkForReapeat); }, false);
-  add("prevZoneUsed", [] { return engine::json(prevZoneUsed); }, false);
+  zone("AC", &AppInAppGetter::zoneAC);
+  zone("B", &AppInAppGetter::zoneB);
+  zone("ACEnd", &AppInAppGetter::zoneACEnd);
+  r.addClassValue<AppInAppGetter>("AppInAppGetter.indexGame_ZoneB", [](const AppInAppGetter& c) { return c.indexGame_ZoneB; });
+  r.addClassValue<AppInAppGetter>("AppInAppGetter.checkForReapeat", [](const AppInAppGetter& c) { return c.checkForReapeat; });
+  r.addClassValue<AppInAppGetter>("AppInAppGetter.prevZoneUsed", [](const AppInAppGetter& c) { return c.prevZoneUsed; });
 }
 
 }  // namespace game

@@ -22,13 +22,13 @@ void LoadAdsInApp::onCreated() { world().keepAcrossScenes(self()); }
 
 void LoadAdsInApp::ParseDataServer(const std::string& gifID1, const std::string& gifimg1) {
   ListDatagame = splitAll(gifID1 + "###" + gifimg1 + "|", "|");
-  AppInAppGetter::SetLengthGameZoneAC(static_cast<int>(ListDatagame.size()));
+  AppInAppGetter::of(world()).zoneAC.SetLength(static_cast<int>(ListDatagame.size()));
   ParseDataGame();
 }
 
 void LoadAdsInApp::ParseDataServerEnd(const std::string& gifID1, const std::string& gifimg1) {
   ListDatagameEnd = splitAll(gifID1 + "###" + gifimg1 + "|", "|");
-  AppInAppGetter::SetLengthGameZoneACEnd(static_cast<int>(ListDatagameEnd.size()));
+  AppInAppGetter::of(world()).zoneACEnd.SetLength(static_cast<int>(ListDatagameEnd.size()));
   ParseDataGameEnd();
 }
 
@@ -44,10 +44,10 @@ void LoadAdsInApp::ParseDataGame() {
   ++indexGame;
   downloadImage(linkImg, "WaitForGetImage", [this](const engine::DownloadResult& r) {
     if (!r.ok || !r.image) {
-      AppInAppGetter::PushGame_ZoneAC("", engine::Sprite{});
+      AppInAppGetter::of(world()).zoneAC.Push("", engine::Sprite{});
       return;
     }
-    AppInAppGetter::PushGame_ZoneAC(linkID, engine::Sprite::fromImage(r.image));
+    AppInAppGetter::of(world()).zoneAC.Push(linkID, engine::Sprite::fromImage(r.image));
   });
 }
 
@@ -58,10 +58,10 @@ void LoadAdsInApp::ParseDataGameEnd() {
   linkImgEnd = parts[1];
   downloadImage(linkImgEnd, "WaitForGetImageEnd", [this](const engine::DownloadResult& r) {
     if (!r.ok || !r.image) {
-      AppInAppGetter::PushGame_ZoneACEnd("", engine::Sprite{});
+      AppInAppGetter::of(world()).zoneACEnd.Push("", engine::Sprite{});
       return;
     }
-    AppInAppGetter::PushGame_ZoneACEnd(linkIDEnd, engine::Sprite::fromImage(r.image));
+    AppInAppGetter::of(world()).zoneACEnd.Push(linkIDEnd, engine::Sprite::fromImage(r.image));
   });
 }
 

@@ -121,7 +121,7 @@ void LoadAdsInApp_ZoneB::ParseDataServer(const std::string& data) {
   pugi::xml_node games = childAt(root, 0);
   if (!games) return skip("the root has no child");
   ListDatagame = splitAll(innerText(games), ",");
-  AppInAppGetter::SetLengthGameZoneB(static_cast<int>(ListDatagame.size()));
+  AppInAppGetter::of(world()).zoneB.SetLength(static_cast<int>(ListDatagame.size()));
   pugi::xml_node picture = childAt(root, 1);
   if (!picture) {
     engine::logEngine("LoadAdsInApp_ZoneB: the root has no picture node; zone B gets no entry");
@@ -154,7 +154,7 @@ void LoadAdsInApp_ZoneB::ParseDataGame(const std::string& aaa) {
 
 void LoadAdsInApp_ZoneB::setImage() {
   if (!mSprites || indexGame < 0 || indexGame >= static_cast<int>(mSprites->size())) return;
-  AppInAppGetter::PushGame_ZoneB(linkID, (*mSprites)[static_cast<std::size_t>(indexGame)]);
+  AppInAppGetter::of(world()).zoneB.Push(linkID, (*mSprites)[static_cast<std::size_t>(indexGame)]);
   ++indexGame;
   if (indexGame < static_cast<int>(ListDatagame.size())) ParseDataGame("NONE");
 }

@@ -1,5 +1,6 @@
 // The behaviour types of this folder, one line each.
-#include "game/behaviours.h"
+#include "promo/register.h"
+
 #include "promo/app_in_app_ads.h"
 #include "promo/app_in_app_getter.h"
 #include "promo/load_ads_in_app.h"

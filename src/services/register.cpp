@@ -1,5 +1,5 @@
 // The behaviour types of this folder, one line each.
-#include "game/behaviours.h"
+#include "services/register.h"
 
 namespace game {
 

@@ -1,5 +1,6 @@
 // The behaviour types of this part of the folder, one line each.
-#include "game/behaviours.h"
+#include "services/register.h"
+
 #include "services/sound_behaviours.h"
 
 namespace game {

@@ -6,7 +6,7 @@
 // The mute button writes it, so the choice holds across scenes and runs; the music and the
 // controlled sources read it.
 #include "engine/world.h"
-#include "shell/switches.h"
+#include "shared/picture_switch.h"
 
 namespace game {
 

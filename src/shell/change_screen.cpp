@@ -3,9 +3,9 @@
 #include "ads/my_ads_manager.h"
 #include "engine/log.h"
 #include "services/test_connect.h"
+#include "shared/scene_names.h"
 #include "shell/dialogs.h"
 #include "shell/loading_target.h"
-#include "shell/scene_names.h"
 
 namespace game {
 
@@ -22,7 +22,7 @@ void ChangeScreen::describe(engine::Describe<ChangeScreen>& d) {
 
 void ChangeScreen::onPressed() {
   if (!isEnd) {
-    LoadingTarget::name = screenName;
+    world().classValues().of<LoadingTarget>().name = screenName;
     world().switchScene(scenes::kLoadingScreen);
     return;
   }

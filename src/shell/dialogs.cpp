@@ -67,8 +67,6 @@ void FullScreen::showQuitDialog() {
 
 // ---- StartDialog ----
 
-bool StartDialog::check = false;
-
 void StartDialog::describe(engine::Describe<StartDialog>& d) {
   d.field("sub", &StartDialog::sub);
   d.field("yes", &StartDialog::yes);
@@ -76,10 +74,11 @@ void StartDialog::describe(engine::Describe<StartDialog>& d) {
   d.field("checkbanner", &StartDialog::checkbanner);
   d.field("checkShow", &StartDialog::checkShow);
   d.op("EnableBox", &StartDialog::EnableBox);
-  d.classValue("check", [] { return engine::json(check); }, [] { check = false; });
+  d.classValue("check", &ClassWide::check);
 }
 
 void StartDialog::onFrame() {
+  bool& check = world().classValues().of<StartDialog>().check;
   if (check) return;
   check = true;
   if (checkbanner) world().findByType<GameManager>("the scene's GameManager").require();
@@ -87,7 +86,7 @@ void StartDialog::onFrame() {
 }
 
 void StartDialog::onDeactivated() {
-  check = false;
+  world().classValues().of<StartDialog>().check = false;
   world().releaseGameStop(kStopHolder);
   if (checkbanner && (!checkShow || !checkShow->activeSelf()))
     world().findByType<GameManager>("the scene's GameManager").require();

@@ -48,7 +48,9 @@ class StartDialog : public engine::Behaviour {
  public:
   static constexpr const char* kStopHolder = "start dialog";
   Ref<Object> sub{"sub"}, yes{"yes"}, no{"no"};
-  static bool check;
+  struct ClassWide {
+    bool check = false;
+  };
   bool checkbanner = false;
   Ref<Object> checkShow{"checkShow"};
 

@@ -1,6 +1,7 @@
 #include "shell/hint_steps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "engine/components.h"
@@ -29,11 +30,12 @@ bool sameValue(const json& a, const json& b) {
   return a == b;
 }
 
-const char* const kSources[] = {"active", "children", "animator", "field"};
+const char* const kSources[] = {"active", "children", "animator", "field", "distance"};
 const char* const kCompares[] = {"is", "not", "atLeast", "atMost"};
 
 void loadTest(HintTest& t, const JNode& n, engine::LoadContext& c) {
-  if (!n.isObject()) engine::fieldTypeError(n, "a hint test {\"active\"|\"children\"|\"animator\"|\"field\": ..., \"is\"|...}");
+  if (!n.isObject())
+    engine::fieldTypeError(n, "a hint test {\"active\"|\"children\"|\"animator\"|\"field\"|\"distance\": ..., \"is\"|...}");
   const JNode* source = nullptr;
   const JNode* constant = nullptr;
   for (auto& [k, v] : n.members) {
@@ -49,18 +51,30 @@ void loadTest(HintTest& t, const JNode& n, engine::LoadContext& c) {
       t.compare = static_cast<HintTest::Compare>(std::find_if(std::begin(kCompares), std::end(kCompares), named) -
                                                  std::begin(kCompares));
     } else if (k != "comment") {
-      throw LoadError(v.line, "unknown key \"" + k + "\" in a hint test (active, children, animator, field; is, not, atLeast, atMost)");
+      throw LoadError(v.line, "unknown key \"" + k +
+                                  "\" in a hint test (active, children, animator, field, distance; is, not, atLeast, atMost)");
     }
   }
-  if (!source) throw LoadError(n.line, "a hint test needs \"active\", \"children\", \"animator\" or \"field\"");
+  if (!source) throw LoadError(n.line, "a hint test needs \"active\", \"children\", \"animator\", \"field\" or \"distance\"");
   if (!constant) throw LoadError(n.line, "a hint test needs \"is\", \"not\", \"atLeast\" or \"atMost\"");
-  if (!source->isString()) engine::fieldTypeError(*source, "an object path");
   t.value = constantOf(*constant);
   if ((t.compare == HintTest::Compare::AtLeast || t.compare == HintTest::Compare::AtMost) && !t.value.is_number())
     engine::fieldTypeError(*constant, "a number");
-  t.written = source->text;
   const int line = source->line;
   HintTest* target = &t;
+  if (t.source == HintTest::Source::Distance) {
+    if (!source->isArray() || source->items.size() != 2 || !source->items[0].isString() || !source->items[1].isString())
+      engine::fieldTypeError(*source, "two object paths [\"A\", \"B\"]");
+    t.written = source->items[0].text;
+    t.writtenOther = source->items[1].text;
+    c.defer([target, line, &c] {
+      target->object = c.objectAt(target->written, line).ref("hint test object");
+      target->other = c.objectAt(target->writtenOther, line).ref("hint test object");
+    });
+    return;
+  }
+  if (!source->isString()) engine::fieldTypeError(*source, "an object path");
+  t.written = source->text;
   if (t.source != HintTest::Source::Field) {
     c.defer([target, line, &c] { target->object = c.objectAt(target->written, line).ref("hint test object"); });
     return;
@@ -98,6 +112,12 @@ json HintTest::current() const {
       engine::Behaviour* b = behaviour.get();
       if (!b) return nullptr;
       return b->type()->field(field)->dump(*b);
+    }
+    case Source::Distance: {
+      engine::Object* b = other.get();
+      if (!b) return nullptr;
+      const engine::Vec3 p = o->position(), q = b->position();
+      return std::hypot(p.x - q.x, p.y - q.y);
     }
     default: return nullptr;
   }
@@ -145,9 +165,12 @@ void FieldTraits<game::HintStep>::load(game::HintStep& v, const JNode& n, LoadCo
 
 json FieldTraits<game::HintStep>::dump(const game::HintStep& v) {
   json tests = json::array();
-  for (const auto& t : v.when)
-    tests.push_back({{game::kSources[static_cast<int>(t.source)], t.written},
+  for (const auto& t : v.when) {
+    const json source = t.source == game::HintTest::Source::Distance ? json::array({t.written, t.writtenOther})
+                                                                       : json(t.written);
+    tests.push_back({{game::kSources[static_cast<int>(t.source)], source},
                     {game::kCompares[static_cast<int>(t.compare)], t.value}});
+  }
   json out = {{"hint", FieldTraits<Ref<Object>>::dump(v.hint)}, {"when", tests}};
   if (v.to.anchor()) out["to"] = FieldTraits<Ref<Object>>::dump(v.to);
   return out;

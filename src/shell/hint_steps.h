@@ -11,8 +11,10 @@
 //   {"hint": "Load1", "to": "Machine/Opening", "when": [{"field": "Load1:MoveThing.checkFinish", "is": false}]}
 //   {"hint": "Next", "when": [{"active": "Next", "is": true}]}
 //   {"hint": null, "when": [{"children": "Line", "atLeast": 8}]}     // wait: nothing glows
+//   {"hint": "Load1", "when": [{"distance": ["Load1", "Machine/Opening"], "atMost": 1}]}
 //
-// Sources: "active", "children", "animator" (an object path) or "field" ("Path:Type.field").
+// Sources: "active", "children", "animator" (an object path), "field" ("Path:Type.field") or
+// "distance" (two object paths: how far apart their positions are, in world units, x and y).
 // Comparisons: "is", "not" (any JSON value), "atLeast", "atMost" (numbers). A test on an
 // object or behaviour that has been removed does not hold, except that a removed object is
 // not active. Unknown types, fields and objects fail the scene file with its line.
@@ -24,15 +26,17 @@
 namespace game {
 
 struct HintTest {
-  enum class Source { Active, Children, Animator, Field };
+  enum class Source { Active, Children, Animator, Field, Distance };
   enum class Compare { Is, Not, AtLeast, AtMost };
   Source source = Source::Active;
   Compare compare = Compare::Is;
   engine::Ref<engine::Object> object{"hint test object"};
+  engine::Ref<engine::Object> other{"hint test object"};  ///< Distance: the second object
   engine::Ref<engine::Behaviour> behaviour{"hint test behaviour"};
   std::string field;     ///< Field: the behaviour's registered field
   engine::json value;    ///< the constant compared with
   std::string written;   ///< the source as the file wrote it (dumps)
+  std::string writtenOther;  ///< Distance: the second path as the file wrote it
 
   /// Whether the value the object shows now passes the comparison.
   bool holds() const;

@@ -6,8 +6,8 @@
 #include "engine/deployment.h"
 #include "engine/log.h"
 #include "promo/load_remote_policy.h"
+#include "shared/scene_names.h"
 #include "shell/loading_target.h"
-#include "shell/scene_names.h"
 
 namespace game {
 
@@ -27,8 +27,6 @@ int maxLoadingSeconds(const engine::Deployment& d) {
 }
 }  // namespace
 
-std::optional<std::string> ShowFullBanner::name;
-
 // ---- Loading ----
 
 void Loading::describe(engine::Describe<Loading>& d) {
@@ -47,7 +45,7 @@ void Loading::describe(engine::Describe<Loading>& d) {
   d.op("Next", &Loading::Next);
   d.switchesToValueOf("Loading.name");
   d.switchesTo(scenes::kHome);  // with no target stored
-  // The class-wide target is registered with the scene flow as "Loading.name".
+  d.classValue("name", &LoadingTarget::name);
 }
 
 engine::Animator& Loading::imageLoadAnimator() {
@@ -98,8 +96,8 @@ void Loading::onFirstFrame() {
 void Loading::docase1() {
   canvasPause = world().find("Canvas", "Canvas");
   canvasPause->setActive(false);
-  if (MyAdsManager::GetNumAdsShow() <= 3) {
-    bool loaded = MyAdsManager::InterstitialLoaded();
+  if (MyAdsManager::GetNumAdsShow(world()) <= 3) {
+    bool loaded = MyAdsManager::InterstitialLoaded(world());
     engine::logLine("MyAdsManager.interstitial.IsLoaded()  " + engine::boolText(loaded));
     if (loaded) {
       after(0.5f, "startCaseone", [this] { startCaseone(); });
@@ -134,7 +132,7 @@ void Loading::docase2() {
     every(1, 1, "doLoadingCount", [this] { doLoadingCount(); });
     return;
   }
-  if (MyAdsManager::GetNumAdsShow() > 3 || !MyAdsManager::InterstitialLoaded()) {
+  if (MyAdsManager::GetNumAdsShow(world()) > 3 || !MyAdsManager::InterstitialLoaded(world())) {
     Next();
   } else {
     cancelTimedCalls();
@@ -153,7 +151,7 @@ void Loading::doLoadingCount() {
 }
 
 void Loading::ShowInterStitial() {
-  if (!MyAdsManager::InterstitialGate()) return;
+  if (!MyAdsManager::InterstitialGate(world())) return;
   cancelTimedCalls();
   Next();
   MyAdsManager::ShowInterStitial(world());
@@ -161,17 +159,18 @@ void Loading::ShowInterStitial() {
 
 void Loading::docase3() {
   world().find("Canvas", "Canvas")->setActive(false);
-  if (MyAdsManager::InterstitialGate()) MyAdsManager::ShowInterStitial(world());
+  if (MyAdsManager::InterstitialGate(world())) MyAdsManager::ShowInterStitial(world());
   Next();
 }
 
 void Loading::Next() {
-  if (!LoadingTarget::name) {
+  const std::optional<std::string>& target = world().classValues().of<LoadingTarget>().name;
+  if (!target) {
     engine::logLine("Loading: no target scene was stored; moving on to \"Home\"");
     world().switchScene(scenes::kHome);
     return;
   }
-  world().switchScene(*LoadingTarget::name);
+  world().switchScene(*target);
 }
 
 // ---- LoadingBar ----
@@ -206,7 +205,7 @@ void ShowFullBanner::describe(engine::Describe<ShowFullBanner>& d) {
   d.op("nextScreen", &ShowFullBanner::nextScreen);
   d.switchesToValueOf("ShowFullBanner.name");
   d.switchesTo(scenes::kHome, "nextScreen");  // with no name stored
-  d.classValue("name", [] { return name ? engine::json(*name) : engine::json(nullptr); }, [] { name.reset(); });
+  d.classValue("name", &ClassWide::name);
 }
 
 void ShowFullBanner::onFirstFrame() {
@@ -218,7 +217,7 @@ void ShowFullBanner::showFull() { gm.require(); }
 
 void ShowFullBanner::nextScreen() {
   gameObj->remove();
-  world().switchScene(name.value_or(scenes::kHome));
+  world().switchScene(world().classValues().of<ShowFullBanner>().name.value_or(scenes::kHome));
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
 // The loading screen of the scene "AdmobLoading": waits while its animation plays, paces the
-// interstitial, then moves on to the loading-screen target (LoadingTarget::name, shown as
+// interstitial, then moves on to the loading-screen target (LoadingTarget, shown as
 // "Loading.name"). And ShowFullBanner, a full-screen picture object.
 #include <optional>
 #include <string>
@@ -71,8 +71,10 @@ class ShowFullBanner : public engine::Behaviour {
   LD_BEHAVIOUR(ShowFullBanner)
  public:
   Ref<GameManager> gm{"gm"};
-  /// The scene nextScreen switches to; nothing in the game writes it ("Home" while unset).
-  static std::optional<std::string> name;
+  struct ClassWide {
+    /// The scene nextScreen switches to; nothing in the game writes it ("Home" while unset).
+    std::optional<std::string> name;
+  };
   Ref<Object> gameObj{"gameObj"};
 
   void onFirstFrame() override;

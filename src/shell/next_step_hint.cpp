@@ -41,6 +41,7 @@ void extentOf(const engine::Object& o, engine::Vec2& centre, engine::Vec2& size)
 void NextStepHint::describe(engine::Describe<NextStepHint>& d) {
   d.field("steps", &NextStepHint::steps);
   d.field("glow", &NextStepHint::glow);
+  d.field("place", &NextStepHint::place);
   d.field("hand", &NextStepHint::hand);
   d.field("idleSeconds", &NextStepHint::idleSeconds);
   d.field("firstIdleSeconds", &NextStepHint::firstIdleSeconds);
@@ -70,8 +71,17 @@ int NextStepHint::nextStep() const {
 }
 
 void NextStepHint::onFrame() {
-  const float dt = world().deltaTime();
   const int now = nextStep();
+  const HintStep* next = now >= 0 ? &steps[static_cast<std::size_t>(now)] : nullptr;
+  engine::Object* target = next ? next->hint.get() : nullptr;
+  engine::Object* to = next ? next->to.get() : nullptr;
+  // A popup or dialog over the scene hides the hint, unless the hinted object is on the
+  // uppermost one itself: then it is what the child has to answer, and its hint runs even
+  // while that dialog stops the game.
+  engine::Object* top = uppermostOther();
+  const bool onTop = target && top && (target == top || target->isDescendantOf(top));
+  const bool running = world().timeScale() > 0 || onTop;
+  const float dt = world().timeScale() > 0 ? world().deltaTime() : onTop ? world().frameSeconds() : 0;
   if (now != step) {
     progressed = progressed || step != -1;
     step = now;
@@ -83,12 +93,9 @@ void NextStepHint::onFrame() {
   sinceTouch = touching ? 0 : sinceTouch + dt;
   progressed = progressed || touching;
 
-  const HintStep* next = step >= 0 ? &steps[static_cast<std::size_t>(step)] : nullptr;
-  engine::Object* target = next ? next->hint.get() : nullptr;
-  engine::Object* to = next ? next->to.get() : nullptr;
   const float wait = !progressed && firstIdleSeconds >= 0 ? firstIdleSeconds : idleSeconds;
   const bool show = target && glow && target->activeInScene() && (!to || to->activeInScene()) && !touching &&
-                    world().timeScale() > 0 && sinceProgress >= wait && sinceTouch >= quietSeconds && !overlaid();
+                    running && sinceProgress >= wait && sinceTouch >= quietSeconds && (!top || onTop);
   if (!show) {
     hide();
     return;
@@ -96,12 +103,6 @@ void NextStepHint::onFrame() {
   if (!hinted.is(target) || !hintedTo.is(to)) pulseTime = 0;
   pulseTime += dt;
   showOver(*target, to);
-}
-
-bool NextStepHint::overlaid() {
-  for (engine::Object* o : world().activeObjects())
-    if (o->find<engine::OnTop>()) return true;
-  return false;
 }
 
 void NextStepHint::showOver(engine::Object& target, engine::Object* to) {
@@ -117,16 +118,33 @@ void NextStepHint::showOver(engine::Object& target, engine::Object* to) {
   if (native.x > 0 && native.y > 0) g.setLocalScale({w / native.x, h / native.y, 1});
   picture.tint.a = 0.8f + 0.2f * wave;
   picture.enabled = true;
+  g.setActive(true);
   hinted = target.ref("hinted");
   if (to) {
-    engine::Vec2 place, placeSize;
-    extentOf(*to, place, placeSize);
+    engine::Vec2 spot, spotSize;
+    extentOf(*to, spot, spotSize);
     hintedTo = to->ref("hintedTo");
-    moveHand(centre, &place);
+    markPlace(&spot, wave);
+    moveHand(centre, &spot);
   } else {
     hintedTo.reset();
+    markPlace(nullptr, wave);
     moveHand(centre, nullptr);
   }
+}
+
+void NextStepHint::markPlace(const engine::Vec2* at, float wave) {
+  engine::SpriteDrawing* picture = place.get();
+  if (!picture) return;
+  if (!at) {
+    picture->enabled = false;
+    return;
+  }
+  engine::Object& p = picture->object();
+  p.setPositionXY(at->x, at->y);
+  picture->tint.a = 0.9f + 0.1f * wave;
+  picture->enabled = true;
+  p.setActive(true);  // after the glow, before the hand: raised between them
 }
 
 void NextStepHint::moveHand(engine::Vec2 from, const engine::Vec2* to) {
@@ -147,13 +165,33 @@ void NextStepHint::moveHand(engine::Vec2 from, const engine::Vec2* to) {
   engine::Object& h = picture->object();
   h.setPositionXY(at.x + handOffset.x, at.y + handOffset.y);
   picture->enabled = true;
+  h.setActive(true);  // after the glow: raised over it
 }
 
 void NextStepHint::hide() {
-  if (engine::SpriteDrawing* picture = glow.get()) picture->enabled = false;
-  if (engine::SpriteDrawing* picture = hand.get()) picture->enabled = false;
+  for (engine::SpriteDrawing* picture : {glow.get(), place.get(), hand.get()})
+    if (picture) {
+      picture->enabled = false;
+      // An on-top picture stays out of the on-top order while hidden; activated again, it
+      // is raised over whatever opened since.
+      if (picture->object().find<engine::OnTop>()) picture->object().setActive(false);
+    }
   hinted.reset();
   hintedTo.reset();
+}
+
+engine::Object* NextStepHint::uppermostOther() {
+  engine::Object* best = nullptr;
+  std::uint64_t raised = 0;
+  for (engine::Object* o : world().activeObjects()) {
+    const auto* top = o->find<engine::OnTop>();
+    if (!top || o->isDescendantOf(&self())) continue;  // the hint's own pictures
+    if (!best || top->raisedAt() > raised) {
+      best = o;
+      raised = top->raisedAt();
+    }
+  }
+  return best;
 }
 
 }  // namespace game

@@ -1,15 +1,17 @@
 #pragma once
-// Gentle guidance in the activity scenes and the home menu. The scene lists its steps in
-// order (hint_steps.h); the first step whose tests all hold is the next step. Once the next
-// step has stayed the same for `idleSeconds` of game time (`firstIdleSeconds` before the
-// child has done anything), and the child has not touched the screen for `quietSeconds`, the
-// `glow` (a picture of its own, child of this object) pulses around the step's object, and
-// the `hand` shows what to do with it: it presses the object for a tap, and for a drag it
-// carries it, again and again, from the object to the step's `to`. Both go the moment the
-// pointer is down, while the game is stopped, while a popup or dialog (an OnTop hierarchy)
-// lies over the scene, and when the step changes.
+// Gentle guidance in every scene a child plays. The scene lists its steps in order
+// (hint_steps.h); the first step whose tests all hold is the next step. Once the next step
+// has stayed the same for `idleSeconds` of game time (`firstIdleSeconds` before the child has
+// done anything), and the child has not touched the screen for `quietSeconds`, the `glow` (a
+// picture of its own, child of this object) pulses around the step's object, and the `hand`
+// shows what to do with it: it presses the object for a tap, and for a drag it carries it,
+// again and again, from the object to the step's `to`, which the `place` marks. They go the
+// moment the pointer is down, while the game is stopped, while a popup or dialog (an OnTop
+// hierarchy) lies over the scene, and when the step changes. A step whose object is on the
+// uppermost popup or dialog (its close button, the play button of a start dialog) is hinted
+// over it, and its idle time runs on frame time while that dialog stops the game.
 //
-// Glow and hand only follow the hinted objects' places and sizes: they never move, scale or
+// Glow, place and hand only follow the hinted objects' places and sizes: they never move, scale or
 // animate the objects themselves, whose behaviours keep full control of them.
 #include <vector>
 
@@ -22,8 +24,14 @@ class NextStepHint : public engine::Behaviour {
   LD_BEHAVIOUR(NextStepHint)
  public:
   std::vector<HintStep> steps;
-  /// The glow's drawing; its object is placed and scaled over the hinted object.
+  /// The glow's drawing; its object is placed and scaled over the hinted object. An object
+  /// of the glow or the hand that carries OnTop is active only while the hint shows, so each
+  /// showing raises it over every popup or dialog opened before.
   engine::Ref<engine::SpriteDrawing> glow{"glow"};
+  /// The mark of a drag's place (may be empty): it stands at the middle of the step's `to`,
+  /// at its own size, while a drag is hinted, so that where the object goes shows even while
+  /// the hand rests on the object.
+  engine::Ref<engine::SpriteDrawing> place{"place"};
   /// The hand's drawing (may be empty: the glow alone). Its object stands at the point the
   /// hand touches plus `handOffset`, which puts the picture's fingertip on the point.
   engine::Ref<engine::SpriteDrawing> hand{"hand"};
@@ -56,8 +64,11 @@ class NextStepHint : public engine::Behaviour {
 
  private:
   int nextStep() const;
-  bool overlaid();
+  /// The root of the uppermost open on-top hierarchy (a popup, a dialog) but the hint's own
+  /// pictures (its object's descendants), or null.
+  engine::Object* uppermostOther();
   void showOver(engine::Object& target, engine::Object* to);
+  void markPlace(const engine::Vec2* at, float wave);
   void moveHand(engine::Vec2 from, const engine::Vec2* to);
   void hide();
 };

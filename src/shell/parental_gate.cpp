@@ -23,8 +23,6 @@ void setAlpha(engine::Object& o, float alpha) {
 
 }  // namespace
 
-std::uint64_t ParentalGate::codesAsked = 0;
-
 const char* numberWord(int number) {
   static const char* const words[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
   return number >= 0 && number <= 9 ? words[number] : "?";
@@ -45,7 +43,7 @@ void ParentalGate::describe(engine::Describe<ParentalGate>& d) {
   d.state("restLength", &ParentalGate::restLength);
   d.op("Key", &ParentalGate::Key);
   d.op("Close", &ParentalGate::Close);
-  d.classValue("codesAsked", [] { return engine::json(codesAsked); }, [] { codesAsked = 0; });
+  d.classValue("codesAsked", &ClassWide::codesAsked);
 }
 
 void ParentalGate::onCreated() {
@@ -73,6 +71,7 @@ void ParentalGate::onFrame() {
 void ParentalGate::onDestroyed() { world().linkGate().close(); }
 
 void ParentalGate::newCode() {
+  std::uint64_t& codesAsked = world().classValues().of<ParentalGate>().codesAsked;
   std::mt19937_64 rng(world().frameCount() * 0x9E3779B97F4A7C15ull + ++codesAsked);
   std::uniform_int_distribution<int> number(1, 9);
   code.assign(static_cast<std::size_t>(std::clamp(digits, 1, 6)), 0);

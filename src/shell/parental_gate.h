@@ -41,10 +41,13 @@ class ParentalGate : public engine::Behaviour {
   int misses = 0;          ///< wrong codes typed in this gate
   float restLeft = 0;      ///< seconds the keypad still rests (0: it takes taps)
   float restLength = 0;    ///< seconds of the present (or last) rest
-  /// Codes asked for in this run. Codes come from a generator of the gate's own, seeded from
-  /// the frame and this count: opening a gate leaves the game's random numbers (tile picks,
-  /// house ads) as they would have been, and a run with the same input asks the same codes.
-  static std::uint64_t codesAsked;
+  struct ClassWide {
+    /// Codes asked for in this run. Codes come from a generator of the gate's own, seeded
+    /// from the frame and this count: opening a gate leaves the game's random numbers (tile
+    /// picks, house ads) as they would have been, and a run with the same input asks the
+    /// same codes.
+    std::uint64_t codesAsked = 0;
+  };
 
   void onCreated() override;
   void onFrame() override;

@@ -21,8 +21,6 @@ Ref<TestConnect> probeOfServiceObject(engine::World& world, const char* label) {
 
 // ---- DialogQuit ----
 
-std::optional<std::string> DialogQuit::myURL;
-
 void DialogQuit::describe(engine::Describe<DialogQuit>& d) {
   d.field("rateButt", &DialogQuit::rateButt);
   d.field("bg1", &DialogQuit::bg1);
@@ -39,10 +37,11 @@ void DialogQuit::describe(engine::Describe<DialogQuit>& d) {
   d.op("ContinueGame", &DialogQuit::ContinueGame);
   d.op("MoreGame", &DialogQuit::MoreGame);
   d.op("disableA", &DialogQuit::disableA);
-  d.classValue("myURL", [] { return myURL ? engine::json(*myURL) : engine::json(nullptr); }, [] { myURL.reset(); });
+  d.classValue("myURL", &ClassWide::myURL);
 }
 
 const std::string& DialogQuit::storeId(engine::World& world) {
+  std::optional<std::string>& myURL = world.classValues().of<DialogQuit>().myURL;
   if (!myURL) {
     myURL = world.deployment().text("gameStoreId");
     if (myURL->empty()) engine::logEngine("the deployment has no \"gameStoreId\": the rate button has no store page");
@@ -116,16 +115,7 @@ void DialogQuit::ContinueGame() {
 
 void DialogQuit::MoreGame() { world().device().openLink(storeDetailsLink(storeId(world()))); }
 
-void DialogQuit::disableA() {
-  rateButt->setActive(false);
-  bg1->setActive(false);
-  bg2->setActive(true);
-  frames->setActive(false);
-  no1->setActive(false);
-  yes1->setActive(false);
-  no2->setActive(true);
-  yes2->setActive(true);
-}
+void DialogQuit::disableA() { layoutWithoutPromotion(); }
 
 // ---- AppInAppAdsZoneB ----
 
@@ -152,7 +142,7 @@ void AppInAppAdsZoneB::fetchMissing() {
 
 void AppInAppAdsZoneB::ShowAds() {
   if (myColl) myColl->enabled = false;
-  GameSlot game = AppInAppGetter::GetGame_ZoneB(world().random());
+  GameSlot game = AppInAppGetter::of(world()).GetGame_ZoneB(world().random());
   fetchMissing();
   if (game && !game->link.empty() && Connect->Connected && !game->imgShow.empty()) {
     render->sprite = game->imgShow;

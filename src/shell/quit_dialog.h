@@ -24,8 +24,10 @@ class DialogQuit : public engine::Behaviour {
   LD_BEHAVIOUR(DialogQuit)
  public:
   static constexpr const char* kStopHolder = "quit dialog";
-  /// The game's own store identifier, from the deployment setting "gameStoreId".
-  static std::optional<std::string> myURL;
+  struct ClassWide {
+    /// The game's own store identifier, from the deployment setting "gameStoreId".
+    std::optional<std::string> myURL;
+  };
   Ref<Object> rateButt{"rateButt"};
   Ref<Object> bg1{"bg1"}, bg2{"bg2"};
   Ref<Object> frames{"frames"};

@@ -1,8 +1,7 @@
 // The behaviour types of this folder, one line each.
-#include "game/behaviours.h"
-#include "shell/loading_target.h"
+#include "shell/register.h"
+
 #include "shell/scene_flow.h"
-#include "shell/switches.h"
 
 namespace game {
 
@@ -17,13 +16,6 @@ void registerShell(engine::Registry& r) {
   r.add<nextScene>();
   r.add<DontDestroyObject>();
   r.add<BackToExit>();
-  r.add<ChangeSprite>();
-  r.add<ChangeAnimation>();
-  r.add<ClickButton>();
-  r.add<ChangeAnimators>();
-  r.addClassValue({"Loading.name",
-                   [] { return LoadingTarget::name ? engine::json(*LoadingTarget::name) : engine::json(nullptr); },
-                   [] { LoadingTarget::name.reset(); }});
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 // The behaviour types of this part of the folder, one line each.
-#include "game/behaviours.h"
+#include "shell/register.h"
+
 #include "shell/change_screen.h"
 #include "shell/dialogs.h"
 #include "shell/loading.h"

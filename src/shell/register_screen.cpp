@@ -1,7 +1,7 @@
 // The behaviour types of this part of the folder, one line each.
-#include "game/behaviours.h"
+#include "shell/register.h"
+
 #include "shell/next_step_hint.h"
-#include "shell/playground_pieces.h"
 #include "shell/press_feedback.h"
 #include "shell/screen_fitting.h"
 
@@ -17,8 +17,6 @@ void registerShellScreen(engine::Registry& r) {
   r.add<TimeLife>();
   r.add<DestroyParticle>();
   r.add<SplitCircle>();
-  r.add<DragHomePiece>();
-  r.add<PlayOnMessage>();
   r.add<NextStepHint>();
 }
 

@@ -2,13 +2,10 @@
 
 #include "engine/log.h"
 #include "engine/settings_store.h"
+#include "shared/scene_names.h"
 #include "shell/loading_target.h"
-#include "shell/scene_names.h"
 
 namespace game {
-
-std::optional<std::string> LoadingTarget::name;
-std::optional<std::string> GameManager::nextLevelname;
 
 // ---- CheckRun ----
 
@@ -47,15 +44,13 @@ void GameManager::describe(engine::Describe<GameManager>& d) {
   d.op("HideBanner", &GameManager::HideBanner);
   d.op("ShowInterStitial", &GameManager::ShowInterStitial);
   d.switchesTo(scenes::kLoading, "loadScreen");  // only where other code calls loadScreen
-  d.classValue(
-      "nextLevelname", [] { return nextLevelname ? engine::json(*nextLevelname) : engine::json(nullptr); },
-      [] { nextLevelname.reset(); });
+  d.classValue("nextLevelname", &ClassWide::nextLevelname);
 }
 
 void GameManager::onFirstFrame() { toySelected = world().settings().getText("toySelected", "toy 1"); }
 
 void GameManager::loadScreen(engine::World& world, const std::string& Name) {
-  nextLevelname = Name;
+  world.classValues().of<GameManager>().nextLevelname = Name;
   world.switchScene(scenes::kLoading);
 }
 
@@ -96,12 +91,12 @@ void nextScene::describe(engine::Describe<nextScene>& d) {
   d.field("isSpecialNext", &nextScene::isSpecialNext);
   d.op("next", &nextScene::next);
   d.switchesTo(scenes::kLoadingScreen);
-  // The loading-screen target is declared with the scene flow; it is shown as Loading.name.
+  // The loading-screen target (LoadingTarget) is declared by Loading, shown as Loading.name.
 }
 
 void nextScene::next() {
   if (isSpecialNext) {
-    LoadingTarget::name = nameLever;
+    world().classValues().of<LoadingTarget>().name = nameLever;
     world().switchScene(scenes::kLoadingScreen);
     return;
   }

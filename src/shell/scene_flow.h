@@ -37,8 +37,10 @@ class GameManager : public Behaviour {
  public:
   std::string toySelected;
   Ref<Object> mainToy{"mainToy"}, WinnerEffect{"WinnerEffect"}, HomeDialog{"HomeDialog"}, QuitDialog{"QuitDialog"};
-  /// Written by loadScreen; read by nothing. No value until first written.
-  static std::optional<std::string> nextLevelname;
+  struct ClassWide {
+    /// Written by loadScreen; read by nothing. No value until first written.
+    std::optional<std::string> nextLevelname;
+  };
 
   void onFirstFrame() override;
   /// Stores `Name` in nextLevelname and switches to "Loading". No code of the game calls it.

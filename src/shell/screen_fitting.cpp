@@ -98,9 +98,9 @@ void TimeLife::Broken() { self().remove(); }
 void removeParticleEffect(engine::Particles& effect) {
   effect.stop();
   effect.resetRuntime();
-  effect.config.playOnAwake = false;
-  effect.config.burst = 0;
-  effect.config.maxParticles = 0;  // no room: a later play emits nothing
+  effect.playOnAwake = false;
+  effect.burst = 0;
+  effect.maxParticles = 0;  // no room: a later play emits nothing
 }
 
 void DestroyParticle::describe(engine::Describe<DestroyParticle>& d) {

@@ -1,7 +1,7 @@
 #include "washing/clothes_collider.h"
 
-#include "shell/switches.h"
-#include "washing/drag_gesture.h"
+#include "shared/drag_gesture.h"
+#include "shared/picture_switch.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 // [1] shows 1 from frame 10 to frame 139 of the pour; [2] and [3] are only read and must
 // show 0 for a press to count.
 #include "engine/world.h"
-#include "shell/switches.h"
+#include "shared/picture_switch.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "washing/move_clothes.h"
 
+#include "shared/drag_gesture.h"
 #include "washing/clothes_collider.h"
-#include "washing/drag_gesture.h"
 
 namespace game {
 

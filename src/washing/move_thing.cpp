@@ -4,9 +4,12 @@
 #include <cstdio>
 
 #include "engine/log.h"
-#include "washing/drag_gesture.h"
+#include "shared/drag_gesture.h"
+#include "shared/goal_reveal.h"
 
 namespace game {
+
+using engine::SpriteDrawing;
 
 namespace {
 /// The partner, or this thing's home, counts as "home" within this distance (inclusive).
@@ -86,12 +89,7 @@ void MoveThing::onFrame() {
   // 1. Completion.
   if (bothWashed()) {
     next->get<SpriteDrawing>("Next drawing")->enabled = true;
-    SpriteDrawing& g = goals->get<SpriteDrawing>("Goalss drawing").require();
-    g.enabled = true;
-    g.layer = "Layer5";
-    g.order = 100;
-    next->setActive(true);
-    next->setDepth(-7);
+    showGoalAndNext(goals, "Goalss drawing", next);
   }
   // 2. Glide.
   if (checkMove) {

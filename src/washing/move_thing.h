@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/world.h"
-#include "shell/switches.h"
+#include "washing/door_switches.h"
 
 namespace game {
 

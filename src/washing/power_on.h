@@ -9,8 +9,8 @@
 // [1] and [2] the wash with the first or the second thing inside; [3] is only read and must
 // follow the door (1 while open).
 #include "engine/world.h"
-#include "shell/switches.h"
 #include "washing/cup_down.h"
+#include "washing/door_switches.h"
 #include "washing/move_thing.h"
 
 namespace game {

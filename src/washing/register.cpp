@@ -1,6 +1,8 @@
 // The behaviour types of this folder, one line each.
-#include "game/behaviours.h"
+#include "washing/register.h"
+
 #include "washing/cup_down.h"
+#include "washing/door_switches.h"
 #include "washing/move_thing.h"
 #include "washing/power_on.h"
 #include "washing/washing_water.h"
@@ -14,6 +16,9 @@ void registerWashing(engine::Registry& r) {
   r.add<PowerOn>();
   r.add<CupDown>();
   r.add<WashingWater>();
+  r.add<ChangeAnimation>();
+  r.add<ClickButton>();
+  r.add<ChangeAnimators>();
 }
 
 }  // namespace game

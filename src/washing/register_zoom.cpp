@@ -1,5 +1,6 @@
 // The behaviour types of this part of the folder, one line each.
-#include "game/behaviours.h"
+#include "washing/register.h"
+
 #include "washing/baby_zoom.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 // `animators` (at least three): [0] and [2] are driven to 1 while the water runs, [0] back to
 // 0 at the end ([2] never); [1] shows 1 from frame 40 to frame 139 of the run.
 #include "engine/world.h"
-#include "shell/switches.h"
+#include "shared/picture_switch.h"
 
 namespace game {
 

@@ -8,7 +8,6 @@
 
 #include "app/runtime.h"
 #include "engine/json_lite.h"
-#include "game/behaviours.h"
 
 namespace app {
 namespace {
@@ -74,7 +73,6 @@ void FrameCostRun::measure(const std::string& name) {
     return failed(name, e.what());
   }
   rt->world->random().seed(1);
-  game::behaviours().resetClassValues();
   auto frame = [&] {
     rt->ads->advance(1.0 / 60.0);
     if (!rt->ads->view().interstitialVisible) rt->world->step(1.0f / 60.0f);

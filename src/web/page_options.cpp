@@ -49,7 +49,9 @@ PageOptions pageOptions() {
   Options& o = p.options;
   o.content = "/content";
   if (deploymentReadable()) o.settings = kDeploymentFile;
-  o.autoplay = query("autoplay") == "1";
+  const std::string bot = query("autoplay");
+  o.autoplayHints = bot == "hints";
+  o.autoplay = bot == "1" || o.autoplayHints;
   o.autoplayUntil = query("until");
   o.scene = query("scene");
   o.seed = std::uint64_t(count(query("seed"), 1LL << 62, 0));

@@ -1,6 +1,7 @@
 #pragma once
 // The options of a run in a page, read from the page's address:
 //   ?autoplay=1           the bot plays the whole day (the scene trail goes to the console)
+//   ?autoplay=hints       the hint bot plays it by the next-step hint alone (--autoplay-hints)
 //   &until=SCENE          with autoplay: the run ends once SCENE has loaded
 //   &finger=1             with autoplay: the bot hands each step of its gestures to the page's
 //                         test, which makes it with a real touch (FrameDriver::handOutGestures)

@@ -54,6 +54,7 @@ TEST(CommandLine, EachErrorHasItsExitCodeAndSaysWhat) {
       {"missing replay", "--headless --replay " + dir.file("none.txt"), 2, "--replay: File does not exist"},
       {"strict alone", "--strict", 2, "--strict requires --check-content"},
       {"shots without the bot", "--headless --shots-dir " + dir.file("shots"), 2, "--shots-dir requires --autoplay"},
+      {"both bots", "--headless --autoplay --autoplay-hints", 2, "--autoplay excludes --autoplay-hints"},
       {"unknown scene", "--headless --scene Nope" + data, 2,
        "no scene \"Nope\"; the scenes are: AdmobLoading, DressUp, End, EngineDemo, Hanging, Home, HomeLoading, Intro, "
        "LineUp, Loading, Playground, PromoDemo, PromoDemoHome, Sorting, Start, Terms, Washing"},
@@ -64,6 +65,8 @@ TEST(CommandLine, EachErrorHasItsExitCodeAndSaysWhat) {
        "cannot create the folder " + file},
       {"shots below a file", "--headless --autoplay --shots-dir " + file + "/shots" + data, 1,
        "cannot create the folder " + file + "/shots"},
+      {"the hint bot where nothing is hinted", "--headless --autoplay-hints --scene EngineDemo" + data, 1,
+       "laundry-day: the hint bot stopped in EngineDemo, which has no next-step hint: no hint showed for 120 s"},
       {"dump onto a folder", "--headless --dump " + dir.file("a-folder") + data, 1,
        "cannot write the dump " + dir.file("a-folder")},
       {"screenshot the run never reaches", "--headless --replay " + dir.file("short.txt") + " --screenshot 50 " +

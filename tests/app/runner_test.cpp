@@ -55,9 +55,9 @@ TEST(Runner, PlaysACommittedReplayAndDumpsTheWorld) {
   EXPECT_EQ((*component(*door, "ClickButton"))["onClick"], false);
   EXPECT_EQ((*component(*door, "ChangeAnimation"))["state"], 0);
   EXPECT_EQ((*component(*door, "Animator"))["state"], 0);
-  EXPECT_EQ((*component(*door, "Sprite"))["sprite"], "art/washing/door-closed.svg");
+  EXPECT_EQ((*component(*door, "Sprite"))["image"], "art/washing/door-closed.svg");
   const nlohmann::json* power = object(d, "Power");
-  EXPECT_EQ((*component(*power, "Sprite"))["sprite"], "art/washing/power-button-1.svg");
+  EXPECT_EQ((*component(*power, "Sprite"))["image"], "art/washing/power-button-1.svg");
   EXPECT_TRUE(d["classValues"].contains("Loading.name"));
   EXPECT_TRUE(std::filesystem::file_size(dir.file("shot.png")) > 1000);
 }

@@ -100,16 +100,13 @@ TEST(DressUpScene, EveryIconHasAPictureForEveryNumberItCanGive) {
     return highest < static_cast<int>(part->sprites.size());
   };
   int icons = 0;
-  for (auto* c : w->findAllByType<game::ChangeHair>()) {
-    EXPECT_TRUE(fits(c->hair, c->state + 7)) << c->object().path();
-    EXPECT_EQ(c->itemHair->sprites.size(), 2u) << c->object().path();
+  auto paged = [&](const game::PagedChanger& c) {
+    EXPECT_TRUE(fits(c.part, c.state + 7)) << c.object().path();
+    EXPECT_EQ(c.icon->sprites.size(), 2u) << c.object().path();
     ++icons;
-  }
-  for (auto* c : w->findAllByType<game::ChangeSkirt>()) {
-    EXPECT_TRUE(fits(c->skirt, c->state + 7)) << c->object().path();
-    EXPECT_EQ(c->itemskirt->sprites.size(), 2u) << c->object().path();
-    ++icons;
-  }
+  };
+  for (auto* c : w->findAllByType<game::ChangeHair>()) paged(*c);
+  for (auto* c : w->findAllByType<game::ChangeSkirt>()) paged(*c);
   for (auto* c : w->findAllByType<game::ChangeClothes>()) {
     EXPECT_TRUE(fits(c->clothes, c->state + 1)) << c->object().path();
     ++icons;

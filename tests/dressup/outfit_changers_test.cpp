@@ -165,7 +165,7 @@ TEST(OutfitChangers, CopyIsMadeAtTheTopOfTheSceneAndFliesOnLayer5) {
   auto& changer = *copy.find<game::ChangeHair>();
   EXPECT_EQ(changer.state, 4);  // editor fields copied
   EXPECT_EQ(changer.gameObj.get(), &w.obj("Target"));
-  EXPECT_EQ(changer.itemHair.get(), copy.find<ChangeSprite>());  // its own switch
+  EXPECT_EQ(changer.icon.get(), copy.find<ChangeSprite>());  // its own switch
   EXPECT_FLOAT_EQ(w.get<game::ChangeHair>("Shelf/Icon").startPosition.x, -3);
   w.release(kIcon);
   EXPECT_EQ(copy.find<engine::SpriteDrawing>()->layer, "Layer5");
@@ -260,6 +260,36 @@ TEST(OutfitChangers, UnreachableTargetKeepsTheCopyFlying) {
   w.step(kFlightFrames);
   EXPECT_NE(w.tryObj("Icon(Clone)"), nullptr);
   EXPECT_EQ(partPicture(w), 0);
+}
+
+// Hair and skirt share their code; each names a missing switch by its own scene-file key.
+TEST(OutfitChangers, AMissingSwitchIsNamedByItsOwnKey) {
+  struct Case {
+    std::string changer;
+    const char* type;
+    const char* key;
+  };
+  auto without = [](std::string changer, const std::string& key) {
+    changer.erase(changer.find("\"" + key + "\": "), key.size() + 4 + 7);  // "key": $PART,
+    return changer;
+  };
+  for (const Case& c : {Case{without(hair(0), "hair"), "ChangeHair", "hair"},
+                        Case{without(hair(0), "itemHair"), "ChangeHair", "itemHair"},
+                        Case{without(skirt(0), "skirt"), "ChangeSkirt", "skirt"},
+                        Case{without(skirt(0), "itemskirt"), "ChangeSkirt", "itemskirt"}}) {
+    SCOPED_TRACE(c.key);
+    HeadlessWorld w;
+    w.loadText(sceneWith(c.changer));
+    w.step();
+    w.press(kIcon);
+    w.release(kIcon);
+    w.step(kFlightFrames);
+    const std::string said = std::string(c.type) + " on \"";
+    const std::string missing = std::string("missing reference \"") + c.key + "\"";
+    bool named = false;
+    for (auto& l : w.log()) named = named || (l.find(said) != std::string::npos && l.find(missing) != std::string::npos);
+    EXPECT_TRUE(named) << "no line says " << said << "...: " << missing;
+  }
 }
 
 TEST(OutfitChangers, MakeUpChangesThePictureOnThePressFrameWithoutCopyOrSound) {

@@ -195,16 +195,16 @@ TEST(HeadlessDay, TheBotPlaysTheDayAndEveryPromotionShowsAndOpensItsOwnGame) {
   ASSERT_TRUE(acEndSlot.is_object() && acEndSlot["imgShow"].is_string()) << "zone AC-end has no picture: " << acEndSlot;
   const std::string acPicture = acSlot["imgShow"], acEndPicture = acEndSlot["imgShow"];
   ASSERT_NE(acPicture, acEndPicture);
-  EXPECT_EQ(field(home, "Tile1", "Sprite", "sprite"), acPicture + lowerLeft);
+  EXPECT_EQ(field(home, "Tile1", "Sprite", "image"), acPicture + lowerLeft);
   EXPECT_EQ(field(home, "Tile1", "AppInAppAds", "linkConnect"), ac[2]);
-  EXPECT_EQ(field(home, "Tile2", "Sprite", "sprite"), acEndPicture + lowerLeft);
+  EXPECT_EQ(field(home, "Tile2", "Sprite", "image"), acEndPicture + lowerLeft);
   EXPECT_EQ(field(home, "Tile2", "AppInAppAds", "linkConnect"), acEnd[2]);
   const json firstPicture = field(home, "LoadAdsApp", "LoadXmlImage", "mySprite");
   const json secondPicture = field(home, "LoadAdsApp", "LoadXmlImage", "mySpriteEnd");
   ASSERT_TRUE(firstPicture.is_string() && secondPicture.is_string()) << "a full-screen picture never arrived";
   ASSERT_NE(firstPicture, secondPicture);
   EXPECT_TRUE(object(home, "PromoPopup").value("activeInScene", false));
-  EXPECT_EQ(field(home, "PromoPopup/Picture", "Sprite", "sprite"), firstPicture);
+  EXPECT_EQ(field(home, "PromoPopup/Picture", "Sprite", "image"), firstPicture);
 
   // The quit dialog: two different games of zone B, each with its own quarter.
   json quit = readDump(dir.file("quit.json"));
@@ -218,7 +218,7 @@ TEST(HeadlessDay, TheBotPlaysTheDayAndEveryPromotionShowsAndOpensItsOwnGame) {
     json picture;
     for (auto& slot : quit["classValues"]["AppInAppGetter.games_zoneB"])
       if (slot.is_object() && slot["link"] == id) picture = slot["imgShow"];
-    EXPECT_EQ(field(quit, tile, "Sprite", "sprite"), picture) << tile;
+    EXPECT_EQ(field(quit, tile, "Sprite", "image"), picture) << tile;
     EXPECT_EQ(field(quit, tile, "Sprite", "enabled"), true) << tile;
     EXPECT_EQ(field(quit, tile, "Collider", "enabled"), true) << tile;
   }
@@ -227,7 +227,7 @@ TEST(HeadlessDay, TheBotPlaysTheDayAndEveryPromotionShowsAndOpensItsOwnGame) {
   // End: the popup shows the second full-screen promotion.
   json end = readDump(dir.file("end.json"));
   EXPECT_TRUE(object(end, "PromoPopup").value("activeInScene", false));
-  EXPECT_EQ(field(end, "PromoPopup/Picture", "Sprite", "sprite"), secondPicture);
+  EXPECT_EQ(field(end, "PromoPopup/Picture", "Sprite", "image"), secondPicture);
 
   // Each tap opened the store page of the game it showed, in the order tapped (the bot passes
   // the grown-ups' gate that each tap opens).
@@ -252,4 +252,26 @@ TEST(HeadlessDay, ASecondStartSkipsTheTerms) {
   std::vector<std::string> withoutTerms = kDay;
   withoutTerms.erase(std::find(withoutTerms.begin(), withoutTerms.end(), "Terms"));
   EXPECT_EQ(second.trail, withoutTerms);
+}
+
+// The day by the next-step hint alone: the hint bot sees only where the hint's glow and hand
+// are drawn, and a grown-up does the terms and the gate. From a first start it gets to the
+// end screen and back home; a second start it passes the title by its hint. Every hint it
+// followed is left in the build folder (e2e-shots/hints/<Scene>-hint-N.png).
+TEST(HeadlessDay, TheHintsAloneLeadThroughTheWholeDay) {
+  testsupport::TempDir dir;
+  const std::string shots = std::string(LD_BIN_DIR) + "/../e2e-shots/hints";
+  fs::remove_all(shots);
+  const std::string args = "--headless --autoplay-hints --settings @SETTINGS@ --data-dir " + dir.file("data");
+  daytest::Run day = daytest::playWithServer("", args + " --seed 11 --shots-dir " + shots, dir.file("trail1"));
+  ASSERT_EQ(day.code, 0) << daytest::joined(day.log, "\n");
+  EXPECT_EQ(day.trail, kDay);
+  for (const char* scene : {"HomeLoading", "Home", "Washing", "Hanging", "Sorting", "LineUp", "DressUp", "End"}) {
+    SCOPED_TRACE(scene);
+    EXPECT_TRUE(fs::exists(shots + "/" + scene + "-hint-1.png")) << "no hint followed";
+  }
+
+  daytest::Run again = daytest::playWithServer("", args + " --seed 12 --autoplay-until Home", dir.file("trail2"));
+  ASSERT_EQ(again.code, 0) << daytest::joined(again.log, "\n");
+  EXPECT_EQ(again.trail, (std::vector<std::string>{"Start", "Intro", "HomeLoading", "Home"}));
 }

@@ -238,7 +238,7 @@ TEST(SceneFiles, ProblemsNameTheFileAndTheLine) {
   };
   const Case cases[] = {
       {"{\n \"objects\": [\n  {\"name\": \"X\", \"components\": [{\"type\": \"Nope\"}]}]}", "<Bad>:3: unknown component type \"Nope\""},
-      {"{\n \"objects\": [\n  {\"name\": \"X\",\n   \"components\": [{\"type\": \"Probe\", \"nope\": 1}]}]}", "<Bad>:4: Probe has no field \"nope\""},
+      {"{\n \"objects\": [\n  {\"name\": \"X\",\n   \"components\": [{\"type\": \"Probe\", \"nope\": 1}]}]}", "<Bad>:4: Probe has no field \"nope\" (it takes tag, other, peer, quiet)"},
       {"{\"objects\": [\n{\"name\": \"X\", \"components\": [{\"type\": \"Probe\",\n \"other\": \"Missing/Path\"}]}]}", "<Bad>:3: no object \"Missing/Path\" in this scene"},
       {"{\"objects\": [{\"name\": \"X\", \"components\": [\n{\"type\": \"Sprite\", \"image\": \"art/none.svg\"}]}]}", "<Bad>:2: no image \"art/none.svg\" in the content (or it has no size)"},
       {"{\"objects\": [{\"name\": \"X\", \"components\": [\n{\"type\": \"Probe\", \"frames\": 3}]}]}", "<Bad>:2: Probe.frames is not set in scene files (it is the behaviour's own state)"},
@@ -255,4 +255,42 @@ TEST(SceneFiles, ProblemsNameTheFileAndTheLine) {
       EXPECT_EQ(std::string(e.what()), c.expected);
     }
   }
+}
+
+TEST(SceneFiles, AFileThatFailsChangesNothingAndAPrefabJoinsTheRunningScene) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directories(dir.file("prefabs"));
+  std::ofstream(dir.file("prefabs/good.json"))
+      << R"({"name": "Spawned", "components": [{"type": "Probe", "tag": "s", "quiet": true}],
+             "children": [{"name": "Kid", "components": [{"type": "Probe", "tag": "k", "quiet": true}]}]})";
+  // Its first object builds; the second one's component does not.
+  std::ofstream(dir.file("prefabs/bad.json"))
+      << R"({"name": "Half", "children": [{"name": "Fine", "components": [{"type": "Probe", "quiet": true}]},
+                                          {"name": "Broken", "components": [{"type": "Nope"}]}]})";
+  HeadlessWorld w(enginetest::probeRegistry(), dir.path());
+  w.loadText(kTree, "Running");
+  w.step();
+  const std::size_t objects = w->allObjects().size();
+  w.clearLog();
+
+  EXPECT_THROW(w.loadText(R"({"objects": [{"name": "New", "components": [{"type": "Probe"}]},
+                                          {"name": "Bad", "components": [{"type": "Nope"}]}]})",
+                          "Broken"),
+               std::runtime_error);
+  EXPECT_THROW(w->spawnPrefab("prefabs/bad.json"), std::runtime_error);
+  EXPECT_TRUE(w.log().empty());  // no moment of the old scene or of anything half built
+  EXPECT_EQ(w->sceneName(), "Running");
+  EXPECT_EQ(w->allObjects().size(), objects);
+  EXPECT_EQ(w.tryObj("New"), nullptr);
+  EXPECT_EQ(w.tryObj("Half"), nullptr);
+
+  engine::Object& spawned = w->spawnPrefab("prefabs/good.json");
+  EXPECT_EQ(w.log(), (std::vector<std::string>{"Spawned.s:created", "Spawned.s:activated", "Kid.k:created",
+                                               "Kid.k:activated"}));
+  EXPECT_EQ(w->sceneRoots().back(), &spawned);
+  EXPECT_EQ(w->sceneName(), "Running");
+  w.clearLog();
+  w.loadText(R"({"objects": []})", "Next");  // the spawned prefab goes with its scene
+  EXPECT_EQ(only(w.log(), "Spawned.s:destroyed").size(), 1u);
+  EXPECT_EQ(w->allObjects().size(), 0u);
 }

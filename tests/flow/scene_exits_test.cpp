@@ -17,7 +17,7 @@ using Scenes = std::vector<std::string>;
 namespace {
 
 Scenes exitsOf(HeadlessWorld& w) {
-  return engine::scenesLeadingOn(w->activeObjects(), w->registry(), w->sceneName());
+  return engine::scenesLeadingOn(w->activeObjects(), w->registry(), w->classValues(), w->sceneName());
 }
 
 }  // namespace
@@ -60,11 +60,11 @@ TEST(SceneExits, ReadFromTheBehavioursOfActiveObjects) {
 TEST(SceneExits, TheLoadingScreenLeadsToItsStoredTarget) {
   HeadlessWorld w;
   w.loadScene("AdmobLoading");
-  game::LoadingTarget::name = "Sorting";
+  w->classValues().of<game::LoadingTarget>().name = "Sorting";
   Scenes exits = exitsOf(w);
   ASSERT_FALSE(exits.empty());
   EXPECT_EQ(exits.front(), "Sorting");
-  game::LoadingTarget::name = "DressUp";
+  w->classValues().of<game::LoadingTarget>().name = "DressUp";
   EXPECT_EQ(exitsOf(w).front(), "DressUp");
 }
 

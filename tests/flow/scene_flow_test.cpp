@@ -78,7 +78,7 @@ TEST(GameManager, ReadsTheSelectedToyAndLoadScreenGoesToLoading) {
   game::GameManager::loadScreen(w.world(), "Target");
   w.step();
   EXPECT_EQ(w->sceneName(), "Loading");
-  EXPECT_EQ(game::GameManager::nextLevelname, "Target");
+  EXPECT_EQ(w->classValues().of<game::GameManager>().nextLevelname, "Target");
 }
 
 TEST(WaitingControl, CountsLevelStoresSceneAndSwitchesAfterItsTime) {
@@ -159,9 +159,9 @@ TEST(NextScene, ThroughTheLoadingScreenOrDirect) {
       EXPECT_EQ(w->sceneName(), c.expectScene) << c.fields;
     }
     if (c.target) {
-      EXPECT_EQ(game::LoadingTarget::name, c.target);
+      EXPECT_EQ(w->classValues().of<game::LoadingTarget>().name, c.target);
     } else if (std::string(c.expectScene) == "AdmobLoading") {
-      EXPECT_FALSE(game::LoadingTarget::name.has_value());
+      EXPECT_FALSE(w->classValues().of<game::LoadingTarget>().name.has_value());
     }
   }
 }
@@ -177,7 +177,7 @@ TEST(NextScene, TwoLoadingTripsWithoutANewTargetGoToTheSameScene) {
   w.loadText(R"({"objects": []})");
   w->switchScene("AdmobLoading");
   w.step();
-  EXPECT_EQ(game::LoadingTarget::name, "Target");
+  EXPECT_EQ(w->classValues().of<game::LoadingTarget>().name, "Target");
 }
 
 TEST(DontDestroyObject, KeepsItsObjectWithChildrenAcrossSwitches) {

@@ -1,8 +1,9 @@
 // Picture and animation switches, and the machine door's button.
 #include <gtest/gtest.h>
 
-#include "shell/switches.h"
+#include "shared/picture_switch.h"
 #include "support/headless_world.h"
+#include "washing/door_switches.h"
 
 using testsupport::HeadlessWorld;
 

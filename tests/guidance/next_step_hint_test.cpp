@@ -41,6 +41,20 @@ std::string glowing(HeadlessWorld& w) {
   return o ? o->path() : "";
 }
 
+/// Where the place mark of a drag stands; none (false) while it is not shown.
+bool placeMarked(HeadlessWorld& w, engine::Vec2& at) {
+  engine::Object* o = w.tryObj("NextStepHint/Place");
+  if (!o || !o->activeInScene() || !o->find<engine::SpriteDrawing>()->enabled) return false;
+  at = {o->position().x, o->position().y};
+  return true;
+}
+
+/// The world middle of what the child touches: the contact area, else the position.
+engine::Vec2 middleOf(engine::Object& o) {
+  if (const auto* c = o.find<engine::Collider>()) return c->worldCentre();
+  return {o.position().x, o.position().y};
+}
+
 /// Where the hand carries the glowing object, "" for a tap.
 std::string carriedTo(HeadlessWorld& w) {
   engine::Object* o = hintOf(w).hintedTo.get();
@@ -55,7 +69,8 @@ const std::string kPoured = kDoorShut + "tap @Cup\nwait 160\n";
 const std::string kWatered = kPoured + "tap @Tap\nwait 5\n";
 const std::string kWashing = kWatered + "tap @Machine/Power\nwait 5\n";
 const std::string kWashed = kWatered + "tap @Machine/Power\nwait 620\n";
-const std::string kLoad1Home = kWashed + "tap @Machine/DoorButton\nwait 5\ntap -0.6 -0.1\nwait 30\n";
+const std::string kLoad1Out = kWashed + "tap @Machine/DoorButton\nwait 5\n";
+const std::string kLoad1Home = kLoad1Out + "tap -0.6 -0.1\nwait 30\n";
 
 struct Moment {
   const char* scene;
@@ -77,6 +92,7 @@ TEST(NextStepHint, AfterIdleSecondsTheObjectOfTheNextStepGlowsAndTheHandShowsWhe
       {"Washing", kWatered, "Machine/Power"},
       {"Washing", kWashing, ""},  // the wash runs for ten seconds: nothing to do but watch
       {"Washing", kWashed, "Machine/Door"},
+      {"Washing", kLoad1Out, "Load1"},  // the washed load in the open machine: a tap sends it home
       {"Washing", kLoad1Home, "Load2", "Machine/Opening"},
       {"Washing", readContent("replays/Washing.txt"), "Next"},
       {"Hanging", "", "Tshirt", "Holder"},
@@ -94,6 +110,9 @@ TEST(NextStepHint, AfterIdleSecondsTheObjectOfTheNextStepGlowsAndTheHandShowsWhe
       {"DressUp", "wait 80\ntap @BarDressUp/BarDown\nwait 80\n", "BarShoesFace/CatBoots"},
       {"DressUp", readContent("replays/DressUp.txt"), "Next"},
       {"Home", "wait 40\ntap @Tip/Close\nwait 10\n", "Menu/WashingHolder/Washing", "", 16},
+      {"HomeLoading", "", "ReadyDialog/Buttons/Go"},  // on the dialog that stops the game
+      {"End", "", "HomeHolder/Home"},
+      {"End", "wait 10\ntap @HomeHolder/Home\nwait 10\n", "HomeHolder/Home"},  // the end menus are open
   };
   for (const Moment& m : moments) {
     SCOPED_TRACE(std::string(m.scene) + " after:\n" + m.played);
@@ -107,6 +126,13 @@ TEST(NextStepHint, AfterIdleSecondsTheObjectOfTheNextStepGlowsAndTheHandShowsWhe
     w.step(2 * kSecond);
     EXPECT_EQ(glowing(w), m.glows);
     EXPECT_EQ(carriedTo(w), m.to);
+    engine::Vec2 mark;
+    ASSERT_EQ(placeMarked(w, mark), *m.to != 0) << "the place of a drag, and only of a drag, is marked";
+    if (*m.to) {
+      const engine::Vec2 middle = middleOf(w.obj(m.to));
+      EXPECT_NEAR(mark.x, middle.x, 0.01f);
+      EXPECT_NEAR(mark.y, middle.y, 0.01f);
+    }
   }
 }
 
@@ -185,6 +211,37 @@ TEST(NextStepHint, HidesWhileAPopupLiesOverTheScene) {
   EXPECT_EQ(glowing(w), "Menu/WashingHolder/Washing");
 }
 
+// "Ready to play?" stops the game until it is answered: its play button is hinted over the
+// dialog all the same, and a dialog opened over it (the quit dialog) hides the hint again.
+TEST(NextStepHint, HintsTheButtonOfTheUppermostDialogOverItEvenWhileItStopsTheGame) {
+  HeadlessWorld w;
+  w.loadScene("HomeLoading");
+  w.step(7 * kSecond);
+  ASSERT_TRUE(w->gameStopped());
+  ASSERT_EQ(glowing(w), "ReadyDialog/Buttons/Go");
+  engine::DrawList list;
+  w->drawList(list);
+  int panel = -1, glow = -1, hand = -1;
+  for (int i = 0; i < static_cast<int>(list.items.size()); ++i) {
+    const std::string& p = list.items[static_cast<std::size_t>(i)].sprite.image.path;
+    if (p == "art/common/panel.svg") panel = i;
+    if (p == "art/common/hint-glow.svg") glow = i;
+    if (p == "art/common/hint-finger.svg") hand = i;
+  }
+  ASSERT_GE(panel, 0);
+  EXPECT_GT(glow, panel) << "the glow is drawn under the dialog's card";
+  EXPECT_GT(hand, glow) << "the hand is drawn under the glow";
+
+  w.back();  // the quit dialog, over the question
+  w.step();
+  EXPECT_EQ(glowing(w), "");
+  w.step(10 * kSecond);
+  EXPECT_EQ(glowing(w), "") << "the quit dialog lies over the hinted button";
+  w.back();
+  w.step(kSecond);
+  EXPECT_EQ(glowing(w), "ReadyDialog/Buttons/Go");
+}
+
 TEST(NextStepHint, ContentMistakesNameTheirLine) {
   const std::string scene = R"({"objects": [
     {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
@@ -202,6 +259,8 @@ TEST(NextStepHint, ContentMistakesNameTheirLine) {
       {R"({"children": "Door", "atLeast": "two"})", "expected a number"},
       {R"({"children": "Door"})", "needs \"is\""},
       {R"({"active": "Door", "children": "Door", "is": 1})", "reads one value"},
+      {R"({"distance": "Door", "atMost": 1})", "two object paths"},
+      {R"({"distance": ["Door", "Window"], "atMost": 1})", "no object \"Window\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.test);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hanging/small_scenes.h"
-#include "shell/switches.h"
+#include "shared/picture_switch.h"
 #include "washing/clothes_collider.h"
 #include "washing/move_and_touch_chay.h"
 

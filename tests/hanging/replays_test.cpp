@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "hanging/move_clothes_in_line.h"
+#include "shared/picture_switch.h"
 #include "shell/loading_target.h"
-#include "shell/switches.h"
 #include "support/headless_world.h"
 #include "washing/clothes_collider.h"
 
@@ -112,7 +112,7 @@ TEST(ActivityScenes, NextLeadsThroughTheLoadingScreenToTheFollowingActivity) {
     w.loadScene(c.scene);
     w.replay(replayText(c.scene));
     w.tap({w.obj("Next").position().x, w.obj("Next").position().y});
-    EXPECT_EQ(game::LoadingTarget::name, std::optional<std::string>(c.nextActivity));
+    EXPECT_EQ(w->classValues().of<game::LoadingTarget>().name, std::optional<std::string>(c.nextActivity));
     EXPECT_EQ(w->sceneName(), "AdmobLoading");
   }
 }

@@ -3,20 +3,17 @@
 // never a file set aside as corrupt and never a temporary left behind. The writer alternates
 // a small int change with texts of 1 to 12 KiB, so kills land in short and in multi-page writes.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
 
-#include "engine/log.h"
 #include "backend/desktop/settings_file.h"
+#include "engine/log.h"
 #include "support/headless_world.h"
+#include "support/killed_writer.h"
 
 namespace {
 
@@ -44,29 +41,12 @@ std::int64_t changeHeld(const SettingsStore& store) {
   return k;
 }
 
-[[noreturn]] void runWriter(const std::string& path, std::int64_t from, int reportFd) {
-  engine::configureLog({.toStderr = false});
-  SettingsStore store = engine::desktop::openSettingsFile(path);
-  for (std::int64_t k = from;; ++k) {
-    if (!applyChange(store, k)) ::_exit(2);
-    if (::write(reportFd, &k, sizeof k) != static_cast<ssize_t>(sizeof k)) ::_exit(3);
-  }
-}
-
 TEST(SettingsKill, AThousandKillsLoseNothingThatWasWritten) {
   testsupport::TempDir folder;
   const std::string path = folder.file("settings.json");
   engine::configureLog({.toStderr = false});
 
-  // Delays scaled to this machine's write time, so kills land before, during and after writes.
-  std::chrono::microseconds perWrite{};
-  {
-    testsupport::TempDir scratch;
-    SettingsStore probe = engine::desktop::openSettingsFile(scratch.file("settings.json"));
-    const auto start = std::chrono::steady_clock::now();
-    for (std::int64_t k = 1; k <= 12; ++k) ASSERT_TRUE(applyChange(probe, k));
-    perWrite = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 12;
-  }
+  const std::chrono::microseconds perWrite = testsupport::timePerChange(applyChange, 12);
   const auto seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
@@ -78,23 +58,10 @@ TEST(SettingsKill, AThousandKillsLoseNothingThatWasWritten) {
   int killsInFlight = 0;  // kills after which the file held the change in flight
   for (int round = 0; round < kKills; ++round) {
     SCOPED_TRACE("kill " + std::to_string(round));
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(report[0]);
-      runWriter(path, held + 1, report[1]);
-    }
-    ::close(report[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped by itself, status " << status;
-    std::int64_t lastDone = held;
-    for (std::int64_t k = 0; ::read(report[0], &k, sizeof k) == static_cast<ssize_t>(sizeof k);) lastDone = k;
-    ::close(report[0]);
+    const testsupport::KilledWriter writer =
+        testsupport::killWriterAfter(path, held + 1, applyChange, std::chrono::microseconds(delayUs(random)));
+    ASSERT_TRUE(writer.killed) << writer.problem;
+    const std::int64_t lastDone = writer.lastDone;
     finishedChanges += lastDone - held;
 
     // The next run.

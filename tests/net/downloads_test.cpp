@@ -1,10 +1,6 @@
 #include "backend/desktop/curl_downloads.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -52,28 +48,6 @@ std::vector<std::string> downloadLines(const std::vector<std::string>& log) {
   for (const auto& line : log)
     if (line.rfind("engine: download ", 0) == 0) lines.push_back(line);
   return lines;
-}
-
-// A port on 127.0.0.1 where nothing listens.
-int closedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
-int openFdCount() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (readdir(dir)) ++count;
-    closedir(dir);
-  }
-  return count;
 }
 
 void serveChunked(httplib::Response& res, std::size_t total, std::size_t piece) {
@@ -226,7 +200,7 @@ TEST_F(DownloadsTest, CompressedBodiesAreNotInflated) {
 }
 
 TEST_F(DownloadsTest, FailuresReportOneLineEach) {
-  const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
+  const std::string refused = "http://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/x";
   struct Case {
     std::string url;
     long status;
@@ -448,10 +422,10 @@ TEST_F(DownloadsTest, FileDescriptorsStayFlat) {
     return ok;
   };
   EXPECT_EQ(runBatch(10), 10);
-  const int before = openFdCount();
+  const int before = testsupport::openFdCount();
   EXPECT_EQ(runBatch(300), 300);
   // Kept-alive connections on both ends may move the count by a few, never with the count.
-  EXPECT_LE(openFdCount(), before + 4);
+  EXPECT_LE(testsupport::openFdCount(), before + 4);
   engine::configureLog({});
 }
 

@@ -105,9 +105,9 @@ TEST(Probe, ServerThatNeverAnswersHoldsOneProbeAndNoDescriptors) {
   EXPECT_EQ(runProbes(2), 2);
   EXPECT_FALSE(probe.Connected);
   EXPECT_TRUE(w->loggedPart("engine: download " + silent.url("/probe") + " failed"));
-  const int before = promotest::openFdCount();
+  const int before = testsupport::openFdCount();
   EXPECT_EQ(runProbes(12), 12);
-  EXPECT_LE(promotest::openFdCount(), before + 2);
+  EXPECT_LE(testsupport::openFdCount(), before + 2);
   EXPECT_FALSE(probe.Connected);
 }
 

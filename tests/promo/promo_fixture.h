@@ -2,7 +2,6 @@
 // Shared pieces of the promotion tests: a loopback server with fixed routes and request
 // counts, four-colour promotion pictures, and the scene that holds the service object.
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -141,19 +140,6 @@ inline engine::json stateOf(const engine::Behaviour& b, const char* field) {
   return f->dump(b);
 }
 
-/// A port on 127.0.0.1 where nothing listens.
-inline int closedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
 /// A listening socket on 127.0.0.1 that never accepts: connections complete in the kernel's
 /// queue and then nothing ever answers.
 class SilentListener {
@@ -179,20 +165,10 @@ class SilentListener {
   int port_ = 0;
 };
 
-/// Open file descriptors of this process.
-inline int openFdCount() {
-  int count = 0;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (readdir(dir)) ++count;
-    closedir(dir);
-  }
-  return count;
-}
-
-/// A class-wide value as the dump shows it ("AppInAppGetter.CountGameIDPush_ZoneAC").
-inline engine::json classValue(const std::string& name) {
+/// A class-wide value of `values` as the dump shows it ("AppInAppGetter.CountGameIDPush_ZoneAC").
+inline engine::json classValue(engine::ClassValues& values, const std::string& name) {
   for (const auto& v : game::behaviours().classValues())
-    if (v.name == name) return v.get();
+    if (v.name == name) return v.get(values);
   ADD_FAILURE() << "no class value " << name;
   return nullptr;
 }

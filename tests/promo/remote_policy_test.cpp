@@ -53,10 +53,12 @@ struct StartOutcome {
   bool zoneACHanded;      // LoadAdsInApp sized zone AC
 };
 
+const AppInAppGetter& catalogueOf(NetWorld& w) { return AppInAppGetter::of(w.world()); }
+
 StartOutcome outcome(NetWorld& w) {
   auto& p = policyOf(w);
   return {p.caseToUse,           p.loadTime, p.showTime, p.BtPrivacyShow, p.PolicyShow, !xmlOf(w).GooglePlayId.empty(),
-          AppInAppGetter::LengthZoneAC == 2};
+          catalogueOf(w).zoneAC.length == 2};
 }
 
 TEST(RemotePolicy, GoodLinesLandWhereTheyBelong) {
@@ -84,20 +86,20 @@ TEST(RemotePolicy, GoodLinesLandWhereTheyBelong) {
   EXPECT_EQ(xml.mySprite.imageWidth, 64);
   EXPECT_EQ(xml.mySprite.region.w, 64);  // the whole picture
   EXPECT_TRUE(xml.mySpriteEnd.empty());
-  EXPECT_EQ(AppInAppGetter::LengthZoneAC, 2);
-  ASSERT_NE(AppInAppGetter::games_zoneAC[0], nullptr);
-  EXPECT_EQ(AppInAppGetter::games_zoneAC[0]->link, "a.zero,a.one,a.two,a.three");
-  EXPECT_EQ(AppInAppGetter::games_zoneAC[0]->imgShow.region.h, 32);
-  EXPECT_EQ(AppInAppGetter::games_zoneAC[1], nullptr);
-  EXPECT_EQ(AppInAppGetter::LengthZoneACEnd, 0);
+  EXPECT_EQ(catalogueOf(*w).zoneAC.length, 2);
+  ASSERT_NE(catalogueOf(*w).zoneAC.games[0], nullptr);
+  EXPECT_EQ(catalogueOf(*w).zoneAC.games[0]->link, "a.zero,a.one,a.two,a.three");
+  EXPECT_EQ(catalogueOf(*w).zoneAC.games[0]->imgShow.region.h, 32);
+  EXPECT_EQ(catalogueOf(*w).zoneAC.games[1], nullptr);
+  EXPECT_EQ(catalogueOf(*w).zoneACEnd.length, 0);
   EXPECT_EQ(server.hits("/end"), 0);
 
   w->step(200);  // past 3 s: the end line
   EXPECT_EQ(xml.GooglePlayIdEnd, "f.two");
   EXPECT_FALSE(xml.mySpriteEnd.empty());
-  EXPECT_EQ(AppInAppGetter::LengthZoneACEnd, 2);
-  ASSERT_NE(AppInAppGetter::games_zoneACEnd[0], nullptr);
-  EXPECT_EQ(AppInAppGetter::games_zoneACEnd[0]->link, "e.zero,e.one,e.two,e.three");
+  EXPECT_EQ(catalogueOf(*w).zoneACEnd.length, 2);
+  ASSERT_NE(catalogueOf(*w).zoneACEnd.games[0], nullptr);
+  EXPECT_EQ(catalogueOf(*w).zoneACEnd.games[0]->link, "e.zero,e.one,e.two,e.three");
   // The end line changes nothing of the policy.
   EXPECT_EQ(p.caseToUse, 3);
   EXPECT_EQ(p.BtPrivacyShow, Parents::On);
@@ -227,8 +229,8 @@ TEST(RemotePolicy, EndLineFailuresTable) {
     w->step(260);
     EXPECT_EQ(xmlOf(*w).GooglePlayIdEnd == "f.two", cases[i].fullScreenHanded) << cases[i].name;
     EXPECT_EQ(xmlOf(*w).mySpriteEnd.empty(), !cases[i].fullScreenHanded) << cases[i].name;
-    EXPECT_EQ(AppInAppGetter::LengthZoneACEnd == 2, cases[i].zoneACEndHanded) << cases[i].name;
-    EXPECT_EQ(AppInAppGetter::LengthZoneAC, 0) << cases[i].name;
+    EXPECT_EQ(catalogueOf(*w).zoneACEnd.length == 2, cases[i].zoneACEndHanded) << cases[i].name;
+    EXPECT_EQ(catalogueOf(*w).zoneAC.length, 0) << cases[i].name;
     EXPECT_EQ(policyOf(*w).caseToUse, 2) << cases[i].name;
   }
 }
@@ -275,11 +277,11 @@ TEST(RemotePolicy, EndLineArrivingFirstIsAppliedFirst) {
   auto w = runService(server, "/slowstart");
   for (int i = 0; i < 200; ++i) w->world().step();  // past 3 s without waiting on the held start line
   ASSERT_TRUE(w->logged("DOWNLOAD END"));
-  ASSERT_TRUE(w->stepUntil([&] { return !xmlOf(*w).mySpriteEnd.empty() && AppInAppGetter::games_zoneACEnd.size() == 2 &&
-                                        AppInAppGetter::games_zoneACEnd[0] != nullptr; }));
+  ASSERT_TRUE(w->stepUntil([&] { return !xmlOf(*w).mySpriteEnd.empty() && catalogueOf(*w).zoneACEnd.games.size() == 2 &&
+                                        catalogueOf(*w).zoneACEnd.games[0] != nullptr; }));
   EXPECT_EQ(xmlOf(*w).GooglePlayIdEnd, "f.two");
   EXPECT_EQ(policyOf(*w).caseToUse, 2);
-  EXPECT_EQ(AppInAppGetter::LengthZoneAC, 0);
+  EXPECT_EQ(catalogueOf(*w).zoneAC.length, 0);
   {
     std::lock_guard lock(m);
     release = true;
@@ -289,12 +291,12 @@ TEST(RemotePolicy, EndLineArrivingFirstIsAppliedFirst) {
   EXPECT_EQ(policyOf(*w).caseToUse, 3);
   EXPECT_EQ(xmlOf(*w).GooglePlayId, "f.one");
   EXPECT_EQ(xmlOf(*w).GooglePlayIdEnd, "f.two");
-  EXPECT_EQ(AppInAppGetter::games_zoneACEnd[0]->link, "e.zero,e.one,e.two,e.three");
+  EXPECT_EQ(catalogueOf(*w).zoneACEnd.games[0]->link, "e.zero,e.one,e.two,e.three");
 }
 
 TEST(RemotePolicy, NoServerKeepsTheDefaults) {
   auto w = std::make_unique<NetWorld>();
-  const std::string base = "http://127.0.0.1:" + std::to_string(promotest::closedPort());
+  const std::string base = "http://127.0.0.1:" + std::to_string(testsupport::closedPort());
   for (const char* key : {"startLineUrl", "endLineUrl", "zoneBUrl", "probeUrl"}) w->deployment.set(key, base + "/x");
   w->loadText(promotest::serviceScene());
   w->step(400);
@@ -304,9 +306,9 @@ TEST(RemotePolicy, NoServerKeepsTheDefaults) {
   EXPECT_EQ(p.showTime, 2);
   EXPECT_EQ(p.BtPrivacyShow, Parents::Off);
   EXPECT_EQ(p.PolicyShow, Policy::On);
-  EXPECT_EQ(AppInAppGetter::LengthZoneAC, 0);
-  EXPECT_EQ(AppInAppGetter::LengthZoneACEnd, 0);
-  EXPECT_EQ(AppInAppGetter::LengthZoneB, 0);
+  EXPECT_EQ(catalogueOf(*w).zoneAC.length, 0);
+  EXPECT_EQ(catalogueOf(*w).zoneACEnd.length, 0);
+  EXPECT_EQ(catalogueOf(*w).zoneB.length, 0);
   EXPECT_TRUE(xmlOf(*w).mySprite.empty());
   EXPECT_FALSE(w->get<game::TestConnect>("LoadAdsApp").Connected);
   EXPECT_TRUE(w->logged("DOWNLOAD END"));

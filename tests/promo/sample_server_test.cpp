@@ -85,9 +85,10 @@ TEST(SampleServer, FillsEverythingOverHttps) {
   w.applyDownloadSettings();
   w.loadText(promotest::serviceScene());
   auto& xml = w.get<game::LoadXmlImage>("LoadAdsApp");
+  const AppInAppGetter& catalogue = AppInAppGetter::of(w.world());
   ASSERT_TRUE(w.stepUntil([&] {
-    return !xml.mySpriteEnd.empty() && AppInAppGetter::GetGame_ZoneACEnd() && AppInAppGetter::games_zoneB.size() == 4 &&
-           AppInAppGetter::games_zoneB[3];
+    return !xml.mySpriteEnd.empty() && catalogue.GetGame_ZoneACEnd() && catalogue.zoneB.games.size() == 4 &&
+           catalogue.zoneB.games[3];
   }, 900));
   auto& policy = w.get<game::LoadRemotePolicy>("LoadAdsApp");
   EXPECT_EQ(policy.BtPrivacyShow, game::LoadRemotePolicy::ParentsControl::On);
@@ -95,10 +96,10 @@ TEST(SampleServer, FillsEverythingOverHttps) {
   EXPECT_EQ(policy.caseToUse, 2);
   EXPECT_EQ(policy.loadTime, 5);
   EXPECT_EQ(policy.showTime, 2);
-  EXPECT_EQ(AppInAppGetter::GetGame_ZoneAC()->link,
+  EXPECT_EQ(catalogue.GetGame_ZoneAC()->link,
             "com.kitestudio.bubbletub,com.kitestudio.puddlepip,com.kitestudio.sockparty,com.kitestudio.starrysnooze");
-  EXPECT_EQ(AppInAppGetter::GetGame_ZoneAC()->imgShow.imageWidth, 512);
-  EXPECT_EQ(AppInAppGetter::GetGame_ZoneACEnd()->link,
+  EXPECT_EQ(catalogue.GetGame_ZoneAC()->imgShow.imageWidth, 512);
+  EXPECT_EQ(catalogue.GetGame_ZoneACEnd()->link,
             "com.kitestudio.breezykites,com.kitestudio.muddypaws,com.kitestudio.buttonbakery,com.kitestudio.moonboats");
   EXPECT_EQ(xml.GooglePlayId, "com.kitestudio.puddlepip");
   EXPECT_EQ(xml.mySprite.imageWidth, 1000);
@@ -107,8 +108,8 @@ TEST(SampleServer, FillsEverythingOverHttps) {
   const char* zoneB[] = {"com.kitestudio.sproutpatch", "com.kitestudio.teatimeowls", "com.kitestudio.rainyrobot",
                          "com.kitestudio.pebblesnail"};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(AppInAppGetter::games_zoneB[i]->link, zoneB[i]);
-    EXPECT_EQ(AppInAppGetter::games_zoneB[i]->imgShow.region.w, 256);
+    EXPECT_EQ(catalogue.zoneB.games[i]->link, zoneB[i]);
+    EXPECT_EQ(catalogue.zoneB.games[i]->imgShow.region.w, 256);
   }
   EXPECT_TRUE(w.get<game::TestConnect>("LoadAdsApp").Connected);
   EXPECT_FALSE(w.loggedPart("failed"));

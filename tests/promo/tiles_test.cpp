@@ -218,7 +218,8 @@ TEST(Tiles, ZonePicturesThatFailShowNothing) {
       SCOPED_TRACE(std::string(endZone ? "zone AC-end, " : "zone AC, ") + picture);
       Tiles t(endZone ? startLine(kFour) : startLine(kFour, picture), endZone ? endLine("e0,e1,e2,e3", picture) : endLine());
       t.w.step(330);  // past the end line and its picture
-      game::GameSlot entry = endZone ? game::AppInAppGetter::GetGame_ZoneACEnd() : game::AppInAppGetter::GetGame_ZoneAC();
+      const game::AppInAppGetter& catalogue = game::AppInAppGetter::of(t.w.world());
+      game::GameSlot entry = endZone ? catalogue.GetGame_ZoneACEnd() : catalogue.GetGame_ZoneAC();
       ASSERT_NE(entry, nullptr);
       EXPECT_EQ(entry->link, "");
       EXPECT_TRUE(entry->imgShow.empty());
@@ -241,7 +242,8 @@ TEST(Tiles, HashesInsideTheIdentifierTextNameThePicture) {
     const std::string ids = "t.zero###{{BASE}}/other.png###ignored";
     Tiles t(endZone ? startLine(kFour) : startLine(ids), endZone ? endLine(ids) : endLine());
     t.w.step(330);
-    game::GameSlot entry = endZone ? game::AppInAppGetter::GetGame_ZoneACEnd() : game::AppInAppGetter::GetGame_ZoneAC();
+    const game::AppInAppGetter& catalogue = game::AppInAppGetter::of(t.w.world());
+    game::GameSlot entry = endZone ? catalogue.GetGame_ZoneACEnd() : catalogue.GetGame_ZoneAC();
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->link, "t.zero");
     EXPECT_EQ(entry->imgShow.imageWidth, 20);  // other.png, not the line's own picture
@@ -257,7 +259,7 @@ TEST(Tiles, WithoutTheServiceObjectATileStaysAsTheSceneMadeIt) {
       {"type": "Sprite", "image": "art/shell/home-bg.svg"},
       {"type": "Collider", "enabled": true},
       {"type": "AppInAppAds", "isFirst": true, "renderBG": null}]}]})");
-  game::AppInAppGetter::SetLengthGameZoneAC(2);
+  game::AppInAppGetter::of(w.world()).zoneAC.SetLength(2);
   w.step(180);
   EXPECT_EQ(w.get<engine::SpriteDrawing>("Tile").sprite.path, "art/shell/home-bg.svg");
   EXPECT_TRUE(w.get<engine::Collider>("Tile").enabled);

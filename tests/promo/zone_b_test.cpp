@@ -46,9 +46,11 @@ std::unique_ptr<NetWorld> runZoneB(PromoServer& server, const std::string& path)
   return w;
 }
 
-std::vector<std::string> links() {
+const game::PromotionZone& zoneB(NetWorld& w) { return AppInAppGetter::of(w.world()).zoneB; }
+
+std::vector<std::string> links(NetWorld& w) {
   std::vector<std::string> out;
-  for (const auto& g : AppInAppGetter::games_zoneB) out.push_back(g ? g->link : "<empty>");
+  for (const auto& g : zoneB(w).games) out.push_back(g ? g->link : "<empty>");
   return out;
 }
 
@@ -68,11 +70,11 @@ TEST(ZoneB, FourIdentifiersTakeTheQuartersInReadingOrder) {
     server.route("/zb", doc("b.zero,b.one,b.two,b.three", "{{BASE}}/sized.png"));
     server.start();
     auto w = runZoneB(server, "/zb");
-    ASSERT_EQ(links(), (std::vector<std::string>{"b.zero", "b.one", "b.two", "b.three"}));
+    ASSERT_EQ(links(*w), (std::vector<std::string>{"b.zero", "b.one", "b.two", "b.three"}));
     const promotest::Rgba want[] = {promotest::kUpperLeft, promotest::kUpperRight, promotest::kLowerLeft,
                                     promotest::kLowerRight};
     for (int i = 0; i < 4; ++i) {
-      const engine::Sprite& s = AppInAppGetter::games_zoneB[i]->imgShow;
+      const engine::Sprite& s = zoneB(*w).games[i]->imgShow;
       EXPECT_EQ(promotest::centreColour(s), want[i]) << i;
       EXPECT_EQ(s.region.x, size.regions[i].x) << i;
       EXPECT_EQ(s.region.y, size.regions[i].y) << i;
@@ -82,7 +84,7 @@ TEST(ZoneB, FourIdentifiersTakeTheQuartersInReadingOrder) {
       EXPECT_EQ(s.pivot.x, 0.5f);
     }
     // One picture serves all four.
-    EXPECT_EQ(AppInAppGetter::games_zoneB[0]->imgShow.runtime, AppInAppGetter::games_zoneB[3]->imgShow.runtime);
+    EXPECT_EQ(zoneB(*w).games[0]->imgShow.runtime, zoneB(*w).games[3]->imgShow.runtime);
     EXPECT_EQ(server.hits("/sized.png"), 1);
     w->step(300);
     EXPECT_EQ(server.hits("/zb"), 1);
@@ -134,10 +136,10 @@ TEST(ZoneB, DocumentTable) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     auto w = runZoneB(server, "/zb" + std::to_string(i));
-    EXPECT_EQ(AppInAppGetter::LengthZoneB, c.length) << c.name;
-    EXPECT_EQ(links(), c.links) << c.name;
+    EXPECT_EQ(zoneB(*w).length, c.length) << c.name;
+    EXPECT_EQ(links(*w), c.links) << c.name;
     // Every identifier stored has its own quarter.
-    for (const auto& g : AppInAppGetter::games_zoneB) {
+    for (const auto& g : zoneB(*w).games) {
       if (g) {
         EXPECT_FALSE(g->imgShow.empty()) << c.name;
       }
@@ -167,7 +169,7 @@ TEST(ZoneB, FailuresLeaveOneDiagnosticLineEach) {
   }
   auto w = runZoneB(server, "/huge");
   EXPECT_TRUE(w->loggedPart("engine: download " + server.url("/huge.png") + " failed")) << "huge picture";
-  EXPECT_EQ(AppInAppGetter::LengthZoneB, 4);
+  EXPECT_EQ(zoneB(*w).length, 4);
 }
 
 }  // namespace

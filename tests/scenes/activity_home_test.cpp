@@ -18,7 +18,7 @@ TEST(ActivityHome, TheHomeButtonLeadsThroughTheLoadingScreenToTheMenu) {
     w.step(2);
     w.replay("tap @HomeButton\nwait 2\n");
     ASSERT_EQ(w->sceneName(), "AdmobLoading");
-    EXPECT_EQ(game::LoadingTarget::name.value_or(""), "Home");
+    EXPECT_EQ(w->classValues().of<game::LoadingTarget>().name.value_or(""), "Home");
     for (int f = 0; f < 20 * 60 && w->sceneName() != "Home"; ++f) w.step();
     EXPECT_EQ(w->sceneName(), "Home");
     EXPECT_EQ(w.device.quitCount, 0);

@@ -37,7 +37,7 @@ Box drawn(const engine::Object& o) {
 std::optional<Box> target(const engine::Object& o) {
   const auto* c = o.find<engine::Collider>();
   const auto* control = o.find<engine::Control>();
-  const bool acts = control && !control->operation.empty();
+  const bool acts = control && control->operation && !control->operation->empty();
   const bool reacts = acts || std::any_of(o.components().begin(), o.components().end(), [](auto& k) { return k->isBehaviour(); });
   if (!reacts) return std::nullopt;
   if (!c) return acts ? std::optional<Box>(drawn(o)) : std::nullopt;

@@ -2,18 +2,14 @@
 // the one in flight. The test process forks itself: the child keeps changing settings and reports
 // each change that returned, the parent SIGKILLs it after a random short delay and checks the file.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <thread>
 
-#include "engine/log.h"
-#include "backend/desktop/settings_file.h"
+#include "support/killed_writer.h"
 #include "temp_folder.h"
 
 namespace {
@@ -59,28 +55,11 @@ FileState readState(const std::string& path) try {
   return {-1, std::string("wrong shape: ") + e.what()};
 }
 
-[[noreturn]] void runWriter(const std::string& path, std::int64_t from, int reportFd) {
-  engine::configureLog({.toStderr = false});
-  SettingsStore store = engine::desktop::openSettingsFile(path);
-  for (std::int64_t k = from;; ++k) {
-    if (!applyChange(store, k)) ::_exit(2);
-    if (::write(reportFd, &k, sizeof k) != static_cast<ssize_t>(sizeof k)) ::_exit(3);
-  }
-}
-
 TEST(SettingsStoreKill, FileIsWholeAfterEveryKill) {
   TempFolder folder;
   const std::string path = folder.file("settings.json");
 
-  // Scale the delays to this machine's write time, so kills land before, during and after writes.
-  std::chrono::microseconds perWrite{};
-  {
-    TempFolder scratch;
-    SettingsStore probe = engine::desktop::openSettingsFile(scratch.file("settings.json"));
-    const auto start = std::chrono::steady_clock::now();
-    for (std::int64_t k = 1; k <= 6; ++k) ASSERT_TRUE(applyChange(probe, k));
-    perWrite = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 6;
-  }
+  const std::chrono::microseconds perWrite = testsupport::timePerChange(applyChange, 6);
   const auto seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
@@ -92,24 +71,10 @@ TEST(SettingsStoreKill, FileIsWholeAfterEveryKill) {
   int roundsWithTemporary = 0;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(report[0]);
-      runWriter(path, held + 1, report[1]);
-    }
-    ::close(report[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    std::int64_t lastDone = held;
-    std::int64_t k = 0;
-    while (::read(report[0], &k, sizeof k) == static_cast<ssize_t>(sizeof k)) lastDone = k;
-    ::close(report[0]);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer stopped by itself, status " << status;
+    const testsupport::KilledWriter writer =
+        testsupport::killWriterAfter(path, held + 1, applyChange, std::chrono::microseconds(delayUs(random)));
+    ASSERT_TRUE(writer.killed) << writer.problem;
+    const std::int64_t lastDone = writer.lastDone;
     reportedChanges += lastDone - held;
 
     int temporaries = 0;

@@ -205,9 +205,9 @@ TEST(MyAdsManager, OnlyTheFirstManagerCreatesAndLoadsButEveryOneHidesTheBanner) 
 TEST(MyAdsManager, UnitsAndPublisherLinkComeFromTheDeployment) {
   ShellWorld w;
   w.loadText(shelltest::serviceScene(true));
-  EXPECT_EQ(MyAdsManager::BANNERID, "test-banner-unit");
-  EXPECT_EQ(MyAdsManager::INTERSTITITALID, "test-interstitial-unit");
-  EXPECT_EQ(MyAdsManager::myURL, "market://search?q=pub:Kite+Studio");
+  EXPECT_EQ(MyAdsManager::classWide(w.world()).BANNERID, "test-banner-unit");
+  EXPECT_EQ(MyAdsManager::classWide(w.world()).INTERSTITITALID, "test-interstitial-unit");
+  EXPECT_EQ(MyAdsManager::classWide(w.world()).myURL, "market://search?q=pub:Kite+Studio");
   EXPECT_EQ(w.ads->view().bannerUnit, "test-banner-unit");
   w.deployment.set("parentalGate", false);  // the Part's own link; the gate is tested on its own
   MyAdsManager::ShowMoreGame(w.world());
@@ -247,18 +247,18 @@ TEST(MyAdsManager, GatePassesAtThreeShownAndStopsAtFour) {
   ShellWorld w(shelltest::adsOptions(true, 0, true, 0));
   w.loadText(shelltest::serviceScene(true));
   w.step();
-  MyAdsManager::numAdsShow = 3;
-  ASSERT_TRUE(MyAdsManager::InterstitialLoaded());
-  EXPECT_TRUE(MyAdsManager::InterstitialGate());
+  MyAdsManager::classWide(w.world()).numAdsShow = 3;
+  ASSERT_TRUE(MyAdsManager::InterstitialLoaded(w.world()));
+  EXPECT_TRUE(MyAdsManager::InterstitialGate(w.world()));
   MyAdsManager::ShowInterStitial(w.world());
-  EXPECT_EQ(MyAdsManager::GetNumAdsShow(), 4);
+  EXPECT_EQ(MyAdsManager::GetNumAdsShow(w.world()), 4);
   EXPECT_EQ(w.ads->interstitialShows(), 1);
   w.step(3);  // closed, replaced, the new one filled
-  ASSERT_TRUE(MyAdsManager::InterstitialLoaded());
-  EXPECT_FALSE(MyAdsManager::InterstitialGate());
+  ASSERT_TRUE(MyAdsManager::InterstitialLoaded(w.world()));
+  EXPECT_FALSE(MyAdsManager::InterstitialGate(w.world()));
   MyAdsManager::ShowInterStitial(w.world());
   EXPECT_EQ(w.ads->interstitialShows(), 1);
-  EXPECT_EQ(MyAdsManager::GetNumAdsShow(), 4);
+  EXPECT_EQ(MyAdsManager::GetNumAdsShow(w.world()), 4);
 }
 
 TEST(MyAdsManager, ARunShowsAtMostFourInterstitials) {
@@ -278,20 +278,20 @@ TEST(MyAdsManager, CloseIsTakenOverByTheFrameThread) {
   ShellWorld w(shelltest::adsOptions(true, 1, false));
   w.loadText(shelltest::serviceScene(true));
   w.step(61);
-  ASSERT_TRUE(MyAdsManager::InterstitialLoaded());
+  ASSERT_TRUE(MyAdsManager::InterstitialLoaded(w.world()));
   MyAdsManager::ShowInterStitial(w.world());
-  auto shown = MyAdsManager::interstitial;
+  auto shown = MyAdsManager::classWide(w.world()).interstitial;
   std::thread sdk([&] { w.ads->closeInterstitial(); });
   sdk.join();
-  EXPECT_EQ(MyAdsManager::interstitial, shown);  // nothing replaced outside a frame
+  EXPECT_EQ(MyAdsManager::classWide(w.world()).interstitial, shown);  // nothing replaced outside a frame
   EXPECT_FALSE(w.logged("close called"));
   w.step();
-  EXPECT_NE(MyAdsManager::interstitial, shown);
+  EXPECT_NE(MyAdsManager::classWide(w.world()).interstitial, shown);
   EXPECT_TRUE(w.logged("close called"));
-  EXPECT_FALSE(MyAdsManager::InterstitialLoaded());
+  EXPECT_FALSE(MyAdsManager::InterstitialLoaded(w.world()));
   EXPECT_EQ(w.ads->interstitialLoads(), 2);
   w.step(60);
-  EXPECT_TRUE(MyAdsManager::InterstitialLoaded());
+  EXPECT_TRUE(MyAdsManager::InterstitialLoaded(w.world()));
 }
 
 // 100,000 closes from another thread while frames run and read the loaded state: every
@@ -311,7 +311,7 @@ TEST(MyAdsManager, HundredThousandClosesFromAnotherThreadWhileFramesRun) {
   while (!done.load()) {
     w.step();
     ++frames;
-    (void)MyAdsManager::InterstitialGate();  // the frame thread's read of the loaded state
+    (void)MyAdsManager::InterstitialGate(w.world());  // the frame thread's read of the loaded state
     if (frames % 7 == 0) MyAdsManager::ShowInterStitial(w.world());
   }
   sdk.join();
@@ -330,11 +330,11 @@ TEST(MyAdsManager, WithoutAProviderTheAdStepsStillRunThrough) {
   w.dropAds();
   w.loadText(R"({"objects": [{"name": "Ads", "components": [{"type": "MyAdsManager"}]}]})");
   w.step();
-  EXPECT_TRUE(MyAdsManager::bannerView);
-  EXPECT_FALSE(MyAdsManager::InterstitialLoaded());
+  EXPECT_TRUE(MyAdsManager::classWide(w.world()).bannerView);
+  EXPECT_FALSE(MyAdsManager::InterstitialLoaded(w.world()));
   MyAdsManager::ShowBanner(w.world());
   MyAdsManager::ShowInterStitial(w.world());
-  EXPECT_EQ(MyAdsManager::GetNumAdsShow(), 0);
+  EXPECT_EQ(MyAdsManager::GetNumAdsShow(w.world()), 0);
 }
 
 TEST(MyAdsManager, NextScreenGoesHome) {

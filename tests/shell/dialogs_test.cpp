@@ -138,10 +138,10 @@ TEST(StartDialog, StopsTheGameWhileShownAndResumesWhenClosed) {
     {"name": "D2", "components": [{"type": "StartDialog"}]}]})");
   w.step();
   EXPECT_TRUE(stopped(w));
-  EXPECT_TRUE(game::StartDialog::check);
+  EXPECT_TRUE(w->classValues().of<game::StartDialog>().check);
   w.obj("D1").setActive(false);  // closing either resumes...
   EXPECT_TRUE(running(w));
-  EXPECT_FALSE(game::StartDialog::check);
+  EXPECT_FALSE(w->classValues().of<game::StartDialog>().check);
   w.step();  // ...and the one still open stops the game again
   EXPECT_TRUE(stopped(w));
   w.obj("D2").setActive(false);
@@ -155,7 +155,7 @@ TEST(StartDialog, WithCheckbannerAndNoGameManagerItSetsCheckButDoesNotStop) {
     {"name": "D1", "components": [{"type": "StartDialog", "checkbanner": true}]},
     {"name": "D2", "components": [{"type": "StartDialog"}]}]})");
   w.step(3);
-  EXPECT_TRUE(game::StartDialog::check);
+  EXPECT_TRUE(w->classValues().of<game::StartDialog>().check);
   EXPECT_TRUE(running(w));
   EXPECT_TRUE(w.logged(R"(engine: StartDialog on "D1" (each frame): missing reference "the scene's GameManager")"))
       << ::testing::PrintToString(w.log());
@@ -168,10 +168,10 @@ TEST(StartDialog, RemovedWithItsSceneStillClearsCheck) {
   ShellWorld w;
   w.loadText(R"({"objects": [{"name": "D", "components": [{"type": "StartDialog"}]}]})");
   w.step();
-  ASSERT_TRUE(game::StartDialog::check);
+  ASSERT_TRUE(w->classValues().of<game::StartDialog>().check);
   w->switchScene("Home");
   w.step();
-  EXPECT_FALSE(game::StartDialog::check);
+  EXPECT_FALSE(w->classValues().of<game::StartDialog>().check);
   EXPECT_TRUE(running(w));
 }
 
@@ -253,7 +253,7 @@ TEST(ShowFullBanner, PutsItsPictureOnLayer5AndNextScreenLeavesWithoutIt) {
   EXPECT_EQ(w.get<engine::SpriteDrawing>("Picture").layer, "Layer5");
   w->sendMessage(w.obj("Full"), "showFull");
   EXPECT_TRUE(w.log().empty() || w.log().back().find("ShowFullBanner") == std::string::npos);
-  game::ShowFullBanner::name = "Ending";
+  w->classValues().of<game::ShowFullBanner>().name = "Ending";
   w->sendMessage(w.obj("Full"), "nextScreen");
   EXPECT_TRUE(w.obj("Picture").removalPending());
   w.step();

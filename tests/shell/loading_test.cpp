@@ -48,8 +48,8 @@ std::vector<std::string> runTimeline(const Row& r) {
   policy.caseToUse = r.caseToUse;
   policy.loadTime = r.loadTime;
   policy.showTime = r.showTime;
-  game::MyAdsManager::numAdsShow = r.shownBefore;
-  game::LoadingTarget::name = "Target";
+  game::MyAdsManager::classWide(w.world()).numAdsShow = r.shownBefore;
+  w->classValues().of<game::LoadingTarget>().name = "Target";
   w->switchScene("AdmobLoading");
   w.step();
   EXPECT_EQ(w.scenesLoaded.back(), "AdmobLoading");
@@ -183,7 +183,7 @@ TEST(Loading, CaseThreeNeverCountsNorAnimates) {
   w.loadText(shelltest::serviceScene(true));
   w.step();
   w.get<game::LoadRemotePolicy>("LoadAdsApp").caseToUse = 3;
-  game::LoadingTarget::name = "Nowhere";
+  w->classValues().of<game::LoadingTarget>().name = "Nowhere";
   w->switchScene("AdmobLoading");
   w.step();
   w.step(400);
@@ -202,7 +202,7 @@ TEST(Loading, HidesTheBannerInEveryCase) {
     w.step();
     ASSERT_TRUE(w.ads->view().bannerVisible);
     w.get<game::LoadRemotePolicy>("LoadAdsApp").caseToUse = c;
-    game::LoadingTarget::name = "Target";
+    w->classValues().of<game::LoadingTarget>().name = "Target";
     w->switchScene("AdmobLoading");
     w.step(2);
     EXPECT_FALSE(w.ads->view().bannerVisible) << "case " << c;
@@ -225,7 +225,7 @@ TEST(Loading, TwoTripsWithoutANewTargetGoToTheSameScene) {
   w.loadText(shelltest::serviceScene(true));
   w.step();
   w.get<game::LoadRemotePolicy>("LoadAdsApp").caseToUse = 3;
-  game::LoadingTarget::name = "Next1";
+  w->classValues().of<game::LoadingTarget>().name = "Next1";
   w->switchScene("AdmobLoading");
   w.step(2);
   w->switchScene("AdmobLoading");
@@ -238,7 +238,7 @@ TEST(Loading, ProgressBarFillsOverTheWait) {
   ShellWorld w(shelltest::adsOptions(false));
   w.loadText(shelltest::serviceScene(true));
   w.step();
-  game::LoadingTarget::name = "Target";
+  w->classValues().of<game::LoadingTarget>().name = "Target";
   w->switchScene("AdmobLoading");
   w.step();
   auto& fill = w.get<engine::SpriteDrawing>("Canvas/ProgressFill");

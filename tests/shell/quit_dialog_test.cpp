@@ -22,14 +22,15 @@ namespace {
 const char* kFullScreen = R"({"type": "FullScreen", "DialogQuit": "DialogQuit", "EnableBanner": true})";
 
 // Zone B with `filled` of its `slots` slots holding a game each.
-void fillZoneB(int slots, int filled) {
-  AppInAppGetter::SetLengthGameZoneB(slots);
+void fillZoneB(engine::World& world, int slots, int filled) {
+  game::PromotionZone& zone = AppInAppGetter::of(world).zoneB;
+  zone.SetLength(slots);
   for (int i = 0; i < filled; ++i) {
     engine::Sprite s;
     s.path = "art/shell/offer-" + std::to_string(i + 1) + ".svg";
     s.imageWidth = s.region.w = 256;
     s.imageHeight = s.region.h = 256;
-    AppInAppGetter::PushGame_ZoneB("com.kitestudio.game" + std::to_string(i), s);
+    zone.Push("com.kitestudio.game" + std::to_string(i), s);
   }
 }
 
@@ -60,7 +61,7 @@ const char* kAfterDisableA = "0010001111";
 
 TEST(DialogQuit, OpensWithPromotionShowingTwoDifferentGames) {
   DialogWorld w(true);
-  fillZoneB(4, 4);
+  fillZoneB(w.world(), 4, 4);
   std::set<std::string> seen;
   for (int i = 0; i < 40; ++i) {
     w.back();
@@ -78,7 +79,7 @@ TEST(DialogQuit, OpensWithPromotionShowingTwoDifferentGames) {
 
 TEST(DialogQuit, WithoutConnectionOpensWithoutPromotion) {
   DialogWorld w(false);
-  fillZoneB(4, 4);
+  fillZoneB(w.world(), 4, 4);
   w.back();
   EXPECT_EQ(w.layout(), kWithout);
 }
@@ -87,7 +88,7 @@ TEST(DialogQuit, WithoutConnectionOpensWithoutPromotion) {
 // disabled, then their objects deactivated.
 TEST(DialogQuit, ConnectionLostHidesBothTilesBeforeDeactivatingThem) {
   DialogWorld w(true);
-  fillZoneB(4, 4);
+  fillZoneB(w.world(), 4, 4);
   w.back();
   ASSERT_TRUE(w.tileShows(1) && w.tileShows(2));
   w.back();
@@ -112,7 +113,7 @@ TEST(DialogQuit, ConnectedButNoZoneBDataFallsBackToTheLayoutWithoutPromotion) {
 // successful tile still shows its game.
 TEST(DialogQuit, OneTileFailingSwitchesTheLayoutButTheOtherStillShows) {
   DialogWorld w(true);
-  fillZoneB(4, 1);  // only slot 0 holds a game
+  fillZoneB(w.world(), 4, 1);  // only slot 0 holds a game
   int mixed = 0;
   for (int i = 0; i < 60 && mixed < 3; ++i) {
     w.back();
@@ -130,7 +131,7 @@ TEST(DialogQuit, OneTileFailingSwitchesTheLayoutButTheOtherStillShows) {
 
 TEST(DialogQuit, TilesRateAndLeaveButtonsOpenTheirLinksOrQuit) {
   DialogWorld w(true);
-  fillZoneB(4, 4);
+  fillZoneB(w.world(), 4, 4);
   w.back();
   w.press({-1.8f, 0.55f});  // Tile1
   EXPECT_TRUE(w.device.links.empty()) << "the grown-ups' gate comes first";
@@ -141,7 +142,7 @@ TEST(DialogQuit, TilesRateAndLeaveButtonsOpenTheirLinksOrQuit) {
   ASSERT_EQ(w.device.links.size(), 2u);
   EXPECT_EQ(w.device.links[0], "market://details?id=" + w.tile(1).linkConnect);
   EXPECT_EQ(w.device.links[1], "market://details?id=com.kitestudio.laundryday");
-  EXPECT_EQ(game::DialogQuit::myURL, "com.kitestudio.laundryday");
+  EXPECT_EQ(w->classValues().of<game::DialogQuit>().myURL, "com.kitestudio.laundryday");
   w.tap({2.3f, -1.75f});  // Leave
   EXPECT_EQ(w.device.quitCount, 1);
   EXPECT_EQ(w->timeScale(), 1);
@@ -249,7 +250,7 @@ TEST(ChangeScreen, OutsideEndModeEveryPressGoesThroughTheLoadingScreen) {
     w.step();
     w.press({6, -3});
     EXPECT_EQ(w.scenesLoaded.back(), "AdmobLoading");
-    EXPECT_EQ(game::LoadingTarget::name, "Next1");
+    EXPECT_EQ(w->classValues().of<game::LoadingTarget>().name, "Next1");
   }
 }
 
@@ -270,7 +271,7 @@ TEST(ChangeScreen, EndModeOnlineOpensTheMenusAndKeepsTheBannerHidden) {
   EXPECT_FALSE(w.ads->view().bannerVisible);
   w.press({6, -3});
   EXPECT_EQ(w.scenesLoaded.back(), "AdmobLoading");
-  EXPECT_EQ(game::LoadingTarget::name, "Next1");
+  EXPECT_EQ(w->classValues().of<game::LoadingTarget>().name, "Next1");
 }
 
 TEST(ChangeScreen, EndModeOfflineOnlyLogsThenTheSecondPressLeaves) {

@@ -25,7 +25,6 @@ engine::headless::TestAdsOptions adsOptions(bool fill, double fillDelay, bool au
 ShellWorld::ShellWorld(engine::headless::TestAdsOptions adsOpts, std::vector<std::string> stubScenes) {
   engine::configureLog({.toStderr = false});
   engine::startLogCapture();
-  game::behaviours().resetClassValues();
 
   // The game's content, with stand-in scenes added beside the real ones.
   contentDir = std::make_unique<testsupport::TempDir>();
@@ -55,8 +54,7 @@ ShellWorld::ShellWorld(engine::headless::TestAdsOptions adsOpts, std::vector<std
 
 ShellWorld::~ShellWorld() {
   ads->stop();  // no closed notification may reach the world once it starts going away
-  world_.reset();
-  game::behaviours().resetClassValues();  // drop the ads of this run with their provider
+  world_.reset();  // the ads of this run (class-wide values of the world) go before their provider
   ads.reset();
   engine::stopLogCapture();
 }

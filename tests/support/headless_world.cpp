@@ -24,8 +24,6 @@ HeadlessWorld::HeadlessWorld(const engine::Registry& registry, const std::string
 void HeadlessWorld::init(const std::string& contentDir, const std::string& settingsFile) {
   engine::configureLog({.toStderr = false});
   engine::startLogCapture();
-  game::behaviours().resetClassValues();
-  registry_->resetClassValues();
   content = std::make_unique<engine::Content>(contentDir);
   std::string deploy = settingsFile.empty() ? contentDir + "/settings.json" : settingsFile;
   if (std::filesystem::exists(deploy)) deployment.loadFile(deploy);

@@ -23,8 +23,8 @@ namespace testsupport {
 
 class HeadlessWorld : public WorldDriver {
  public:
-  /// A world over `contentDir` (the game's content by default). Class-wide values of every
-  /// behaviour are reset, so each test starts as a fresh process would.
+  /// A world over `contentDir` (the game's content by default). Its class-wide values are its
+  /// own and start fresh, so each test starts as a fresh run would.
   explicit HeadlessWorld(const std::string& contentDir = LD_CONTENT_DIR, const std::string& settingsFile = "");
   /// A world whose behaviours come from `registry` (tests with their own probe behaviours).
   explicit HeadlessWorld(const engine::Registry& registry, const std::string& contentDir = LD_CONTENT_DIR);
@@ -41,7 +41,8 @@ class HeadlessWorld : public WorldDriver {
   engine::Deployment deployment;
   std::unique_ptr<engine::Content> content;
 
-  /// Replaces the settings store with a file-backed one (a "new run" on the same file).
+  /// Replaces the settings store with a file-backed one (a "new run" on the same file: a new
+  /// world, its class-wide values fresh).
   void useSettingsFile(const std::string& path);
   /// Makes the world again without an ad provider (a device whose ad network is missing).
   void dropAds();

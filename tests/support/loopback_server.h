@@ -51,4 +51,10 @@ class LoopbackServer {
   std::condition_variable wake_;
 };
 
+/// A port on 127.0.0.1 where nothing listens (a connection to it is refused).
+int closedPort();
+
+/// How many file descriptors this process holds open (for tests that nothing leaks one).
+int openFdCount();
+
 }  // namespace testsupport

@@ -13,7 +13,6 @@ namespace testsupport {
 NetWorld::NetWorld(const std::string& contentDir) {
   engine::configureLog({.toStderr = false});
   engine::startLogCapture();
-  game::behaviours().resetClassValues();
   content = std::make_unique<engine::Content>(contentDir);
   std::string deploy = contentDir + "/settings.json";
   if (std::filesystem::exists(deploy)) deployment.loadFile(deploy);

@@ -26,7 +26,7 @@ namespace testsupport {
 
 class NetWorld : public WorldDriver {
  public:
-  /// A world over `contentDir` with the game's behaviours; class-wide values are reset.
+  /// A world over `contentDir` with the game's behaviours; its class-wide values start fresh.
   explicit NetWorld(const std::string& contentDir = LD_CONTENT_DIR);
   ~NetWorld() override;
 

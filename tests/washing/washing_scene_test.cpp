@@ -74,7 +74,7 @@ TEST(WashingScene, ReplayWashesBothLoadsAndShowsTheGoal) {
 
   // "Next" leads on through the loading screen.
   w.tap({next->position().x, next->position().y});
-  EXPECT_EQ(game::LoadingTarget::name, std::optional<std::string>("Hanging"));
+  EXPECT_EQ(w->classValues().of<game::LoadingTarget>().name, std::optional<std::string>("Hanging"));
   EXPECT_EQ(w->sceneName(), "AdmobLoading");
 }
 

@@ -108,6 +108,18 @@ test("the game's page in headless Chromium", async (t) => {
     await context.close();
   });
 
+  await t.test("the hint bot follows the hints from a first start into the washing", async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const seen = watch(page);
+    await page.goto(`${game}?autoplay=hints&until=Washing&${FAST}&seed=11`, { waitUntil: "load" });
+    await runEnded(page);
+    const r = await report(page);
+    assert.deepEqual(r.scenes, ["Start", "Terms", "Intro", "HomeLoading", "Home", "AdmobLoading", "Washing"], r.ended);
+    assert.deepEqual(problems(seen), []);
+    await context.close();
+  });
+
   await t.test("a touch drag carries a load into the machine in Washing", async () => {
     const context = await browser.createBrowserContext();
     await termsAccepted(context, server.base);

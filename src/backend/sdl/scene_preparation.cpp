@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "backend/sdl/svg_raster.h"
 #include "engine/content.h"
 #include "engine/log.h"
 #include "engine/scene_exits.h"
@@ -27,13 +28,6 @@ struct TimeInto {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   ~TimeInto() { ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(); }
 };
-
-bool isSvg(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string ext = path.substr(path.size() - 4);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == ".svg";
-}
 
 }  // namespace
 
@@ -81,7 +75,7 @@ void ScenePreparation::afterFrame(int outputWidth, int outputHeight) {
     readThisFrame = true;
   } else if (framesInScene_ > 1 && framesInScene_ % kRereadEveryFrames == 0) {
     TimeInto t{work_.readMs};
-    std::vector<std::string> next = scenesLeadingOn(world_.activeObjects(), world_.registry(), scene_);
+    std::vector<std::string> next = scenesLeadingOn(world_.activeObjects(), world_.registry(), world_.classValues(), scene_);
     if (next != next_) {
       next_ = std::move(next);
       if (!oneBuildAFrame_) askForBuilds();  // else from the next frame on
@@ -133,7 +127,7 @@ void ScenePreparation::readRunningScene() {
   roots.insert(roots.end(), world_.survivorRoots().begin(), world_.survivorRoots().end());
   running_ = picturesOf(roots, world_.templateRoots());
   running_.scene = scene_;
-  next_ = scenesLeadingOn(world_.activeObjects(), world_.registry(), scene_);
+  next_ = scenesLeadingOn(world_.activeObjects(), world_.registry(), world_.classValues(), scene_);
   if (!oneBuildAFrame_) askForBuilds();  // else from the next frame on
   dirty_ = true;
 }
@@ -223,7 +217,7 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
     ViewTransform view;
     if (!ViewTransform::make(pictures.camera, outputWidth, outputHeight, &view)) return;
     for (const PictureUse& u : pictures.pictures)
-      if (pick(u)) addPicture(u.path, u.imageWidth, u.imageHeight, isSvg(u.path) ? svgEdgeFor(u.size, u.region, u.imageWidth, u.imageHeight, view) : 0);
+      if (pick(u)) addPicture(u.path, u.imageWidth, u.imageHeight, isSvgPath(u.path) ? svgEdgeFor(u.size, u.region, u.imageWidth, u.imageHeight, view) : 0);
   };
   auto plan = [&](const std::string& scene) -> const ScenePictures* {
     auto it = plans_.find(scene);
@@ -245,7 +239,7 @@ void ScenePreparation::composeWants(int outputWidth, int outputHeight) {
   upTo = need + laterShare;
   add(running_, [](const PictureUse& u) { return u.onActive; });
   for (const std::string& path : overScenes_)
-    if (!isSvg(path))
+    if (!isSvgPath(path))
       if (auto size = world_.content().imageSize(path)) addPicture(path, size->first, size->second, 0);
   add(running_, [](const PictureUse& u) { return !u.onActive; });
   forNext([](const PictureUse& u) { return !u.onActive; });

@@ -7,6 +7,10 @@
 
 namespace engine::sdl {
 
+/// Whether `path` names an SVG file (its ending ".svg", in any case): rasterised, where any
+/// other picture is decoded as a bitmap.
+bool isSvgPath(const std::string& path);
+
 /// The SVG file `file` (a full path) rasterised to fit `edge` x `edge` pixels (its natural
 /// size when `edge` is 0), or null when it cannot be read (SDL_image's error is then set).
 /// Safe on any thread; the caller frees the surface.

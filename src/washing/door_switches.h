@@ -1,8 +1,6 @@
 #pragma once
-// Picture and animation switches: behaviours that turn a number or a flag into what an
-// object shows, every frame.
-#include <vector>
-
+// The washing machine's door switches: the door, its button and the controller they turn,
+// each passing a number or a flag on to what the door shows and where it takes contacts.
 #include "engine/world.h"
 
 namespace game {
@@ -10,20 +8,6 @@ namespace game {
 using engine::Animator;
 using engine::Behaviour;
 using engine::Ref;
-using engine::Sprite;
-using engine::SpriteDrawing;
-
-/// Shows picture number `state` of `sprites` every frame; a number outside the list leaves
-/// the picture as it is.
-class ChangeSprite : public Behaviour {
-  LD_BEHAVIOUR(ChangeSprite)
- public:
-  std::vector<Sprite> sprites;
-  int state = 0;
-  Ref<SpriteDrawing> spriteRender{"spriteRender"};
-  void onFirstFrame() override;
-  void onFrame() override;
-};
 
 /// The door switch: passes `state` to its animation controller every frame and moves its
 /// circle contact area to (1.32, 0) while open (any state but 0), (0, 0) while closed.

@@ -1,6 +1,6 @@
-#include "shell/playground_pieces.h"
+#include "development/playground_pieces.h"
 
-#include "washing/drag_gesture.h"
+#include "shared/drag_gesture.h"
 
 namespace game {
 

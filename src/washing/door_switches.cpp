@@ -1,4 +1,4 @@
-#include "shell/switches.h"
+#include "washing/door_switches.h"
 
 #include "engine/log.h"
 
@@ -9,21 +9,6 @@ engine::Collider& circleAreaOf(engine::Object& o) {
     if (auto* col = dynamic_cast<engine::Collider*>(c.get()); col && col->shape == engine::Collider::Shape::Circle)
       return *col;
   throw engine::MissingReference("circle contact area");
-}
-
-// ---- ChangeSprite ----
-
-void ChangeSprite::describe(engine::Describe<ChangeSprite>& d) {
-  d.field("sprites", &ChangeSprite::sprites);
-  d.field("state", &ChangeSprite::state);
-  d.state("spriteRender", &ChangeSprite::spriteRender);
-}
-
-void ChangeSprite::onFirstFrame() { spriteRender = self().get<SpriteDrawing>("spriteRender"); }
-
-void ChangeSprite::onFrame() {
-  if (state < 0 || state >= static_cast<int>(sprites.size())) return;
-  spriteRender->sprite = sprites[static_cast<std::size_t>(state)];
 }
 
 // ---- ChangeAnimation ----
