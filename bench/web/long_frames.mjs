@@ -101,6 +101,17 @@ function overLimit(seen, work, firstFrameMs, limitMs) {
   return over;
 }
 
+/// Waits until the run has ended, asking the page every half second. (One waitForFunction
+/// is one protocol call that lasts the whole wait: a day longer than the protocol's time
+/// limit, 180 s, failed the measurement.)
+async function untilEnded(page, timeoutMs) {
+  const giveUp = Date.now() + timeoutMs;
+  while (!(await page.evaluate(() => Boolean(globalThis.gameReport && globalThis.gameReport.ended)))) {
+    if (Date.now() > giveUp) throw new Error(`the run did not end within ${timeoutMs / 1000} s`);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+  }
+}
+
 /// Loads `gameAddress` (the page's folder, "http://host/game/") in a fresh profile with the
 /// phone's profile and lets the bot play; resolves with each run's long frames by scene.
 export async function measureLongFrames(browser, gameAddress, options = {}) {
@@ -119,17 +130,14 @@ export async function measureLongFrames(browser, gameAddress, options = {}) {
         // A first start up to the intro (the terms accepted and stored), unthrottled and not
         // measured; the measured load is the next one, as a returning player's.
         await page.goto(`${gameAddress}?autoplay=1&seed=${run + 1}&until=Intro`, { waitUntil: "load" });
-        await page.waitForFunction(() => globalThis.gameReport && globalThis.gameReport.ended, { timeout: 600_000, polling: 200 });
+        await untilEnded(page, 600_000);
         await new Promise((resolve) => setTimeout(resolve, 1000));  // the settings' write
       }
       await cdp.send("Emulation.setCPUThrottlingRate", { rate: cpu });
       await page.evaluateOnNewDocument(recordFrames);
       const address = `${gameAddress}?autoplay=1&seed=${run + 1}${until ? `&until=${until}` : ""}`;
       await page.goto(address, { waitUntil: "load" });
-      await page.waitForFunction(() => globalThis.gameReport && globalThis.gameReport.ended, {
-        timeout: options.timeoutMs ?? 1_800_000,
-        polling: 500,
-      });
+      await untilEnded(page, options.timeoutMs ?? 1_800_000);
       const { seen, work, report, canvas } = await page.evaluate(() => ({
         seen: globalThis.longFramesSeen,
         work: globalThis.ldFrameWork,

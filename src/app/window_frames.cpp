@@ -42,21 +42,30 @@ void WindowFrames::followShape() {
     rt_.world->releaseGameStop(kUprightHolder);
 }
 
-bool WindowFrames::step() {
-  const long long frame = frame_ + 1;
-  if (o_.frames >= 0 && frame > o_.frames) return false;
-  frame_ = frame;
-  lastFrame_ = frame;
-  if (frame == 2 && openSound_) openSound_();
-  rt_.ads->advance(1.0 / 60.0);
-  covered_ = rt_.ads->view().interstitialVisible;
-  std::vector<engine::InputEvent> events = window_.pollEvents();
+WindowFrames::Step WindowFrames::step() {
+  FingerHandOut* hand = driver_.handOut();
+  for (const engine::InputEvent& e : window_.pollEvents()) inbox_.push_back(e);
+  // Until the finger has made the step handed out and its event is here, the game stands
+  // still; input the bot did not hand out (another finger, a key) runs a frame of its own.
+  const bool foreign = hand && hand->out() && !hand->ready(inbox_);
+  if (foreign && inbox_.empty()) return Step::Held;
+  // The frame of a step the finger has made began when the step was handed out.
+  const bool resumed = !foreign && hand && hand->out();
+  if (!resumed) {
+    const long long frame = frame_ + 1;
+    if (o_.frames >= 0 && frame > o_.frames) return Step::Over;
+    frame_ = frame;
+    lastFrame_ = frame;
+    if (frame == 2 && openSound_) openSound_();
+    rt_.ads->advance(1.0 / 60.0);
+    covered_ = rt_.ads->view().interstitialVisible;
+  }
   rt_.world->setScreenSize(window_.width(), window_.height());
   followShape();
   const engine::ScreenRect view = rt_.world->view();
   // The interstitial's close button is sized for the view it covers (a fingertip at least).
   rt_.ads->setWindow(int(view.width), int(view.height), window_.pixelsPerPoint());
-  for (const engine::InputEvent& e : events) {
+  for (const engine::InputEvent& e : inbox_) {
     if (e.kind == engine::InputEvent::Kind::Quit) rt_.world->queueInput(e);
     if (upright_) continue;  // the turn picture takes no input
     if (!covered_) {
@@ -68,6 +77,9 @@ bool WindowFrames::step() {
       rt_.ads->takeInput(inView);  // its close button or the back key closes it
     }
   }
+  if (resumed) hand->arrived(inbox_);
+  if (foreign) hand->foreignFrame();
+  inbox_.clear();
   // While an interstitial covers the window the game holds as a phone holds it: no game
   // frame runs and the sound pauses until it closes (and while the window is minimised).
   // Held upright it holds the same way, stopped besides.
@@ -75,17 +87,21 @@ bool WindowFrames::step() {
   updateSoundPause();
   if (upright_) {
     ++uprightFrames_;
-    return true;
+    return Step::Ran;
   }
   if (!covered_) {
-    bool replaying = driver_.feed();
-    if (!replaying && driver_.hasReplay() && o_.frames < 0 && !o_.autoplay) {
-      lastFrame_ = frame - 1;
-      return false;
+    if (!foreign && !resumed) {
+      bool replaying = driver_.feed();
+      if (!replaying && driver_.hasReplay() && o_.frames < 0 && !o_.autoplay) {
+        lastFrame_ = frame_ - 1;
+        return Step::Over;
+      }
+      // This frame's step is out: the frame goes on once the finger has made it.
+      if (hand && hand->out()) return Step::Held;
     }
     rt_.world->step(1.0f / 60.0f);
   }
-  return true;
+  return Step::Ran;
 }
 
 bool WindowFrames::frame(int steps) {
@@ -93,15 +109,22 @@ bool WindowFrames::frame(int steps) {
   const long long first = frame_ + 1;
   driver_.frameTimes.begin();
   const auto stepsFrom = std::chrono::steady_clock::now();
+  int ran = 0;
   for (int i = 0; i < std::max(1, steps); ++i) {
-    if (!step()) {
+    const Step done = step();
+    if (done == Step::Over) {
       over_ = true;
       return false;
     }
+    if (done == Step::Held) break;
+    ++ran;
     // A scene's first-frame shot is of the frame it loaded in: stop catching up there.
     if (driver_.hasPendingShot()) break;
   }
   lastStepsMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepsFrom).count();
+  // Nothing ran (the game waits for the bot's finger): the picture shown is still the
+  // world's, so nothing is drawn, recorded or shown again; a page's browser keeps showing it.
+  if (ran == 0) return true;
   drawNow();
   if (afterDraw_) afterDraw_();
   driver_.frameTimes.end(rt_.world->sceneName(), frame_);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/frame_driver.h"
 #include "app/options.h"
@@ -30,9 +31,11 @@ class WindowFrames {
                std::function<void()> openSound);
 
   /// Runs `steps` game steps (at least one; a page that fell behind catches up with more),
-  /// then draws and shows the result once. False once the run is over: --frames reached,
-  /// the replay ended, the game or the device quit, the bot finished, or a failure (see
-  /// FrameDriver::failure()); nothing is drawn then.
+  /// then draws and shows the result once. Fewer while the bot's finger has a step to make
+  /// (FrameDriver::handOutGestures): none after it, and a frame that ran none draws and shows
+  /// nothing. False once the run is over: --frames reached, the replay ended, the game or the
+  /// device quit, the bot finished, or a failure (see FrameDriver::failure()); nothing is
+  /// drawn then.
   bool frame(int steps = 1);
 
   /// Draws the current state without a step (a screenshot taken when a scene is left).
@@ -41,6 +44,11 @@ class WindowFrames {
   /// Runs after each frame's drawing, before its screenshots and its show (the desktop makes
   /// the next scenes' pictures there).
   void setAfterDraw(std::function<void()> afterDraw) { afterDraw_ = std::move(afterDraw); }
+
+  /// Input from outside the window (a page's history back, its system back button), taken
+  /// with the window's own in the next frame and by the same rules (none while upright, the
+  /// interstitial's while it covers the view).
+  void takeInput(const engine::InputEvent& e) { inbox_.push_back(e); }
 
   /// The page is hidden (or shown again): the sound pauses at once, as while minimised.
   void setHidden(bool hidden);
@@ -56,8 +64,10 @@ class WindowFrames {
   bool upright() const { return upright_; }
 
  private:
-  /// One step; false when the run is over before it.
-  bool step();
+  enum class Step { Ran, Held, Over };
+  /// One step: Over when the run is over before it, Held while the game waits for the
+  /// finger the bot hands its input to (FrameDriver::handOutGestures).
+  Step step();
   /// Pauses the sound while minimised, hidden or covered, and lets it go on after.
   void updateSoundPause();
   /// Holds the game stop while the window stands upright, lets it go once turned back.
@@ -70,6 +80,7 @@ class WindowFrames {
   std::function<void()> openSound_;
   std::function<void()> afterDraw_;
   engine::DrawList list_;
+  std::vector<engine::InputEvent> inbox_;  ///< the window's input not yet given to a frame
   long long frame_ = 0, lastFrame_ = 0;
   bool minimised_ = false, hidden_ = false, covered_ = false, paused_ = false, over_ = false;
   /// The turn picture's name among the holders of the game stop (World::holdGameStop).

@@ -64,7 +64,8 @@ bool Content::leavesFolder(const std::string& relative) {
 
 bool Content::exists(const std::string& relative) const {
   std::error_code ec;
-  return insideName(relative) && fs::is_regular_file(pathOf(relative), ec);
+  if (!insideName(relative)) return false;
+  return fs::is_regular_file(pathOf(relative), ec) || (onItsWay_ && onItsWay_(pathOf(relative)));
 }
 
 int Content::layerIndex(const std::string& layer) const {

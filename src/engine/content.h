@@ -2,6 +2,7 @@
 // The game's content folder: scenes, art, sounds, replays and the project's settings
 // (draw-layer stacking order, the layers that cover the screen texts, the first scene) from
 // content/project.json.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,8 +23,13 @@ class Content {
 
   const std::string& dir() const { return dir_; }
   std::string pathOf(const std::string& relative) const { return dir_ + "/" + relative; }
-  /// A regular file of the content (never one outside the folder: see leavesFolder).
+  /// A regular file of the content (never one outside the folder: see leavesFolder), or one
+  /// on its way (setOnItsWay).
   bool exists(const std::string& relative) const;
+  /// Where content files arrive while the game runs (a page's sounds come after its first
+  /// frame): `onItsWay(path)` tells whether the file at `path` (pathOf) is coming, so that a
+  /// scene naming it loads, and whoever reads it waits for it (MixerAudio::setFilesComing).
+  void setOnItsWay(std::function<bool(const std::string& path)> onItsWay) { onItsWay_ = std::move(onItsWay); }
 
   /// Whether a content path climbs out of the content folder: read below the folder, it has
   /// more ".." parts than folders to climb ("../x", "art/../../x"). "art/../scenes/x" stays
@@ -50,6 +56,7 @@ class Content {
   std::string firstScene_ = "Start";
   std::vector<std::string> layers_;
   mutable std::map<std::string, std::optional<std::pair<int, int>>> imageSizes_;
+  std::function<bool(const std::string&)> onItsWay_;
 };
 
 /// Reads the pixel size from an SVG text's <svg ...> tag (width/height, else viewBox).

@@ -19,7 +19,8 @@ host may keep it for ever; the files a browser asks for by a fixed address keep 
 
 Each FILE is copied in under its own base name. PACKAGES.json (pack_content.py) lists the
 content packages in the order the page loads them, {"packages": [{"name", "first",
-"scenes"}, ...], "needs": {scene: [package names]}}; each NAME.data is beside PACKAGES.json. SITE.json (outside the site) gets @SITE@ for the
+"scenes"}, ...], "needs": {scene: [package names]}, "coming": {package name: {path: size}}}; each NAME.data is
+beside PACKAGES.json. SITE.json (outside the site) gets @SITE@ for the
 tests and the budgets, with the inputs of this layout ("inputs", "packageList"). Exits 1 with one line on a missing file or a mark
 that names nothing.
 """
@@ -92,6 +93,7 @@ def main():
                     "wasmBytes": size("laundry-day.wasm")},
         "packages": [],
         "needs": packages.get("needs", {}),
+        "coming": packages.get("coming", {}),
     }
     for package in packages["packages"]:
         data = package["name"] + ".data"

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "backend/web/inline_workers.h"
 #include "backend/web/page_calls.h"
 #include "backend/web/page_content.h"
+#include "backend/web/web_downloads.h"
 #include "engine/dump.h"
 #include "engine/log.h"
 #include "web/frame_cost.h"
@@ -43,9 +45,11 @@ struct Page {
   std::unique_ptr<app::WindowFrames> frames;
   engine::web::PageContent content;
   std::unique_ptr<engine::sdl::ScenePreparation> preparation;
+  engine::web::QueuedWorkers* decoders = nullptr;  ///< the downloads' (WebDownloads)
   std::unique_ptr<app::FrameCostRun> cost;  ///< with ?cost=: measuring instead of playing
   double lastMs = -1, owedMs = 0, drawn = 0;
   double preparationMs = 0, soundMs = 0;  ///< of the frame under way
+  std::uint64_t rasterPixelsBefore = 0;     ///< the painter's, as the frame under way began
 };
 
 Page* thePage = nullptr;
@@ -53,7 +57,7 @@ Page* thePage = nullptr;
 /// Where a frame's time went, for bench/web/long_frames.mjs: pushed to globalThis.ldFrameWork
 /// when the page has one (the measurement makes it), with the time it ended. The painter's
 /// figures are of its own rasters and texts in the frame; `jobsMs` is every job the workers
-/// ran at once (downloaded pictures decoded, the preparation's builds and bitmaps); the rest
+/// ran in it (a downloaded picture decoded, the preparation's builds and bitmaps); the rest
 /// of `ms` is the drawing itself and the show.
 EM_JS(void, ld_frame_work, (double frame, int steps, double ms, double preparationMs, double rasterMs, double rasterPixels,
                             double textMs, double texts, const char* scene, const double* parts), {
@@ -93,10 +97,11 @@ void animationFrame(void*) {
   }
   p.lastMs = now;
   const engine::sdl::FramePainter::OwnWork before = p.window.painter()->ownWork();
+  p.rasterPixelsBefore = before.rasterPixels;
   const engine::sdl::ScenePreparation::Work preparedBefore = p.preparation->work();
   const engine::sdl::PreparedRasters::Work rastersBefore = p.preparation->rasters().work();
   const auto* workers = dynamic_cast<const engine::web::InlineWorkers*>(p.rt->workers.get());
-  const double jobsBefore = workers ? workers->jobsMs() : 0;
+  const double jobsBefore = (workers ? workers->jobsMs() : 0) + p.decoders->jobsMs();
   p.preparationMs = p.soundMs = 0;
   const bool goOn = p.frames->frame(steps);
   if (!p.driver->failure().empty()) return end("failed: " + p.driver->failure());
@@ -111,7 +116,7 @@ void animationFrame(void*) {
                           p.frames->lastStepsMs(),
                           p.soundMs,
                           double(after.standInsGivenUp - before.standInsGivenUp),
-                          workers ? workers->jobsMs() - jobsBefore : 0};
+                          (workers ? workers->jobsMs() : 0) + p.decoders->jobsMs() - jobsBefore};
   ld_frame_work(p.drawn, steps, emscripten_get_now() - now, p.preparationMs, after.rasterMs - before.rasterMs,
                 double(after.rasterPixels - before.rasterPixels), after.textMs - before.textMs,
                 double(after.texts - before.texts), p.rt->world->sceneName().c_str(), parts);
@@ -139,7 +144,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_visibility_changed(int hidden) {
 /// The system back button (the page's history went back): the game's back key, handled in
 /// the next frame as Escape is (popups first, then the quit dialog).
 extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_back() {
-  if (thePage && thePage->rt) thePage->rt->world->queueInput({engine::InputEvent::Kind::BackKey, 0, 0});
+  if (thePage && thePage->frames) thePage->frames->takeInput({engine::InputEvent::Kind::BackKey, 0, 0});
 }
 
 /// For the page's tests and a developer's console (gameDebug in page.js): the world as the
@@ -160,6 +165,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_to_screen(float x, float y) {
   ld_publish_debug("screen", ("[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]").c_str());
 }
 
+/// With ?finger=1 the bot hands each step of its gestures to the page's test (a real touch
+/// through the browser): the step out and what the finger did so far, and the finger's word
+/// that it has made a step.
+extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_finger() {
+  if (!thePage || !thePage->driver || !thePage->driver->handOut()) return;
+  ld_publish_debug("finger", thePage->driver->handOut()->reportJson().c_str());
+}
+
+/// `brings` 0: a move that left the finger in its pixel (no touch event comes for it).
+extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_finger_made(double seq, int brings) {
+  if (thePage && thePage->driver && thePage->driver->handOut())
+    thePage->driver->handOut()->made((long long)seq, brings != 0);
+}
+
 int main() {
   auto page = std::make_unique<Page>();
   Page& p = *page;
@@ -175,6 +194,10 @@ int main() {
     return 1;
   }
   p.mixer = std::make_unique<engine::sdl::MixerAudio>(o.content);
+  // No loader thread in a page: the stream and the clips open a piece a frame (afterDraw),
+  // each once its file has arrived (the sounds come after the first frame).
+  p.mixer->decodeInSteps();
+  p.mixer->setFilesComing(&engine::web::PageContent::fileComing);  // the sounds' package
   try {
     p.rt = std::make_unique<app::Runtime>(o, p.mixer.get(), app::webPlatform());
   } catch (const std::exception& e) {
@@ -182,6 +205,8 @@ int main() {
     return 1;
   }
   p.rt->world->setContentArrival(&p.content);
+  p.rt->content->setOnItsWay([](const std::string& path) { return engine::web::PageContent::fileComing(path) >= 0; });
+  p.decoders = &static_cast<engine::web::WebDownloads&>(*p.rt->downloads).decoders();
   app::keepTheTermsFirst(p.rt->options, *p.rt->settings);
   auto announce = p.rt->world->onSceneLoaded;
   p.rt->world->onSceneLoaded = [announce](const std::string& scene) {
@@ -190,6 +215,7 @@ int main() {
   };
   p.driver = std::make_unique<app::FrameDriver>(*p.rt);
   if (o.autoplay) p.driver->startAutoplay(false, o.autoplayUntil, o.autoplayHints);
+  if (o.autoplay && p.page.fingerBot) p.driver->handOutGestures();
   p.frames = std::make_unique<app::WindowFrames>(o, *p.rt, *p.driver, p.window, [&p] {
     const double start = emscripten_get_now();
     struct Timed {
@@ -226,9 +252,21 @@ int main() {
     p.preparation->alsoOverScenes(std::move(overlay));
   }
   p.frames->setAfterDraw([&p] {
-    // The second frame opens the sound (tens of milliseconds on a phone): nothing more.
+    // The second frame opens the sound device (tens of milliseconds on a phone): nothing
+    // more. Then each frame does one piece of work: the music's stream opened or a clip
+    // decoded, until every voice asked for sounds; else a downloaded picture decoded; else,
+    // unless the drawing made a frame's share of rasters, the next scenes prepared.
     if (p.drawn == 1) return;
-    const double start = emscripten_get_now();
+    double start = emscripten_get_now();
+    if (p.mixer->decodeStep()) {
+      p.soundMs += emscripten_get_now() - start;
+      return;
+    }
+    if (p.decoders->runOne()) return;  // a downloaded picture: the frame's piece of work
+    // A frame whose drawing made its share of sharp pixels itself (a switch into a scene
+    // whose pictures were not ready) has done its piece.
+    if (p.window.painter()->ownWork().rasterPixels - p.rasterPixelsBefore >= kPreparedPixelsPerFrame) return;
+    start = emscripten_get_now();
     p.preparation->afterFrame(p.window.width(), p.window.height());
     p.preparationMs = emscripten_get_now() - start;
   });

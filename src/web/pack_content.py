@@ -3,7 +3,7 @@
 page downloads in the order the day reaches its scenes.
 
   pack_content.py --content DIR --out DIR --order A,B,... --first A,B,...
-                  [--code FILE...] [--file PATH=SOURCE...]
+                  [--code FILE...] [--file PATH=SOURCE...] [--sounds-after-first]
 
 A scene needs its file (scenes/NAME.json), its bot replay (replays/NAME.txt) and every
 picture, sound and prefab its files name as quoted content paths ("art/...", "sounds/...",
@@ -15,10 +15,18 @@ package of its own, "content-<scene>", of the files no earlier package holds (no
 has no such file); scenes that --order leaves out follow in name order. Files no scene needs
 go into the first package.
 
+With --sounds-after-first, the compressed sounds the first package would hold (not the WAV
+clicks) go into a package of their own, "content-sounds", the first of the later ones: no scene waits for it (a page plays
+no sound before the first touch, and the mixer waits for a clip that is still coming), and
+packages.json lists its files with their sizes under "coming" ({"content-sounds":
+{"/content/sounds/x.ogg": N}}), so that the program can tell a sound on its way from a
+missing one.
+
 A package file, NAME.data: a 4-byte little-endian length, that many bytes of a JSON index,
 [{"path": "/content/art/...", "size": N}, ...], then the files' bytes in that order.
 packages.json lists the packages in order, [{"name", "first", "scenes"}], and "needs", the
-packages each scene needs ({"Washing": ["content", "content-washing"]}).
+packages each scene needs ({"Washing": ["content", "content-washing"]}) and "coming" (above;
+empty without --sounds-after-first).
 """
 import argparse
 import json
@@ -71,6 +79,7 @@ def main():
     parser.add_argument("--first", required=True)
     parser.add_argument("--code", nargs="*", default=[])
     parser.add_argument("--file", nargs="*", default=[])
+    parser.add_argument("--sounds-after-first", action="store_true")
     args = parser.parse_args()
     content = args.content
 
@@ -103,8 +112,13 @@ def main():
         later.append((scene, new))
     held |= everything - claimed  # what no scene names stays with the first
 
+    # The WAV clips (a button's click, a few kB) stay: a tap before the package has come
+    # clicks at once rather than late.
+    sounds = {p for p in held if p.startswith("sounds/") and not p.endswith(".wav")} if args.sounds_after_first else set()
+    held -= sounds
+
     os.makedirs(args.out, exist_ok=True)
-    listing = {"packages": [], "needs": {}}
+    listing = {"packages": [], "needs": {}, "coming": {}}
     extra = []
     for spec in args.file:
         at, _, source = spec.partition("=")
@@ -113,6 +127,12 @@ def main():
     write_package(args.out, "content", files)
     listing["packages"].append({"name": "content", "first": True, "scenes": first})
     owner = {p: "content" for p in held}
+    if sounds:
+        files = [(f"{MOUNT}/{p}", os.path.join(content, p)) for p in sorted(sounds)]
+        write_package(args.out, "content-sounds", files)
+        listing["packages"].append({"name": "content-sounds", "first": False, "scenes": []})
+        listing["coming"] = {"content-sounds": {at: os.path.getsize(source) for at, source in files}}
+        owner.update({p: "content" for p in sounds})  # no scene waits for them
     for scene, new in later:
         if not new:
             continue

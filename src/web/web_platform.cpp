@@ -17,7 +17,7 @@ Platform webPlatform() {
     PlatformServices s;
     s.settings = std::make_unique<engine::SettingsStore>(std::make_unique<engine::web::IndexedDbSettings>());
     s.workers = std::make_unique<engine::web::InlineWorkers>();
-    s.downloads = std::make_unique<engine::web::WebDownloads>(engine::downloadLimitsFrom(deployment), s.workers.get());
+    s.downloads = std::make_unique<engine::web::WebDownloads>(engine::downloadLimitsFrom(deployment));
     auto device = std::make_unique<engine::web::WebDevice>(
         deployment.flag("allowHttp", false), deployment.text("storeWebDetailsUrl", "https://store.example/details?id="));
     s.quitRequested = [d = device.get()] { return d->quitRequested; };

@@ -69,6 +69,34 @@ TEST(ContentPaths, APathThatLeavesTheContentFolderIsRefusedWithItsLine) {
   }
 }
 
+// Where files arrive while the game runs (a page's sounds), a scene naming one on its way
+// loads; one neither here nor on its way, or one outside the folder, is still refused.
+TEST(ContentPaths, ASoundOnItsWayLoadsAndOneNeitherHereNorComingIsRefused) {
+  ContentWithNeighbours files;
+  testsupport::HeadlessWorld w(files.content);
+  w.content->setOnItsWay([&](const std::string& path) {
+    return path == files.content + "/sounds/late.ogg" || path == files.content + "/../outside.ogg";
+  });
+  EXPECT_TRUE(w.content->exists("sounds/late.ogg"));
+  EXPECT_NO_THROW(w.loadText(sceneWith(R"({"components": [{"type": "Sound", "clip": "sounds/late.ogg"}]})")));
+  const struct {
+    const char* clip;
+    const char* error;
+  } refused[] = {
+      {"sounds/never.ogg", "<Test>:3: no sound \"sounds/never.ogg\" in the content"},
+      {"../outside.ogg", "<Test>:3: sound path \"../outside.ogg\" leads out of the content folder"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.clip);
+    try {
+      w.loadText(sceneWith(std::string(R"({"components": [{"type": "Sound", "clip": ")") + r.clip + "\"}]}"));
+      ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), r.error);
+    }
+  }
+}
+
 TEST(ContentPaths, SceneNamesStayInsideTheScenesFolder) {
   ContentWithNeighbours files;
   testsupport::HeadlessWorld w(files.content);

@@ -51,6 +51,17 @@ bool waitFor(const std::function<bool()>& condition) {
   return true;
 }
 
+/// The loudest output over a few buffers mixed after this call.
+int peakAfter(OutputProbe& probe) {
+  // Buffers already being mixed may predate the change: let two pass first.
+  long start = probe.buffers.load();
+  EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 2; }));
+  probe.peak = 0;
+  start = probe.buffers.load();
+  EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 3; }));
+  return probe.peak.load();
+}
+
 class MixerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,16 +79,7 @@ class MixerTest : public ::testing::Test {
     audio.close();
   }
 
-  /// The loudest output over a few buffers mixed after this call.
-  int peakFromNowOn() {
-    // Buffers already being mixed may predate the change: let two pass first.
-    long start = probe.buffers.load();
-    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 2; }));
-    probe.peak = 0;
-    start = probe.buffers.load();
-    EXPECT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 3; }));
-    return probe.peak.load();
-  }
+  int peakFromNowOn() { return peakAfter(probe); }
 
   TempDir content;
   MixerAudio audio{content.path()};
@@ -308,6 +310,79 @@ TEST(MixerBeforeOpen, VoicesWaitAndStartWhenTheDeviceOpens) {
   ASSERT_TRUE(waitFor([&] { return probe.buffers.load() >= start + 3; }));
   EXPECT_NEAR(probe.peak.load(), kAmplitude * 0.75, kAmplitude * 0.05);  // the stream and one voice, not two
   EXPECT_EQ(Mix_PlayingMusic(), 1);
+  Mix_SetPostMix(nullptr, nullptr);
+  audio.close();
+}
+
+// Without a loader thread (a page), the opening's work is spread over the frames: open()
+// opens the device only, and each decodeStep() does one piece (the stream's file first, then
+// the clips in the order asked for) until every voice sounds.
+TEST(MixerInSteps, TheSoundOpenedOverFramesStillPlaysEveryVoice) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempDir content;
+  content.write("sounds/long.wav", squareWav(30, kAmplitude));
+  content.write("sounds/long.ogg", squareWav(30, kAmplitude));   // looping: streams
+  content.write("sounds/whole.ogg", squareWav(30, kAmplitude));  // once: decoded whole
+  MixerAudio audio{content.path()};
+  audio.decodeInSteps();
+  audio.play(1, "sounds/long.wav", true, 0.5f);
+  audio.play(2, "sounds/long.ogg", true, 0.25f);
+  std::string error;
+  ASSERT_TRUE(audio.open(&error)) << error;
+  audio.play(3, "sounds/whole.ogg", false, 0.125f);  // asked for once the device is open
+  OutputProbe probe;
+  Mix_SetPostMix(&OutputProbe::hook, &probe);
+  const auto peakFromNowOn = [&] { return peakAfter(probe); };
+  EXPECT_EQ(peakFromNowOn(), 0) << "open() did more than open the device";
+  for (std::uint64_t id : {1, 2, 3}) EXPECT_TRUE(audio.isPlaying(id)) << "voice " << id << " waits";
+  // Each step adds one voice: the stream, then the clips in the order they were asked for.
+  const double heard[] = {0.25, 0.75, 0.875};
+  for (double level : heard) {
+    ASSERT_TRUE(audio.decodeStep());
+    EXPECT_NEAR(peakFromNowOn(), kAmplitude * level, kAmplitude * 0.05);
+  }
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  EXPECT_FALSE(audio.decodeStep()) << "nothing should be left to do";
+  Mix_SetPostMix(nullptr, nullptr);
+  audio.close();
+}
+
+// A page's sounds arrive after its first frame: a voice whose file is still on its way waits
+// for it without a diagnostic, a looping one streams by the size the file will have, and each
+// sounds once its file is here and a step has opened it.
+TEST(MixerInSteps, AVoiceWhoseFileIsOnItsWayWaitsForItAndThenSounds) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempDir content;
+  const std::string music = squareWav(30, kAmplitude), click = squareWav(30, kAmplitude);
+  MixerAudio audio{content.path()};
+  audio.decodeInSteps();
+  bool arrived = false;
+  audio.setFilesComing([&](const std::string& path) -> long {
+    if (arrived) return -1;
+    if (path == content.path() + "/sounds/music.ogg") return long(music.size());
+    if (path == content.path() + "/sounds/click.wav") return long(click.size());
+    return -1;
+  });
+  std::string error;
+  ASSERT_TRUE(audio.open(&error)) << error;
+  OutputProbe probe;
+  Mix_SetPostMix(&OutputProbe::hook, &probe);
+  const auto peakFromNowOn = [&] { return peakAfter(probe); };
+  engine::startLogCapture();
+  audio.play(1, "sounds/music.ogg", true, 0.5f);
+  audio.play(2, "sounds/click.wav", true, 0.25f);
+  EXPECT_FALSE(audio.decodeStep()) << "a step tried a file that has not arrived";
+  EXPECT_TRUE(audio.isPlaying(1));
+  EXPECT_TRUE(audio.isPlaying(2));
+  EXPECT_EQ(peakFromNowOn(), 0);
+  content.write("sounds/music.ogg", music);
+  content.write("sounds/click.wav", click);
+  arrived = true;
+  while (audio.decodeStep()) {
+  }
+  EXPECT_EQ(Mix_PlayingMusic(), 1) << "the music did not stream";
+  EXPECT_NEAR(peakFromNowOn(), kAmplitude * 0.75, kAmplitude * 0.05);
+  EXPECT_TRUE(engine::stopLogCapture().empty());
   Mix_SetPostMix(nullptr, nullptr);
   audio.close();
 }

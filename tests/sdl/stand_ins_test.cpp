@@ -1,5 +1,6 @@
 // Stand-ins: where pictures are prepared on the frame thread (a page), a frame that meets
-// large pictures nothing has prepared draws them from coarse stand-ins and is then sharpened
+// large pictures nothing has prepared (the first frame among them) draws them from coarse
+// stand-ins and is then sharpened
 // as the preparation hands the sharp rasters over; a window preparing on worker threads draws
 // them sharp in that very frame, as it always has.
 #include <gtest/gtest.h>
@@ -63,7 +64,16 @@ TEST(StandIns, APageDrawsStandInsThenTheSharpPicturesAndAWindowDrawsThemSharpAtO
       sharp.painter->draw(list, nullptr, kWidth, kHeight);
       const double difference = tested.meanDifference(sharp);
       if (frame == 1) {
-        EXPECT_EQ(difference, 0) << "the first frame is drawn sharp";
+        // A page's first frame draws its large pictures from stand-ins too (finer ones than
+        // later frames'), a window's sharp.
+        if (c.inFrames) {
+          EXPECT_GT(difference, 0) << "a page's first frame was drawn sharp";
+          EXPECT_LT(tested.meanDifference(sharp, 16), 8);
+          EXPECT_LT(tested.painter->ownWork().rasterPixels, sharp.painter->ownWork().rasterPixels / 4)
+              << "the first frame's stand-ins were not cheaper than its sharp pictures";
+        } else {
+          EXPECT_EQ(difference, 0) << "a window's first frame is drawn sharp";
+        }
       }
       if (w->sceneName() == "Washing" && !w->switchedThisFrame()) {
         mostMadeInAFrame = std::max(mostMadeInAFrame, tested.painter->ownWork().rasterPixels - madeBefore);

@@ -479,7 +479,7 @@ bool FramePainter::svg(const SpriteItem& sprite, const ViewTransform& view, Imag
   // while a picture shrinks.
   auto it = svgRasters_.lower_bound(SvgKeyLess::Probe{path, edge});
   if (it == svgRasters_.end() || it->first.first != path || it->first.second > 2 * edge) {
-    const bool standIns = standInSharpPixels_ > 0 && prepared_ && frame_ > 1;
+    const bool standIns = standInSharpPixels_ > 0 && prepared_;
     Texture t;
     PreparedRasters::Taken ready;
     if (prepared_ && (standIns ? prepared_->takeIfMade(path, edge, &ready) : prepared_->take(path, edge, &ready))) {
@@ -530,8 +530,9 @@ FramePainter::SvgRasters::iterator FramePainter::standInFor(const std::string& p
     return svgRasters_.end();
   }
   // The finest cached raster coarser than the sharp one, else one made now at an eighth of
-  // its edge.
-  const int standInEdge = std::max(32, edge / 8);
+  // its edge (a quarter in the first frame, which replaces the page's sharp splash and is
+  // shown while the sharp rasters are made).
+  const int standInEdge = std::max(32, edge / (frame_ == 1 ? kFirstStandInDivisor : kStandInDivisor));
   auto coarser = svgRasters_.lower_bound(SvgKeyLess::Probe{path, edge});
   if (coarser != svgRasters_.begin() && std::prev(coarser)->first.first == path &&
       std::prev(coarser)->first.second >= standInEdge)

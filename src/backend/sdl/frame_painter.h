@@ -88,13 +88,14 @@ class FramePainter {
   void setPrepared(PreparedRasters* prepared) { prepared_ = prepared; }
 
   /// Where a frame cannot make a large raster without being a long one (a page, which has no
-  /// thread to make it on): after the first frame, an SVG raster that is neither cached nor
-  /// prepared is made at once only while the frame has made fewer than `sharpPixels` pixels
-  /// of them; past that it is drawn from a stand-in, a raster of the same picture at an eighth
-  /// of the edge (64 times fewer pixels) or a coarser one already cached, scaled to the same
-  /// place, until the prepared rasters hand over the sharp one (standInsWanted() tells what
-  /// to prepare). One not prepared within kStandInPatience frames is made at once after all.
-  /// Off by default (0): every frame is made sharp, as the desktop's are.
+  /// thread to make it on): an SVG raster that is neither cached nor prepared is made at once
+  /// only while the frame has made fewer than `sharpPixels` pixels of them; past that it is
+  /// drawn from a stand-in, a raster of the same picture at an eighth of the edge (64 times
+  /// fewer pixels; a quarter in the very first frame, 16 times fewer) or a coarser one
+  /// already cached, scaled to the same place, until the prepared rasters hand over the sharp
+  /// one (standInsWanted() tells what to prepare). One not prepared within kStandInPatience
+  /// frames is made at once after all. Off by default (0): every frame is made sharp, as the
+  /// desktop's are.
   void useStandIns(std::size_t sharpPixels) { standInSharpPixels_ = sharpPixels; }
   /// A sharp raster a stand-in is drawn for.
   struct StandIn {
@@ -110,6 +111,9 @@ class FramePainter {
   std::uint64_t standInsChanged() const { return standInsChanged_; }
   /// Frames a stand-in waits for its sharp raster to be prepared before the painter makes it.
   static constexpr std::uint64_t kStandInPatience = 30;
+  /// A stand-in's edge is the sharp raster's divided by this; in the first frame by the
+  /// second (nothing coarser is cached yet, and it is what the player first sees).
+  static constexpr int kStandInDivisor = 8, kFirstStandInDivisor = 4;
   /// Whether drawing `path` at raster edge `edge` would use a cached raster (one of that
   /// edge up to twice as fine), so nothing needs preparing for it.
   bool hasRaster(const std::string& path, int edge) const;

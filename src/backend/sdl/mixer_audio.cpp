@@ -45,6 +45,7 @@ bool MixerAudio::open(std::string* error) {
   open_ = true;
   accepting_ = true;
   Mix_AllocateChannels(kChannels);
+  if (inSteps_) return true;  // the stream and the clips asked for wait for decodeStep()
   if (channels_[kStreamVoice].use != Channel::Use::Free) {  // asked for before now
     if (openStream())
       tryStart(kStreamVoice);
@@ -133,12 +134,17 @@ bool readFile(const std::string& path, std::vector<unsigned char>* bytes) {
 
 }  // namespace
 
+long MixerAudio::comingSize(const std::string& name) const {
+  return inSteps_ && coming_ ? coming_(pathOf(contentDir_, name)) : -1;
+}
+
 bool MixerAudio::streams(const std::string& name, bool loop) {
   if (!loop || decodesAtOnce(name) || sounds(kStreamVoice)) return false;
   auto known = clips_.find(name);
   if (known != clips_.end() && known->second.state == Clip::State::Failed) return false;  // dropped by the caller
   struct stat st {};
-  return stat(pathOf(contentDir_, name).c_str(), &st) == 0 && st.st_size >= kStreamFromBytes;
+  if (stat(pathOf(contentDir_, name).c_str(), &st) == 0) return st.st_size >= kStreamFromBytes;
+  return comingSize(name) >= kStreamFromBytes;
 }
 
 bool MixerAudio::openStream() {
@@ -173,13 +179,37 @@ Mix_Chunk* MixerAudio::decode(const std::string& name) const {
 MixerAudio::Clip& MixerAudio::clip(const std::string& name) {
   auto [it, made] = clips_.try_emplace(name);
   if (!made) return it->second;
-  if (open_ && (decodesAtOnce(name) || !loader_)) {
+  // A WAV clip is read at once unless its file is still on its way; in steps every other
+  // waits for decodeStep(), else for the loader (or at once without one).
+  const bool atOnce = decodesAtOnce(name) ? comingSize(name) < 0 : !loader_ && !inSteps_;
+  if (open_ && atOnce) {
     finish(name, decode(name));
   } else {
     queue_.push_back(name);
     changed_.notify_all();
   }
   return it->second;
+}
+
+bool MixerAudio::decodeStep() {
+  Lock lock(mutex_);
+  if (!open_) return false;
+  const Channel& s = channels_[kStreamVoice];
+  if (s.use != Channel::Use::Free && !s.begun && !stream_.music && comingSize(s.clip) < 0) {
+    if (openStream())
+      tryStart(kStreamVoice);
+    else
+      release(kStreamVoice);
+    return true;
+  }
+  // The oldest clip whose file is here; those on their way keep their turn.
+  auto next = std::find_if(queue_.begin(), queue_.end(), [&](const std::string& name) { return comingSize(name) < 0; });
+  if (next == queue_.end()) return false;
+  const std::string name = std::move(*next);
+  queue_.erase(next);
+  finish(name, decode(name));
+  changed_.notify_all();
+  return true;
 }
 
 void MixerAudio::finish(const std::string& name, Mix_Chunk* chunk) {
@@ -304,7 +334,7 @@ void MixerAudio::play(std::uint64_t sourceId, const std::string& clip, bool loop
     Channel& s = channels_[channel];
     s.clip = clip;
     s.volume = std::clamp(volume, 0.0f, 1.0f);
-    if (open_ && !openStream()) {
+    if (open_ && !inSteps_ && !openStream()) {
       s = Channel{};
       return;
     }

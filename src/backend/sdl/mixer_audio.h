@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -58,6 +59,21 @@ class MixerAudio : public AudioOut {
   /// Halts everything and frees the clips; the mixer is silent from then on.
   void close();
   bool isOpen() const;
+  /// Where there is no loader thread (a page): open() only opens the device, and what it and
+  /// later plays would do at once (opening the stream voice's file, decoding a compressed
+  /// clip) waits for decodeStep(), one piece a call, so that no one frame holds all of it.
+  /// Voices wait for it as they wait for the loader. Call before open().
+  void decodeInSteps() { inSteps_ = true; }
+  /// In steps: one piece of the waiting work, the stream voice's file opened or else the
+  /// oldest clip asked for decoded, of those whose files are here. False when nothing of
+  /// that waits or the device is not open.
+  bool decodeStep();
+  /// In steps, where content files arrive while the game runs (a page's sounds come after
+  /// its first frame): `coming(path)` is the size in bytes of a file at `path` that is on its
+  /// way, or -1 when it is here or will not come. A voice whose clip is on its way waits for
+  /// it, as for its decoding (no diagnostic), and a looping one streams by the size it will
+  /// have.
+  void setFilesComing(std::function<long(const std::string& path)> coming) { coming_ = std::move(coming); }
   /// Blocks until every clip asked for so far has been decoded or has failed, for at most
   /// `limit`; false when time ran out or the device is not open. For tests and benchmarks.
   bool waitUntilLoaded(std::chrono::milliseconds limit) const;
@@ -130,6 +146,10 @@ class MixerAudio : public AudioOut {
   float master_ = 1;
   bool paused_ = false;
   bool reportedBusy_ = false;
+  bool inSteps_ = false;  ///< decodeInSteps()
+  std::function<long(const std::string&)> coming_;
+  /// In steps, the size of `name`'s file while it is on its way, else -1.
+  long comingSize(const std::string& name) const;
   std::vector<Channel> channels_;
   std::unordered_map<std::uint64_t, int> sourceChannel_;
   std::unordered_map<std::string, Clip> clips_;

@@ -51,4 +51,7 @@ void ld_page_scene(const char* name);
 // ---- The content (downloaded in packages: page/boot.js) ----
 /// 1 when every package the scene `name` needs is in the file system (or no package lists it).
 int ld_content_scene_arrived(const char* name);
+/// The size in bytes of the file at `path` (in the page's file system) while it is on its way
+/// in a package no scene waits for; -1 when it is here already or will not come.
+double ld_content_file_coming(const char* path);
 }

@@ -5,7 +5,8 @@
 
 namespace engine::web {
 
-WebDownloads::WebDownloads(DownloadLimits limits, Workers* decoders)
-    : Downloads(std::make_unique<FetchTransport>(), sdl::decodeImage, std::move(limits), decoders) {}
+WebDownloads::WebDownloads(DownloadLimits limits)
+    : Downloads(std::make_unique<FetchTransport>(), sdl::decodeImage, std::move(limits),
+                &static_cast<detail::DecoderQueue*>(this)->decoders) {}
 
 }  // namespace engine::web

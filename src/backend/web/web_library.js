@@ -395,4 +395,8 @@ mergeInto(LibraryManager.library, {
     const arrived = globalThis.ldContentSceneArrived;
     return !arrived || arrived(UTF8ToString(name)) ? 1 : 0;
   },
+  ld_content_file_coming: function (path) {
+    const coming = globalThis.ldContentFileComing;
+    return coming ? coming(UTF8ToString(path)) : -1;
+  },
 });

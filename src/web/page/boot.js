@@ -198,6 +198,14 @@
       });
   }
 
+  /// The size of the content file `path` while it is on its way (in a package no scene waits
+  /// for, site.coming, that has not arrived), else -1.
+  globalThis.ldContentFileComing = (path) => {
+    for (const [name, files] of Object.entries(site.coming || {}))
+      if (files[path] !== undefined) return report.arrived.includes(name) ? -1 : files[path];
+    return -1;
+  };
+
   /// Whether every package the scene `name` needs is in the file system (a scene no package
   /// lists is as the program finds it).
   globalThis.ldContentSceneArrived = (name) => {

@@ -8,6 +8,14 @@
   const canvas = document.getElementById("canvas");
   const report = (globalThis.gameReport = { scenes: [], sceneMs: [], frames: 0, firstFrameMs: null, ended: null });
 
+  // The WebGL context the game's renderer will ask for, of the same type and attributes (SDL's
+  // GLES2 renderer: WebGL 1, no alpha, a depth buffer, no stencil, no antialiasing), made once
+  // the splash is on screen, while the program downloads: its creation takes 0.2-0.7 s on a
+  // slow machine, and the program's own getContext then returns this one at once. A browser
+  // without WebGL gets nothing here, and the program says so as before.
+  requestAnimationFrame(() =>
+    setTimeout(() => canvas.getContext("webgl", { alpha: false, depth: true, stencil: false, antialias: false }), 0));
+
   // Browsers allow sound only after a gesture: the first touch, click or key starts it.
   let soundAllowed = false;
   const audioContext = () => globalThis.Module && Module.SDL2 && Module.SDL2.audioContext;
@@ -84,9 +92,11 @@
 
   // The deployment settings the server gives this page (its own address in every link and
   // document), read before the program starts. Without them the content's settings hold.
+  // Asked for now, beside the program's downloads, rather than once the program has arrived.
+  const deployment = fetch("deployment.json", { cache: "no-store" });
   function fetchDeployment() {
     addRunDependency("deployment");
-    fetch("deployment.json", { cache: "no-store" })
+    deployment
       .then((response) => (response.ok ? response.text() : null))
       .then((text) => {
         if (text !== null) FS.writeFile("/deployment.json", text);
@@ -107,6 +117,10 @@
   };
   globalThis.gameDebug = {
     dump: () => answer("_ld_web_dump", "dump"),
+    // With ?autoplay=1&finger=1: the bot's step for a finger to make, and the finger's word
+    // that it has made it (`brings` false: a move within the pixel the finger was in).
+    finger: () => answer("_ld_web_finger", "finger"),
+    fingerMade: (seq, brings) => running && Module._ld_web_finger_made && Module._ld_web_finger_made(seq, brings ? 1 : 0),
     toPage: (x, y) => {
       const point = answer("_ld_web_to_screen", "screen", x, y);
       if (!point) return null;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "backend/web/inline_workers.h"
 #include "backend/web/page_calls.h"
 #include "backend/web/web_downloads.h"
 #include "engine/json_lite.h"
@@ -40,11 +39,11 @@ EM_JS(int, page_origin, (char* out, int cap), {
   return 1;
 });
 
-engine::web::InlineWorkers workers;
 std::unique_ptr<engine::web::WebDownloads> downloads;
 std::vector<Outcome> outcomes;
 
 void frame(void*) {
+  downloads->decoders().runOne();  // a picture a frame, as the game's page decodes them
   downloads->poll(0);
   for (const Outcome& o : outcomes)
     if (!o.done) return;
@@ -101,7 +100,7 @@ int main() {
       {"picture", same + "/promo/zone-ac.png", true, limits(none)},
       {"not a picture", same + "/config/start.txt", true, limits(none)},
   };
-  downloads = std::make_unique<engine::web::WebDownloads>(engine::DownloadLimits{}, &workers);
+  downloads = std::make_unique<engine::web::WebDownloads>(engine::DownloadLimits{});
   outcomes.resize(cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
