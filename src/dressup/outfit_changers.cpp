@@ -63,8 +63,8 @@ void FlyingChanger::showArrival(const Clip* colliderSound) {
 }
 
 void FlyingChanger::followPage(ChangeSprite& page, const ButtonUp& up, const ButtonDown& down) {
-  if (up.check) page.state = 0;
-  if (down.check) page.state = 1;
+  if (up.chosen) page.state = 0;
+  if (down.chosen) page.state = 1;
 }
 
 // ---- ChangeHair and ChangeSkirt ----

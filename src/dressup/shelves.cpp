@@ -106,23 +106,23 @@ void BarButton::onPressed() {
 // ---- ButtonUp, ButtonDown ----
 
 void ButtonUp::describe(engine::Describe<ButtonUp>& d) {
-  d.field("check", &ButtonUp::check);
+  d.field("check", &ButtonUp::chosen);
   d.field("btnDown", &ButtonUp::btnDown);
 }
 
 void ButtonUp::onPressed() {
-  check = true;
-  btnDown->check = false;
+  chosen = true;
+  btnDown->chosen = false;
 }
 
 void ButtonDown::describe(engine::Describe<ButtonDown>& d) {
-  d.field("check", &ButtonDown::check);
+  d.field("check", &ButtonDown::chosen);
   d.field("btnUp", &ButtonDown::btnUp);
 }
 
 void ButtonDown::onPressed() {
-  check = true;
-  btnUp->check = false;
+  chosen = true;
+  btnUp->chosen = false;
 }
 
 }  // namespace game

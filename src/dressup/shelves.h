@@ -85,20 +85,20 @@ class Down : public BarButton {
 
 class ButtonDown;
 
-/// Page button for page 0 of the paged icons: a press sets its `check` and clears its partner's.
+/// Page button for page 0 of the paged icons: a press sets its `chosen` and clears its partner's.
 class ButtonUp : public Behaviour {
   LD_BEHAVIOUR(ButtonUp)
  public:
-  bool check = false;
+  bool chosen = false;
   Ref<ButtonDown> btnDown;
   void onPressed() override;
 };
 
-/// Page button for page 1: a press sets its `check` and clears its partner's.
+/// Page button for page 1: a press sets its `chosen` and clears its partner's.
 class ButtonDown : public Behaviour {
   LD_BEHAVIOUR(ButtonDown)
  public:
-  bool check = false;
+  bool chosen = false;
   Ref<ButtonUp> btnUp;
   void onPressed() override;
 };

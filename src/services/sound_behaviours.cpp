@@ -35,17 +35,17 @@ void SoundBackground::onFrame() {
 
 void OnOffAudio::describe(engine::Describe<OnOffAudio>& d) {
   d.field("soundEnable", &OnOffAudio::soundEnable);
-  d.field("myS", &OnOffAudio::myS);
+  d.field("myS", &OnOffAudio::picture);
 }
 
 void OnOffAudio::onFirstFrame() { soundEnable = storedSound(world()) == 0; }
 
 void OnOffAudio::onFrame() {
   if (soundEnable) {
-    myS->state = 0;
+    picture->state = 0;
     world().setMasterVolume(1);
   } else {
-    myS->state = 1;
+    picture->state = 1;
     world().setMasterVolume(0);
   }
 }
@@ -87,18 +87,18 @@ void PlaySoundController::Stop() {
 // ---- AddAudio ----
 
 void AddAudio::describe(engine::Describe<AddAudio>& d) {
-  d.field("myS", &AddAudio::myS);
-  d.state("aSource", &AddAudio::aSource);
+  d.field("myS", &AddAudio::clip);
+  d.state("aSource", &AddAudio::source);
 }
 
 void AddAudio::onFirstFrame() {
   SoundSource& added = self().add<SoundSource>();
-  aSource = Ref<SoundSource>(added.anchor(), "aSource");
+  source = Ref<SoundSource>(added.anchor(), "aSource");
 }
 
 void AddAudio::onPressed() {
-  aSource->setClip(myS);
-  aSource->play();
+  source->setClip(clip);
+  source->play();
 }
 
 }  // namespace game

@@ -39,7 +39,7 @@ class OnOffAudio : public Behaviour {
   LD_BEHAVIOUR(OnOffAudio)
  public:
   bool soundEnable = true;
-  Ref<ChangeSprite> myS;
+  Ref<ChangeSprite> picture;  ///< 0 on, 1 off
   void onFirstFrame() override;
   void onFrame() override;
   void onPressed() override;
@@ -59,12 +59,12 @@ class PlaySoundController : public Behaviour {
   void Stop();
 };
 
-/// Adds a sound source of its own before its first frame and plays `myS` on it when pressed.
+/// Adds a sound source of its own before its first frame and plays `clip` on it when pressed.
 class AddAudio : public Behaviour {
   LD_BEHAVIOUR(AddAudio)
  public:
-  Clip myS;
-  Ref<SoundSource> aSource;
+  Clip clip;
+  Ref<SoundSource> source;  ///< the source it added
   void onFirstFrame() override;
   void onPressed() override;
 };

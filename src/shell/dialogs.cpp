@@ -74,19 +74,19 @@ void StartDialog::describe(engine::Describe<StartDialog>& d) {
   d.field("checkbanner", &StartDialog::checkbanner);
   d.field("checkShow", &StartDialog::checkShow);
   d.op("EnableBox", &StartDialog::EnableBox);
-  d.classValue("check", &ClassWide::check);
+  d.classValue("check", &ClassWide::gameStopped);
 }
 
 void StartDialog::onFrame() {
-  bool& check = world().classValues().of<StartDialog>().check;
-  if (check) return;
-  check = true;
+  bool& gameStopped = world().classValues().of<StartDialog>().gameStopped;
+  if (gameStopped) return;
+  gameStopped = true;
   if (checkbanner) world().findByType<GameManager>("the scene's GameManager").require();
   world().holdGameStop(kStopHolder);
 }
 
 void StartDialog::onDeactivated() {
-  world().classValues().of<StartDialog>().check = false;
+  world().classValues().of<StartDialog>().gameStopped = false;
   world().releaseGameStop(kStopHolder);
   if (checkbanner && (!checkShow || !checkShow->activeSelf()))
     world().findByType<GameManager>("the scene's GameManager").require();

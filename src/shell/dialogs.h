@@ -39,9 +39,9 @@ class FullScreen : public engine::Behaviour {
   void closeTermsPopup(Object& popup);
 };
 
-/// A dialog that stops the game while it is shown. `check` (class-wide) marks that some
+/// A dialog that stops the game while it is shown. `gameStopped` (class-wide) marks that some
 /// StartDialog has stopped the game and not yet been closed. All start dialogs hold the stop
-/// under one name, as `check` is one flag: closing either of two open ones releases it, and
+/// under one name, as `gameStopped` is one flag: closing either of two open ones releases it, and
 /// the one still open holds it again in its next frame.
 class StartDialog : public engine::Behaviour {
   LD_BEHAVIOUR(StartDialog)
@@ -49,7 +49,7 @@ class StartDialog : public engine::Behaviour {
   static constexpr const char* kStopHolder = "start dialog";
   Ref<Object> sub, yes, no;
   struct ClassWide {
-    bool check = false;
+    bool gameStopped = false;
   };
   bool checkbanner = false;
   Ref<Object> checkShow;

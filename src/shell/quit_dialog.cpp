@@ -22,7 +22,7 @@ Ref<TestConnect> probeOfServiceObject(engine::World& world, const char* label) {
 // ---- DialogQuit ----
 
 void DialogQuit::describe(engine::Describe<DialogQuit>& d) {
-  d.field("rateButt", &DialogQuit::rateButt);
+  d.field("rateButt", &DialogQuit::rateButton);
   d.field("bg1", &DialogQuit::bg1);
   d.field("bg2", &DialogQuit::bg2);
   d.field("frames", &DialogQuit::frames);
@@ -30,13 +30,13 @@ void DialogQuit::describe(engine::Describe<DialogQuit>& d) {
   d.field("no2", &DialogQuit::no2);
   d.field("yes1", &DialogQuit::yes1);
   d.field("yes2", &DialogQuit::yes2);
-  d.field("img1", &DialogQuit::img1);
-  d.field("img2", &DialogQuit::img2);
+  d.field("img1", &DialogQuit::tile1);
+  d.field("img2", &DialogQuit::tile2);
   d.state("Connect", &DialogQuit::Connect);
   d.op("QuitGame", &DialogQuit::QuitGame);
   d.op("ContinueGame", &DialogQuit::ContinueGame);
   d.op("MoreGame", &DialogQuit::MoreGame);
-  d.op("disableA", &DialogQuit::disableA);
+  d.op("disableA", &DialogQuit::layoutWithoutPromotion);
   d.classValue("myURL", &ClassWide::myURL);
 }
 
@@ -52,18 +52,18 @@ const std::string& DialogQuit::storeId(engine::World& world) {
 void DialogQuit::layoutWithPromotion() {
   bg2->setActive(false);
   bg1->setActive(true);
-  rateButt->setActive(true);
+  rateButton->setActive(true);
   frames->setActive(true);
   no1->setActive(true);
   yes1->setActive(true);
   no2->setActive(false);
   yes2->setActive(false);
-  img1->setActive(true);
-  img2->setActive(true);
+  tile1->setActive(true);
+  tile2->setActive(true);
 }
 
 void DialogQuit::layoutWithoutPromotion() {
-  rateButt->setActive(false);
+  rateButton->setActive(false);
   bg1->setActive(false);
   bg2->setActive(true);
   frames->setActive(false);
@@ -80,23 +80,23 @@ void DialogQuit::onCreated() {
     layoutWithPromotion();
   } else {
     layoutWithoutPromotion();
-    img1->setActive(false);
-    img2->setActive(false);
+    tile1->setActive(false);
+    tile2->setActive(false);
   }
 }
 
 void DialogQuit::onActivated() {
   if (Connect->Connected) {
     layoutWithPromotion();
-    img1->get<AppInAppAdsZoneB>("img1's AppInAppAdsZoneB")->ShowAds();
-    img2->get<AppInAppAdsZoneB>("img2's AppInAppAdsZoneB")->ShowAds();
+    tile1->get<AppInAppAdsZoneB>("img1's AppInAppAdsZoneB")->ShowAds();
+    tile2->get<AppInAppAdsZoneB>("img2's AppInAppAdsZoneB")->ShowAds();
     return;
   }
   layoutWithoutPromotion();
-  if (img1->activeInScene()) img1->get<AppInAppAdsZoneB>("img1's AppInAppAdsZoneB")->disableShit();
-  if (img2->activeInScene()) img2->get<AppInAppAdsZoneB>("img2's AppInAppAdsZoneB")->disableShit();
-  img1->setActive(false);
-  img2->setActive(false);
+  if (tile1->activeInScene()) tile1->get<AppInAppAdsZoneB>("img1's AppInAppAdsZoneB")->hideTile();
+  if (tile2->activeInScene()) tile2->get<AppInAppAdsZoneB>("img2's AppInAppAdsZoneB")->hideTile();
+  tile1->setActive(false);
+  tile2->setActive(false);
 }
 
 void DialogQuit::onDeactivated() { world().releaseGameStop(kStopHolder); }
@@ -115,50 +115,48 @@ void DialogQuit::ContinueGame() {
 
 void DialogQuit::MoreGame() { world().device().openLink(storeDetailsLink(storeId(world()))); }
 
-void DialogQuit::disableA() { layoutWithoutPromotion(); }
-
 // ---- AppInAppAdsZoneB ----
 
 void AppInAppAdsZoneB::describe(engine::Describe<AppInAppAdsZoneB>& d) {
-  d.state("render", &AppInAppAdsZoneB::render);
-  d.state("myColl", &AppInAppAdsZoneB::myColl);
+  d.state("render", &AppInAppAdsZoneB::drawing);
+  d.state("myColl", &AppInAppAdsZoneB::tapArea);
   d.state("Connect", &AppInAppAdsZoneB::Connect);
   d.field("linkConnect", &AppInAppAdsZoneB::linkConnect);
   d.op("ShowAds", &AppInAppAdsZoneB::ShowAds);
-  d.op("disableShit", &AppInAppAdsZoneB::disableShit);
+  d.op("disableShit", &AppInAppAdsZoneB::hideTile);
 }
 
 void AppInAppAdsZoneB::onCreated() {
   Connect = probeOfServiceObject(world(), "Connect");
-  render = self().get<engine::SpriteDrawing>("render");
-  myColl = self().get<engine::Collider>("myColl");
+  drawing = self().get<engine::SpriteDrawing>("render");
+  tapArea = self().get<engine::Collider>("myColl");
 }
 
 void AppInAppAdsZoneB::fetchMissing() {
   if (!Connect) Connect = probeOfServiceObject(world(), "Connect");
-  if (!render) render = self().get<engine::SpriteDrawing>("render");
-  if (!myColl) myColl = self().get<engine::Collider>("myColl");
+  if (!drawing) drawing = self().get<engine::SpriteDrawing>("render");
+  if (!tapArea) tapArea = self().get<engine::Collider>("myColl");
 }
 
 void AppInAppAdsZoneB::ShowAds() {
-  if (myColl) myColl->enabled = false;
+  if (tapArea) tapArea->enabled = false;
   GameSlot game = AppInAppGetter::of(world()).GetGame_ZoneB(world().random());
   fetchMissing();
   if (game && !game->link.empty() && Connect->Connected && !game->imgShow.empty()) {
-    render->sprite = game->imgShow;
-    myColl->enabled = true;
+    drawing->sprite = game->imgShow;
+    tapArea->enabled = true;
     linkConnect = game->link;
-    render->enabled = true;
+    drawing->enabled = true;
     return;
   }
-  world().find("DialogQuit")->get<DialogQuit>("DialogQuit's DialogQuit")->disableA();
+  world().find("DialogQuit")->get<DialogQuit>("DialogQuit's DialogQuit")->layoutWithoutPromotion();
 }
 
-void AppInAppAdsZoneB::disableShit() {
-  if (!render) render = self().get<engine::SpriteDrawing>("render");
-  if (!myColl) myColl = self().get<engine::Collider>("myColl");
-  render->enabled = false;
-  myColl->enabled = false;
+void AppInAppAdsZoneB::hideTile() {
+  if (!drawing) drawing = self().get<engine::SpriteDrawing>("render");
+  if (!tapArea) tapArea = self().get<engine::Collider>("myColl");
+  drawing->enabled = false;
+  tapArea->enabled = false;
 }
 
 void AppInAppAdsZoneB::onPressed() { world().device().openLink(storeDetailsLink(linkConnect)); }

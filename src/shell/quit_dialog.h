@@ -15,7 +15,7 @@ using engine::Ref;
 
 class TestConnect;
 
-/// Two layouts: with promotion (bg1, rateButt, frames, no1, yes1, img1, img2) and without
+/// Two layouts: with promotion (bg1, rateButton, frames, no1, yes1, tile1, tile2) and without
 /// (bg2, no2, yes2). The layout is decided when the dialog is created and at every opening;
 /// the connection is not watched while it is open. The scene's FullScreen holds the game
 /// stop while the dialog is open; however the dialog closes (its continue control, a no
@@ -28,12 +28,12 @@ class DialogQuit : public engine::Behaviour {
     /// The game's own store identifier, from the deployment setting "gameStoreId".
     std::optional<std::string> myURL;
   };
-  Ref<Object> rateButt;
+  Ref<Object> rateButton;
   Ref<Object> bg1, bg2;
   Ref<Object> frames;
   Ref<Object> no1, no2;
   Ref<Object> yes1, yes2;
-  Ref<Object> img1, img2;
+  Ref<Object> tile1, tile2;
 
   void onCreated() override;
   void onActivated() override;
@@ -45,8 +45,8 @@ class DialogQuit : public engine::Behaviour {
   void ContinueGame();
   /// Opens the game's own store details page.
   void MoreGame();
-  /// The layout without promotion; img1 and img2 stay as they are.
-  void disableA();
+  /// The layout without promotion; tile1 and tile2 stay as they are.
+  void layoutWithoutPromotion();
 
   /// myURL, read from the deployment the first time it is needed.
   static const std::string& storeId(engine::World& world);
@@ -54,7 +54,6 @@ class DialogQuit : public engine::Behaviour {
 
  private:
   void layoutWithPromotion();
-  void layoutWithoutPromotion();
   Ref<TestConnect> Connect;
 };
 
@@ -71,12 +70,12 @@ class AppInAppAdsZoneB : public engine::Behaviour {
   /// switches to its layout without promotion.
   void ShowAds();
   /// Hides the drawing and disables the contact area.
-  void disableShit();
+  void hideTile();
 
  private:
   void fetchMissing();
-  Ref<engine::SpriteDrawing> render;
-  Ref<engine::Collider> myColl;
+  Ref<engine::SpriteDrawing> drawing;
+  Ref<engine::Collider> tapArea;
   Ref<TestConnect> Connect;
 };
 

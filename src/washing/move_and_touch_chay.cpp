@@ -18,7 +18,7 @@ void MoveAndTouchChay::describe(engine::Describe<MoveAndTouchChay>& d) {
   d.field("particleCollider", &MoveAndTouchChay::particleCollider);
   d.field("animatorThis", &MoveAndTouchChay::animatorThis);
   d.field("onFolding", &MoveAndTouchChay::onFolding);
-  d.field("myS", &MoveAndTouchChay::myS);
+  d.field("myS", &MoveAndTouchChay::startSound);
 }
 
 void MoveAndTouchChay::onFirstFrame() {
@@ -73,7 +73,7 @@ void MoveAndTouchChay::onContactBegin(engine::Collider& other) {
   animators->setState(0);
   animatorThis->setState(1);
   self().get<engine::SpriteDrawing>("sprite drawing")->enabled = false;
-  world().playClipAt(myS, self().position());
+  world().playClipAt(startSound, self().position());
 }
 
 }  // namespace game

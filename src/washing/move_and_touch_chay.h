@@ -29,7 +29,7 @@ class MoveAndTouchChay : public engine::Behaviour {
   engine::Ref<engine::Particles> particleCollider;
   engine::Ref<engine::Animator> animatorThis;  ///< the working animation
   bool onFolding = false;  ///< finished on the held piece; read by the holder and the pieces, lowered by the holder
-  engine::Clip myS;        ///< played once when the work starts
+  engine::Clip startSound;  ///< played once when the work starts
 
   void onFirstFrame() override;
   void onFrame() override;

@@ -11,28 +11,28 @@ void MoveClothes::describe(engine::Describe<MoveClothes>& d) {
   d.field("comeBack", &MoveClothes::comeBack);
   d.state("checkMove", &MoveClothes::checkMove);
   d.state("onCollider", &MoveClothes::onCollider);
-  d.field("gameObj", &MoveClothes::gameObj);
-  d.field("reference", &MoveClothes::reference);
-  d.field("contruction", &MoveClothes::contruction);
+  d.field("gameObj", &MoveClothes::container);
+  d.field("reference", &MoveClothes::helper);
+  d.field("contruction", &MoveClothes::hintFigure);
   d.field("clothes", &MoveClothes::clothes);
   d.field("layerName", &MoveClothes::layerName);
   d.field("choose", &MoveClothes::choose);
   d.field("colliderSound", &MoveClothes::colliderSound);
-  d.state("animators", &MoveClothes::animators);
-  d.state("contructor", &MoveClothes::contructor);
-  d.field("xPosition", &MoveClothes::xPosition);
-  d.state("nana", &MoveClothes::nana);
+  d.state("animators", &MoveClothes::helperAnimator);
+  d.state("contructor", &MoveClothes::hintAnimator);
+  d.field("xPosition", &MoveClothes::helperX);
+  d.state("nana", &MoveClothes::rack);
 }
 
 void MoveClothes::onFirstFrame() {
   beginPosition = self().position();
-  animators = reference->getInSelfOrChildren<engine::Animator>("animators");
-  contructor = contruction->getInSelfOrChildren<engine::Animator>("contructor");
-  nana = world().find("Nana");
+  helperAnimator = helper->getInSelfOrChildren<engine::Animator>("animators");
+  hintAnimator = hintFigure->getInSelfOrChildren<engine::Animator>("contructor");
+  rack = world().find("Nana");
 }
 
 void MoveClothes::onFrame() {
-  if (nana->childCount() > kHintFollowsAbove) contruction->setPositionXY(contruction->position().x, self().position().y);
+  if (rack->childCount() > kHintFollowsAbove) hintFigure->setPositionXY(hintFigure->position().x, self().position().y);
   if (checkMove) {
     DragGesture::drawOn(self(), layerName);
     if (DragGesture::glide(self(), beginPosition, comeBack)) checkMove = false;
@@ -40,10 +40,10 @@ void MoveClothes::onFrame() {
 }
 
 void MoveClothes::onPressed() {
-  reference->setPositionXY(xPosition, reference->position().y);
+  helper->setPositionXY(helperX, helper->position().y);
   DragGesture::press(self(), offset, checkMove);
-  animators->setState(1);
-  contructor->setState(1);
+  helperAnimator->setState(1);
+  hintAnimator->setState(1);
   world().playClipAt(choose, self().position());
 }
 
@@ -53,11 +53,11 @@ void MoveClothes::onDragged() {
 }
 
 void MoveClothes::onContactBegin(engine::Collider& other) {
-  if (&other == ownBoxAreaOf(*gameObj)) onCollider = true;
+  if (&other == ownBoxAreaOf(*container)) onCollider = true;
 }
 
 void MoveClothes::onContactEnd(engine::Collider& other) {
-  if (&other == ownBoxAreaOf(*gameObj)) onCollider = false;
+  if (&other == ownBoxAreaOf(*container)) onCollider = false;
 }
 
 void MoveClothes::onReleased() {
@@ -66,10 +66,10 @@ void MoveClothes::onReleased() {
     return;
   }
   world().playClipAt(colliderSound, self().position());
-  animators->setState(0);
-  engine::Object& container = *gameObj;
-  world().copy(clothes, container.position(), container.rotation(), &container);
-  contructor->setState(nana->childCount() < kHintStateOneBelow ? 1 : 0);
+  helperAnimator->setState(0);
+  engine::Object& into = *container;
+  world().copy(clothes, into.position(), into.rotation(), &into);
+  hintAnimator->setState(rack->childCount() < kHintStateOneBelow ? 1 : 0);
   self().remove();
 }
 

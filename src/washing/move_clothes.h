@@ -1,5 +1,5 @@
 #pragma once
-// A piece of clothing that the player sorts into its own container (`gameObj`). Dropped on
+// A piece of clothing that the player sorts into its own container (`container`). Dropped on
 // the container's own box-shaped area, the piece is replaced by a copy of `clothes` that
 // becomes the container's child, and the piece is removed; dropped anywhere else it glides
 // home. The number of direct children of the scene object "Nana" paces the hint figure.
@@ -25,17 +25,17 @@ class MoveClothes : public engine::Behaviour {
   float comeBack = 30;           ///< glide speed, world units per second
   bool checkMove = false;        ///< gliding home
   bool onCollider = false;       ///< lies on the container's own box-shaped area
-  engine::Ref<engine::Object> gameObj;                     ///< the container
-  engine::Ref<engine::Object> reference;                   ///< an animated figure
-  engine::Ref<engine::Object> contruction;                 ///< the hint figure
+  engine::Ref<engine::Object> container;
+  engine::Ref<engine::Object> helper;                      ///< an animated figure
+  engine::Ref<engine::Object> hintFigure;
   engine::Template clothes;                                ///< put into the container for this piece
   std::string layerName;                                   ///< draw layer while gliding home
   engine::Clip choose;                                     ///< every press
   engine::Clip colliderSound;                              ///< on a sort
-  engine::Ref<engine::Animator> animators;
-  engine::Ref<engine::Animator> contructor;
-  float xPosition = 0;  ///< where `reference` goes (x) on a press
-  engine::Ref<engine::Object> nana;
+  engine::Ref<engine::Animator> helperAnimator;            ///< the first animator on `helper` or below
+  engine::Ref<engine::Animator> hintAnimator;              ///< the first animator on `hintFigure` or below
+  float helperX = 0;  ///< where `helper` goes (x) on a press
+  engine::Ref<engine::Object> rack;  ///< the scene object "Nana": the pieces not yet sorted
 
   void onFirstFrame() override;
   void onFrame() override;

@@ -31,32 +31,32 @@ void MoveThing::describe(engine::Describe<MoveThing>& d) {
   d.field("comeBack", &MoveThing::comeBack);
   d.state("checkMove", &MoveThing::checkMove);
   d.state("onCollider", &MoveThing::onCollider);
-  d.field("gameObj", &MoveThing::gameObj);
-  d.field("reference", &MoveThing::reference);
-  d.field("goal", &MoveThing::goal);
+  d.field("gameObj", &MoveThing::opening);
+  d.field("reference", &MoveThing::helper);
+  d.field("goal", &MoveThing::hintFigure);
   d.field("count", &MoveThing::count);
-  d.field("changeAnimations", &MoveThing::changeAnimations);
-  d.state("animators", &MoveThing::animators);
-  d.state("contructor", &MoveThing::contructor);
-  d.field("xPosition", &MoveThing::xPosition);
-  d.field("yPosition", &MoveThing::yPosition);
-  d.field("xContructor", &MoveThing::xContructor);
-  d.field("yContructor", &MoveThing::yContructor);
+  d.field("changeAnimations", &MoveThing::doorSwitch);
+  d.state("animators", &MoveThing::helperAnimator);
+  d.state("contructor", &MoveThing::hintAnimator);
+  d.field("xPosition", &MoveThing::helperX);
+  d.field("yPosition", &MoveThing::helperY);
+  d.field("xContructor", &MoveThing::hintX);
+  d.field("yContructor", &MoveThing::hintY);
   d.state("checkFinish", &MoveThing::checkFinish);
-  d.state("check", &MoveThing::check);
-  d.state("nana", &MoveThing::nana);
-  d.field("movething", &MoveThing::movething);
-  d.field("myS", &MoveThing::myS);
-  d.state("goals", &MoveThing::goals);
-  d.state("next", &MoveThing::next);
-  d.field("finish1", &MoveThing::finish1);
-  d.field("finish2", &MoveThing::finish2);
+  d.state("check", &MoveThing::pickedUpFull);
+  d.state("nana", &MoveThing::waitingFriends);
+  d.field("movething", &MoveThing::partner);
+  d.field("myS", &MoveThing::doneSound);
+  d.state("goals", &MoveThing::goalPicture);
+  d.state("next", &MoveThing::nextButton);
+  d.field("finish1", &MoveThing::doneMark1);
+  d.field("finish2", &MoveThing::doneMark2);
 }
 
-bool MoveThing::bothWashed() const { return checkFinish && movething->checkFinish; }
+bool MoveThing::bothWashed() const { return checkFinish && partner->checkFinish; }
 
 void MoveThing::placeHint() {
-  goal->setPosition({xContructor, yContructor, reference->position().z});
+  hintFigure->setPosition({hintX, hintY, helper->position().z});
 }
 
 void MoveThing::drawChildrenOn(const std::string& layer, bool setOrder) {
@@ -69,27 +69,27 @@ void MoveThing::drawChildrenOn(const std::string& layer, bool setOrder) {
 }
 
 void MoveThing::onCreated() {
-  next = world().find("Next");
-  goals = world().find("Goalss");
-  finish1->get<SpriteDrawing>("finish1 drawing")->enabled = false;
-  finish2->get<SpriteDrawing>("finish2 drawing")->enabled = false;
+  nextButton = world().find("Next");
+  goalPicture = world().find("Goalss");
+  doneMark1->get<SpriteDrawing>("finish1 drawing")->enabled = false;
+  doneMark2->get<SpriteDrawing>("finish2 drawing")->enabled = false;
 }
 
 void MoveThing::onFirstFrame() {
   startPosition = beginPosition = self().position();
-  animators = reference->getInSelfOrChildren<Animator>();
-  contructor = goal->getInSelfOrChildren<Animator>();
-  nana = world().find("Nana");
-  next->setActive(false);
-  next->setDepth(2);
-  goals->get<SpriteDrawing>("Goalss drawing")->enabled = false;
+  helperAnimator = helper->getInSelfOrChildren<Animator>();
+  hintAnimator = hintFigure->getInSelfOrChildren<Animator>();
+  waitingFriends = world().find("Nana");
+  nextButton->setActive(false);
+  nextButton->setDepth(2);
+  goalPicture->get<SpriteDrawing>("Goalss drawing")->enabled = false;
 }
 
 void MoveThing::onFrame() {
   // 1. Completion.
   if (bothWashed()) {
-    next->get<SpriteDrawing>("Next drawing")->enabled = true;
-    showGoalAndNext(goals, "Goalss drawing", next);
+    nextButton->get<SpriteDrawing>("Next drawing")->enabled = true;
+    showGoalAndNext(goalPicture, "Goalss drawing", nextButton);
   }
   // 2. Glide.
   if (checkMove) {
@@ -106,19 +106,19 @@ void MoveThing::onFrame() {
   // 4. Snap, or the first hint.
   if (checkFinish) {
     if (engine::samePosition(self().position(), beginPosition)) self().setPosition(beginPosition);
-  } else if (nana->childCount() <= 5 && !check && !movething->check) {
-    contructor->setState(2);
+  } else if (waitingFriends->childCount() <= 5 && !pickedUpFull && !partner->pickedUpFull) {
+    hintAnimator->setState(2);
     placeHint();
   }
   // 5. Hint for the second thing, once the partner is washed and home.
-  if (movething->checkFinish && !checkFinish &&
-      engine::distance(movething->object().position(), movething->startPosition) <= kHomeReach) {
-    contructor->setState(2);
+  if (partner->checkFinish && !checkFinish &&
+      engine::distance(partner->object().position(), partner->startPosition) <= kHomeReach) {
+    hintAnimator->setState(2);
     placeHint();
-    if (onCollider) contructor->setState(1);
+    if (onCollider) hintAnimator->setState(1);
   }
   // 6. Closed door with the thing inside.
-  if (changeAnimations->state == 0 && onCollider) animators->setState(2);
+  if (doorSwitch->state == 0 && onCollider) helperAnimator->setState(2);
 }
 
 void MoveThing::onPressed() {
@@ -129,19 +129,19 @@ void MoveThing::onPressed() {
       d.layer = "Layer5";
       d.order = 100;
     };
-    show(*finish1, "finish1 drawing");
-    show(*finish2, "finish2 drawing");
+    show(*doneMark1, "finish1 drawing");
+    show(*doneMark2, "finish2 drawing");
   }
   engine::logLine(positionText(startPosition));
   if (checkFinish) {
-    animators->setState(0);
-  } else if (!movething->onCollider) {
+    helperAnimator->setState(0);
+  } else if (!partner->onCollider) {
     DragGesture::press(self(), offset, checkMove);
     if (full()) {
-      animators->setState(1);
-      reference->setPositionXY(xPosition, yPosition);
-      check = true;
-      contructor->setState(1);
+      helperAnimator->setState(1);
+      helper->setPositionXY(helperX, helperY);
+      pickedUpFull = true;
+      hintAnimator->setState(1);
     }
   }
   engine::logLine("MoveThing checkFinish    " + engine::boolText(checkFinish));
@@ -149,7 +149,7 @@ void MoveThing::onPressed() {
 
 void MoveThing::onDragged() {
   if (!full()) return;
-  if (!checkFinish && !movething->onCollider) {
+  if (!checkFinish && !partner->onCollider) {
     DragGesture::follow(self(), offset);
     DragGesture::drawOn(self(), "Layer5", 10);
   }
@@ -157,19 +157,19 @@ void MoveThing::onDragged() {
 }
 
 void MoveThing::onContactBegin(engine::Collider& other) {
-  if (&other != &circleAreaOf(*gameObj) || changeAnimations->state != 1) return;
+  if (&other != &circleAreaOf(*opening) || doorSwitch->state != 1) return;
   onCollider = true;
-  reference->setPositionXY(xPosition + 1, yPosition);
+  helper->setPositionXY(helperX + 1, helperY);
 }
 
 void MoveThing::onReleased() {
   engine::logLine("MoveThing OnMouseUp checkFinish    " + engine::boolText(checkFinish));
   if (bothWashed() && engine::distance(self().position(), startPosition) <= kHomeReach &&
-      engine::distance(movething->object().position(), movething->startPosition) <= kHomeReach)
-    world().playClipAt(myS, self().position());
+      engine::distance(partner->object().position(), partner->startPosition) <= kHomeReach)
+    world().playClipAt(doneSound, self().position());
   if (onCollider) {
-    if (changeAnimations->state == 1) checkMove = true;
-    beginPosition = gameObj->position();
+    if (doorSwitch->state == 1) checkMove = true;
+    beginPosition = opening->position();
     drawChildrenOn("Layer1", true);
   } else {
     checkMove = true;

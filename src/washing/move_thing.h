@@ -1,7 +1,7 @@
 #pragma once
 // A load of the washing activity: a thing that holds `count` pieces (its direct children) and
 // is carried into the washing machine with the shared drag gesture. The two loads of the
-// scene are partners (each names the other in `movething`): only one can be in the machine at
+// scene are partners (each names the other in `partner`): only one can be in the machine at
 // a time, and when both are washed the "Next" button and the celebration "Goalss" appear.
 //
 // Depths: a thing outside the machine is held at depth -2 every frame (also while carried);
@@ -32,28 +32,34 @@ class MoveThing : public engine::Behaviour {
   bool onCollider = false;
   /// The machine's opening: its circle contact area accepts the thing, its position is where
   /// the thing settles.
-  Ref<engine::Object> gameObj;
-  Ref<engine::Object> reference;
-  Ref<engine::Object> goal;
+  Ref<engine::Object> opening;
+  /// The helper figure: its animator shows 1 while a full thing is carried, 2 once it is
+  /// shut in, 0 on a tap of a washed thing; a press moves it to (helperX, helperY).
+  Ref<engine::Object> helper;
+  /// The hint figure, placed at (hintX, hintY) while the hints last.
+  Ref<engine::Object> hintFigure;
   /// Pieces (direct children) the thing must hold to be carried.
   int count = 0;
   /// The machine door's switch: state 1 while open, 0 while closed.
-  Ref<ChangeAnimation> changeAnimations;
-  Ref<Animator> animators;
-  Ref<Animator> contructor;
-  float xPosition = 0, yPosition = 0;
-  float xContructor = 0, yContructor = 0;
+  Ref<ChangeAnimation> doorSwitch;
+  Ref<Animator> helperAnimator;  ///< the first animator on `helper` or below
+  Ref<Animator> hintAnimator;    ///< the first animator on `hintFigure` or below
+  float helperX = 0, helperY = 0;
+  float hintX = 0, hintY = 0;
   /// Washed. Set by PowerOn.
   bool checkFinish = false;
   /// Picked up full at least once.
-  bool check = false;
-  Ref<engine::Object> nana;
-  Ref<MoveThing> movething;
+  bool pickedUpFull = false;
+  /// The scene object "Nana": the first hint shows while it has at most five children.
+  Ref<engine::Object> waitingFriends;
+  /// The other load.
+  Ref<MoveThing> partner;
   /// The completion sound.
-  engine::Clip myS;
-  Ref<engine::Object> goals;
-  Ref<engine::Object> next;
-  Ref<engine::Object> finish1, finish2;
+  engine::Clip doneSound;
+  Ref<engine::Object> goalPicture;  ///< the scene object "Goalss"
+  Ref<engine::Object> nextButton;   ///< the scene object "Next"
+  /// The completion marks, shown by a tap once both loads are washed.
+  Ref<engine::Object> doneMark1, doneMark2;
 
   void onCreated() override;
   void onFirstFrame() override;
@@ -68,7 +74,7 @@ class MoveThing : public engine::Behaviour {
   bool full() const { return self().childCount() == count; }
   /// This thing and its partner are both washed.
   bool bothWashed() const;
-  /// The hint figure at (xContructor, yContructor), at the depth of `reference`.
+  /// The hint figure at (hintX, hintY), at the depth of `helper`.
   void placeHint();
   void drawChildrenOn(const std::string& layer, bool setOrder);
 };

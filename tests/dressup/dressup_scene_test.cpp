@@ -168,8 +168,8 @@ TEST(DressUpScene, ClosedShelvesAnswerNoTap) {
       std::vector<int> after;
       for (const char* part : parts) after.push_back(w.get<ChangeSprite>(part).state);
       EXPECT_EQ(after, before);
-      EXPECT_FALSE(w.get<game::ButtonDown>("ShelfHair/PageDown").check);
-      EXPECT_FALSE(w.get<game::ButtonDown>("ShelfSkirt/PageDown").check);
+      EXPECT_FALSE(w.get<game::ButtonDown>("ShelfHair/PageDown").chosen);
+      EXPECT_FALSE(w.get<game::ButtonDown>("ShelfSkirt/PageDown").chosen);
     }
   }
 }

@@ -147,12 +147,12 @@ TEST(OutfitChangers, PageButtonsSwitchThePageAndPressingOneTwiceChangesNothing) 
   w.tap(kPageDown);
   w.tap(kPageDown);
   EXPECT_EQ(icon.state, 1);
-  EXPECT_TRUE(w.get<game::ButtonDown>("PageDown").check);
-  EXPECT_FALSE(w.get<game::ButtonUp>("PageUp").check);
+  EXPECT_TRUE(w.get<game::ButtonDown>("PageDown").chosen);
+  EXPECT_FALSE(w.get<game::ButtonUp>("PageUp").chosen);
   w.tap(kPageUp);
   EXPECT_EQ(icon.state, 0);
-  EXPECT_TRUE(w.get<game::ButtonUp>("PageUp").check);
-  EXPECT_FALSE(w.get<game::ButtonDown>("PageDown").check);
+  EXPECT_TRUE(w.get<game::ButtonUp>("PageUp").chosen);
+  EXPECT_FALSE(w.get<game::ButtonDown>("PageDown").chosen);
 }
 
 TEST(OutfitChangers, CopyIsMadeAtTheTopOfTheSceneAndFliesOnLayer5) {

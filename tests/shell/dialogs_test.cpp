@@ -138,10 +138,10 @@ TEST(StartDialog, StopsTheGameWhileShownAndResumesWhenClosed) {
     {"name": "D2", "components": [{"type": "StartDialog"}]}]})");
   w.step();
   EXPECT_TRUE(stopped(w));
-  EXPECT_TRUE(w->classValues().of<game::StartDialog>().check);
+  EXPECT_TRUE(w->classValues().of<game::StartDialog>().gameStopped);
   w.obj("D1").setActive(false);  // closing either resumes...
   EXPECT_TRUE(running(w));
-  EXPECT_FALSE(w->classValues().of<game::StartDialog>().check);
+  EXPECT_FALSE(w->classValues().of<game::StartDialog>().gameStopped);
   w.step();  // ...and the one still open stops the game again
   EXPECT_TRUE(stopped(w));
   w.obj("D2").setActive(false);
@@ -155,7 +155,7 @@ TEST(StartDialog, WithCheckbannerAndNoGameManagerItSetsCheckButDoesNotStop) {
     {"name": "D1", "components": [{"type": "StartDialog", "checkbanner": true}]},
     {"name": "D2", "components": [{"type": "StartDialog"}]}]})");
   w.step(3);
-  EXPECT_TRUE(w->classValues().of<game::StartDialog>().check);
+  EXPECT_TRUE(w->classValues().of<game::StartDialog>().gameStopped);
   EXPECT_TRUE(running(w));
   EXPECT_TRUE(w.logged(R"(engine: StartDialog on "D1" (each frame): missing reference "the scene's GameManager")"))
       << ::testing::PrintToString(w.log());
@@ -168,10 +168,10 @@ TEST(StartDialog, RemovedWithItsSceneStillClearsCheck) {
   ShellWorld w;
   w.loadText(R"({"objects": [{"name": "D", "components": [{"type": "StartDialog"}]}]})");
   w.step();
-  ASSERT_TRUE(w->classValues().of<game::StartDialog>().check);
+  ASSERT_TRUE(w->classValues().of<game::StartDialog>().gameStopped);
   w->switchScene("Home");
   w.step();
-  EXPECT_FALSE(w->classValues().of<game::StartDialog>().check);
+  EXPECT_FALSE(w->classValues().of<game::StartDialog>().gameStopped);
   EXPECT_TRUE(running(w));
 }
 

@@ -74,12 +74,12 @@ TEST(MoveThing, OnlyAThingWithExactlyCountPiecesIsCarried) {
       EXPECT_EQ(layerOf(*t.child(0)), "Layer4");
       EXPECT_EQ(layerOf(t), "Layer5");
       EXPECT_EQ(stateOf(w, "Helper"), 1);
-      EXPECT_TRUE(thing(w, "Thing1").check);
+      EXPECT_TRUE(thing(w, "Thing1").pickedUpFull);
     } else {
       expectAt(t, {-4, -3, -2}, "not moved");
       EXPECT_EQ(layerOf(*t.child(0)), "Layer2");
       EXPECT_EQ(stateOf(w, "Helper"), 0);
-      EXPECT_FALSE(thing(w, "Thing1").check);
+      EXPECT_FALSE(thing(w, "Thing1").pickedUpFull);
     }
     w.release({-1.8f, -1.1f});
     EXPECT_TRUE(thing(w, "Thing1").checkMove);  // gliding home
@@ -103,7 +103,7 @@ TEST(MoveThing, WhileThePartnerIsInTheMachineNothingMoves) {
   EXPECT_EQ(layerOf(*t.child(0)), "Layer4");  // it holds its pieces: they are still lifted
   EXPECT_EQ(stateOf(w, "Helper"), 0);
   expectAt(w.obj("Helper"), helperBefore, "helper stays");
-  EXPECT_FALSE(thing(w, "Thing1").check);
+  EXPECT_FALSE(thing(w, "Thing1").pickedUpFull);
   w.release({0, 0});
   EXPECT_TRUE(thing(w, "Thing1").checkMove);
   w.step(10);
@@ -267,7 +267,7 @@ TEST(MoveThing, FirstHintEndsForGoodAtTheFirstFullPickup) {
 TEST(MoveThing, SecondThingHintWhileTheWashedPartnerIsHome) {
   HeadlessWorld w;
   start(w);
-  thing(w, "Thing1").check = true;  // the first hint is over
+  thing(w, "Thing1").pickedUpFull = true;  // the first hint is over
   thing(w, "Thing1").checkFinish = true;
   w.obj("Thing1").setPositionXY(-5, -2.0f);  // exactly 1.0 from home
   w.step();
