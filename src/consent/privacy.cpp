@@ -41,8 +41,8 @@ using ParentsControl = LoadRemotePolicy::ParentsControl;
 using PolicyControl = LoadRemotePolicy::PolicyControl;
 
 void RemoteControlPolicy::describe(engine::Describe<RemoteControlPolicy>& d) {
-  d.state("RemoteCtrl", &RemoteControlPolicy::RemoteCtrl);
-  d.state("TestConnect", &RemoteControlPolicy::TestConnect);
+  d.state("RemoteCtrl", &RemoteControlPolicy::policyLoader);
+  d.state("TestConnect", &RemoteControlPolicy::probe);
   // Both shown as the scene starts unless the remote policy says Off, which only the running
   // game knows (the answer of its download): counted as shown.
   d.field("BtPrivacy", &RemoteControlPolicy::BtPrivacy, engine::shownAtStart);
@@ -53,21 +53,21 @@ void RemoteControlPolicy::describe(engine::Describe<RemoteControlPolicy>& d) {
 
 void RemoteControlPolicy::onCreated() {
   if (Object* service = world().find("LoadAdsApp").get()) {
-    RemoteCtrl = service->get<LoadRemotePolicy>();
-    TestConnect = service->get<game::TestConnect>();
+    policyLoader = service->get<LoadRemotePolicy>();
+    probe = service->get<game::TestConnect>();
   }
-  const bool showButton = RemoteCtrl->BtPrivacyShow != ParentsControl::Off;
+  const bool showButton = policyLoader->BtPrivacyShow != ParentsControl::Off;
   BtPrivacy->setActive(showButton);
-  if (PopUpPolicy_destroy) PopUpPolicy_destroy->setActive(RemoteCtrl->PolicyShow != PolicyControl::Off);
+  if (PopUpPolicy_destroy) PopUpPolicy_destroy->setActive(policyLoader->PolicyShow != PolicyControl::Off);
 }
 
 void RemoteControlPolicy::onFrame() {
-  if (!world().device().networkReachable()) TestConnect->Connected = false;
-  const bool connected = TestConnect->Connected;
+  if (!world().device().networkReachable()) probe->Connected = false;
+  const bool connected = probe->Connected;
   if (!connected && BtPrivacy->activeInScene()) BtPrivacy->setActive(false);
-  if (connected && RemoteCtrl->BtPrivacyShow == ParentsControl::On && !BtPrivacy->activeInScene())
+  if (connected && policyLoader->BtPrivacyShow == ParentsControl::On && !BtPrivacy->activeInScene())
     BtPrivacy->setActive(true);
-  if (connected && RemoteCtrl->BtPrivacyShow == ParentsControl::Off && BtPrivacy->activeInScene())
+  if (connected && policyLoader->BtPrivacyShow == ParentsControl::Off && BtPrivacy->activeInScene())
     BtPrivacy->setActive(false);
 }
 

@@ -31,8 +31,8 @@ class PrivacyManager : public Behaviour {
 class RemoteControlPolicy : public Behaviour {
   LD_BEHAVIOUR(RemoteControlPolicy)
  public:
-  Ref<game::LoadRemotePolicy> RemoteCtrl;
-  Ref<game::TestConnect> TestConnect;
+  Ref<game::LoadRemotePolicy> policyLoader;
+  Ref<game::TestConnect> probe;
   Ref<Object> BtPrivacy;
   Ref<Object> PopUpPolicy_destroy;  ///< may be empty
   Ref<Object> PopUpPolicy2_dontDestroy;

@@ -31,35 +31,35 @@ Ref<Object> objectNamed(engine::World& world, const char* name) {
 // ---- What the flying changers share ----
 
 void FlyingChanger::onFirstFrame() {
-  collider = world().find("ColliderParticle");
-  collider->get<engine::Particles>("collider")->stop();
+  arrivalBurst = world().find("ColliderParticle");
+  arrivalBurst->get<engine::Particles>("collider")->stop();
 }
 
 bool FlyingChanger::isFlyingCopy() const { return self().name().find("(Clone)") != std::string::npos; }
 
-Object& FlyingChanger::launchCopy(const Clip* choose) {
-  if (choose) world().playClipAt(*choose, self().position());
+Object& FlyingChanger::launchCopy(const Clip* pressSound) {
+  if (pressSound) world().playClipAt(*pressSound, self().position());
   startPosition = self().position();
   return world().copy(self(), self().position(), self().rotation());
 }
 
 bool FlyingChanger::flyAndArrive() {
   self().get<engine::SpriteDrawing>("sprite")->layer = "Layer5";
-  Vec3 target = gameObj->position();
-  self().setPosition(engine::moveTowards(self().position(), target, comeBack * world().deltaTime()));
+  Vec3 towards = target->position();
+  self().setPosition(engine::moveTowards(self().position(), towards, comeBack * world().deltaTime()));
   self().setLocalScale(self().localScale() + kGrowthPerFrame);
-  if (engine::distance(self().position(), gameObj->position()) >= kArrivalDistance) return false;
+  if (engine::distance(self().position(), target->position()) >= kArrivalDistance) return false;
   self().remove();
   return true;
 }
 
-void FlyingChanger::showArrival(const Clip* colliderSound) {
-  collider->setPosition(gameObj->position());
-  auto effect = collider->get<engine::Particles>("collider");
+void FlyingChanger::showArrival(const Clip* arrivalSound) {
+  arrivalBurst->setPosition(target->position());
+  auto effect = arrivalBurst->get<engine::Particles>("collider");
   effect->layer = "Layer5";
   effect->order = 10;
   effect->play();
-  if (colliderSound) world().playClipAt(*colliderSound, self().position());
+  if (arrivalSound) world().playClipAt(*arrivalSound, self().position());
 }
 
 void FlyingChanger::followPage(ChangeSprite& page, const ButtonUp& up, const ButtonDown& down) {
@@ -76,21 +76,21 @@ void PagedChanger::describePaged(engine::Describe<C>& d, PagedChangerKeys keys) 
   d.template field<Ref<ButtonUp>>("btnUp", &C::btnUp);
   d.template field<Ref<ButtonDown>>("btnDown", &C::btnDown);
   d.template field<int>("state", &C::state);
-  d.template field<Ref<Object>>("gameObj", &C::gameObj);
+  d.template field<Ref<Object>>("gameObj", &C::target);
   d.template field<float>("comeBack", &C::comeBack);
   d.template state<Vec3>("startPosition", &C::startPosition);
-  d.template state<Ref<Object>>("collider", &C::collider);
-  d.template field<Clip>("choose", &C::choose);
-  d.template field<Clip>("colliderSound", &C::colliderSound);
+  d.template state<Ref<Object>>("collider", &C::arrivalBurst);
+  d.template field<Clip>("choose", &C::pressSound);
+  d.template field<Clip>("colliderSound", &C::arrivalSound);
 }
 
-void PagedChanger::onPressed() { launchCopy(&choose); }
+void PagedChanger::onPressed() { launchCopy(&pressSound); }
 
 void PagedChanger::onFrame() {
   followPage(*icon, *btnUp, *btnDown);
   if (!isFlyingCopy() || !flyAndArrive()) return;
   part->state = pagedPicture(*icon);
-  showArrival(&colliderSound);
+  showArrival(&arrivalSound);
 }
 
 void ChangeHair::describe(engine::Describe<ChangeHair>& d) { describePaged(d, kKeys); }
@@ -102,10 +102,10 @@ void ChangeSkirt::describe(engine::Describe<ChangeSkirt>& d) { describePaged(d, 
 void ChangeClothes::describe(engine::Describe<ChangeClothes>& d) {
   d.field("clothes", &ChangeClothes::clothes);
   d.field<int>("state", &ChangeClothes::state);
-  d.field<Ref<Object>>("gameObj", &ChangeClothes::gameObj);
+  d.field<Ref<Object>>("gameObj", &ChangeClothes::target);
   d.field<float>("comeBack", &ChangeClothes::comeBack);
   d.state<Vec3>("startPosition", &ChangeClothes::startPosition);
-  d.state<Ref<Object>>("collider", &ChangeClothes::collider);
+  d.state<Ref<Object>>("collider", &ChangeClothes::arrivalBurst);
 }
 
 void ChangeClothes::onPressed() { launchCopy(nullptr); }
@@ -121,52 +121,52 @@ void ChangeClothes::onFrame() {
 void ChangeBoot::describe(engine::Describe<ChangeBoot>& d) {
   d.field("boot", &ChangeBoot::boot);
   d.field<int>("state", &ChangeBoot::state);
-  d.field<Ref<Object>>("gameObj", &ChangeBoot::gameObj);
+  d.field<Ref<Object>>("gameObj", &ChangeBoot::target);
   d.field<float>("comeBack", &ChangeBoot::comeBack);
   d.state<Vec3>("startPosition", &ChangeBoot::startPosition);
-  d.state<Ref<Object>>("collider", &ChangeBoot::collider);
-  d.field("choose", &ChangeBoot::choose);
-  d.field("colliderSound", &ChangeBoot::colliderSound);
-  d.state("next", &ChangeBoot::next);
-  d.state("goals", &ChangeBoot::goals);
+  d.state<Ref<Object>>("collider", &ChangeBoot::arrivalBurst);
+  d.field("choose", &ChangeBoot::pressSound);
+  d.field("colliderSound", &ChangeBoot::arrivalSound);
+  d.state("next", &ChangeBoot::nextButton);
+  d.state("goals", &ChangeBoot::goalPicture);
   d.field("count", &ChangeBoot::count);
   d.state("countdownFrames", &ChangeBoot::frames_);
-  d.state("number", &ChangeBoot::number);
-  d.state("guitext", &ChangeBoot::guitext);
+  d.state("number", &ChangeBoot::countShown);
+  d.state("guitext", &ChangeBoot::countdownText);
 }
 
 void ChangeBoot::onCreated() {
-  next = objectNamed(world(), "Next");
-  goals = objectNamed(world(), "Goals");
-  guitext = objectNamed(world(), "GUIText");
+  nextButton = objectNamed(world(), "Next");
+  goalPicture = objectNamed(world(), "Goals");
+  countdownText = objectNamed(world(), "GUIText");
   frames_ = count;
 }
 
 void ChangeBoot::onFirstFrame() {
   FlyingChanger::onFirstFrame();
-  goals->get<engine::SpriteDrawing>("goals")->enabled = false;
-  next->setActive(false);
+  goalPicture->get<engine::SpriteDrawing>("goals")->enabled = false;
+  nextButton->setActive(false);
   count = frames_;
-  number = std::min(frames_, kCountdownFrames) / kFramesPerShownStep;
+  countShown = std::min(frames_, kCountdownFrames) / kFramesPerShownStep;
 }
 
 void ChangeBoot::onPressed() {
   // The copy counts from the whole length, not from what is left here (its `count`).
-  if (auto* copy = launchCopy(&choose).find<ChangeBoot>()) copy->frames_ = frames_;
+  if (auto* copy = launchCopy(&pressSound).find<ChangeBoot>()) copy->frames_ = frames_;
 }
 
 void ChangeBoot::onFrame() {
   // The countdown counts frames, whatever the game time does.
   if (count > INT_MIN) --count;
-  if (count >= 0 && count <= kCountdownFrames && count % kFramesPerShownStep == 0) number = count / kFramesPerShownStep;
-  guitext->get<engine::ScreenText>("guitext")->text = std::to_string(number);
+  if (count >= 0 && count <= kCountdownFrames && count % kFramesPerShownStep == 0) countShown = count / kFramesPerShownStep;
+  countdownText->get<engine::ScreenText>("guitext")->text = std::to_string(countShown);
 
   if (isFlyingCopy() && flyAndArrive()) {
     boot->state = state + 1;
-    showArrival(&colliderSound);
+    showArrival(&arrivalSound);
   }
 
-  if (number <= 0) showGoalAndNext(goals, "goals", next);
+  if (countShown <= 0) showGoalAndNext(goalPicture, "goals", nextButton);
 }
 
 // ---- MakeUp ----

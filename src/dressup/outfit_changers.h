@@ -21,25 +21,25 @@ using engine::Object;
 class FlyingChanger : public Behaviour {
  public:
   int state = 0;                    ///< the icon's number on its page, from 0
-  Ref<Object> gameObj;              ///< where the copy flies (the character's part)
+  Ref<Object> target;               ///< where the copy flies (the character's part)
   float comeBack = 5;               ///< flying speed of the copy, world units per second
   Vec3 startPosition{};             ///< where the last press was; kept for dumps
-  Ref<Object> collider;             ///< "ColliderParticle", the arrival burst
+  Ref<Object> arrivalBurst;         ///< "ColliderParticle", the arrival burst
 
   void onFirstFrame() override;
 
  protected:
   /// The object is a flying copy (not the icon on the shelf).
   bool isFlyingCopy() const;
-  /// The press: `choose` (when the changer has one) at the icon, then a copy of the pressed
+  /// The press: `pressSound` (when the changer has one) at the icon, then a copy of the pressed
   /// object at its position and rotation.
-  Object& launchCopy(const Clip* choose);
-  /// One frame of flight: drawn on "Layer5", moved towards `gameObj` by at most
+  Object& launchCopy(const Clip* pressSound);
+  /// One frame of flight: drawn on "Layer5", moved towards `target` by at most
   /// comeBack × game time, grown by (0.015, 0.015, 1). True on arrival (closer than 0.5),
   /// when the copy's removal has been asked for.
   bool flyAndArrive();
-  /// After the part's picture is set: the burst at the target, then `colliderSound`.
-  void showArrival(const Clip* colliderSound);
+  /// After the part's picture is set: the burst at the target, then `arrivalSound`.
+  void showArrival(const Clip* arrivalSound);
   /// The paged picture number: state + 1 on page 0, state + 7 on page 1.
   int pagedPicture(const ChangeSprite& page) const { return page.state == 0 ? state + 1 : state + 7; }
   /// Follows the page buttons: ButtonUp set shows page 0, then ButtonDown set shows page 1.
@@ -61,7 +61,7 @@ class PagedChanger : public FlyingChanger {
   Ref<ChangeSprite> icon;  ///< the icon's own switch; its state is the page
   Ref<ButtonUp> btnUp;
   Ref<ButtonDown> btnDown;
-  Clip choose, colliderSound;
+  Clip pressSound, arrivalSound;
   void onPressed() override;
   void onFrame() override;
 
@@ -96,15 +96,15 @@ class ChangeBoot : public FlyingChanger {
   LD_BEHAVIOUR(ChangeBoot)
  public:
   Ref<ChangeSprite> boot;
-  Clip choose, colliderSound;
-  Ref<Object> next;   ///< "Next", shown when the countdown is over
-  Ref<Object> goals;  ///< "Goals", the goal picture (its drawing is switched)
+  Clip pressSound, arrivalSound;
+  Ref<Object> nextButton;   ///< "Next", shown when the countdown is over
+  Ref<Object> goalPicture;  ///< "Goals", the goal picture (its drawing is switched)
   /// Frames left of the countdown. Set in the editor: the countdown's length (the scene gives
   /// a slow four-year-old time to dress the figure); every start and every flying copy counts
   /// down from that length.
   int count = 1500;
-  int number = 0;                  ///< what "GUIText" shows: 15 down to 0
-  Ref<Object> guitext;             ///< "GUIText", an on-screen text
+  int countShown = 0;               ///< what "GUIText" shows: 15 down to 0
+  Ref<Object> countdownText;        ///< "GUIText", an on-screen text
 
   void onCreated() override;
   void onFirstFrame() override;

@@ -24,29 +24,29 @@ void LinePiece::describeShared(engine::Describe<Leaf>& d) {
   d.state("checkMove", asLeaf<Leaf>(&LinePiece::checkMove));
   d.state("onCollider", asLeaf<Leaf>(&LinePiece::onCollider));
   d.state("onStay", asLeaf<Leaf>(&LinePiece::onStay));
-  d.field("reference", asLeaf<Leaf>(&LinePiece::reference));
+  d.field("reference", asLeaf<Leaf>(&LinePiece::helper));
   d.field("changeSprite", asLeaf<Leaf>(&LinePiece::changeSprite));
-  d.field("chay", asLeaf<Leaf>(&LinePiece::chay));
-  d.field("gameObj", asLeaf<Leaf>(&LinePiece::gameObj));
-  d.field("endPosition", asLeaf<Leaf>(&LinePiece::endPosition));
-  d.state("animators", asLeaf<Leaf>(&LinePiece::animators));
-  d.state("clothes", asLeaf<Leaf>(&LinePiece::clothes));
-  d.field("clothe", asLeaf<Leaf>(&LinePiece::clothe));
-  d.field("sound", asLeaf<Leaf>(&LinePiece::sound));
-  d.field("colliderSound", asLeaf<Leaf>(&LinePiece::colliderSound));
+  d.field("chay", asLeaf<Leaf>(&LinePiece::tool));
+  d.field("gameObj", asLeaf<Leaf>(&LinePiece::holder));
+  d.field("endPosition", asLeaf<Leaf>(&LinePiece::clothesLine));
+  d.state("animators", asLeaf<Leaf>(&LinePiece::helperAnimator));
+  d.state("clothes", asLeaf<Leaf>(&LinePiece::holderBehaviour));
+  d.field("clothe", asLeaf<Leaf>(&LinePiece::hungCopy));
+  d.field("sound", asLeaf<Leaf>(&LinePiece::pressSound));
+  d.field("colliderSound", asLeaf<Leaf>(&LinePiece::placeSound));
   d.field("particle1", asLeaf<Leaf>(&LinePiece::particle1));
   d.field("particle2", asLeaf<Leaf>(&LinePiece::particle2));
 }
 
 void ClothesOnLine::describe(engine::Describe<ClothesOnLine>& d) {
   describeShared(d);
-  d.state("chay1", &ClothesOnLine::chay1);
+  d.state("chay1", &ClothesOnLine::toolObject);
 }
 
 void BowOnLine::describe(engine::Describe<BowOnLine>& d) { describeShared(d); }
 
 ChangeSprite& LinePiece::holderPictures() const {
-  return *gameObj->getInSelfOrChildren<ChangeSprite>("holder's picture switch");
+  return *holder->getInSelfOrChildren<ChangeSprite>("holder's picture switch");
 }
 
 void LinePiece::onFirstFrame() {
@@ -57,11 +57,11 @@ void LinePiece::onFirstFrame() {
   particle2->layer = "Layer5";
   particle2->order = 10;
   beginPosition = self().position();
-  animators = reference->getInSelfOrChildren<engine::Animator>("animators");
-  clothes = world().findByType<ClothesCollider>("clothes");
-  animators->setState(2);
+  helperAnimator = helper->getInSelfOrChildren<engine::Animator>("animators");
+  holderBehaviour = world().findByType<ClothesCollider>("clothes");
+  helperAnimator->setState(2);
   engine::Vec2 start = figureStart();
-  reference->setPositionXY(start.x, start.y);
+  helper->setPositionXY(start.x, start.y);
   findExtras();
 }
 
@@ -72,7 +72,7 @@ void LinePiece::onFrame() {
     checkMove = false;
     DragGesture::drawOn(self(), "Layer3");
   }
-  if (holderHoldsOne() && chay->onFolding && holderPictures().state != 3) {
+  if (holderHoldsOne() && tool->onFolding && holderPictures().state != 3) {
     engine::logLine("sdasdas");
     holderPictures().state = 2;
     self().setDepth(-6);
@@ -82,11 +82,11 @@ void LinePiece::onFrame() {
 void LinePiece::onPressed() {
   logPress();
   DragGesture::press(self(), offset, checkMove);
-  animators->setState(1);
-  reference->setPositionXY(1.5f, 0);
-  world().playClipAt(sound, self().position());
-  if (chay->onFolding && holderHoldsOne()) {
-    requireOwnBoxAreaOf(*gameObj, "holder's box-shaped contact area").trigger = true;
+  helperAnimator->setState(1);
+  helper->setPositionXY(1.5f, 0);
+  world().playClipAt(pressSound, self().position());
+  if (tool->onFolding && holderHoldsOne()) {
+    requireOwnBoxAreaOf(*holder, "holder's box-shaped contact area").trigger = true;
     ChangeSprite& pictures = holderPictures();
     if (!readyOnlyFromWorked() || pictures.state == 2) pictures.state = 3;
     self().setDepth(0);
@@ -95,48 +95,48 @@ void LinePiece::onPressed() {
 
 void LinePiece::onDragged() {
   if (onCollider || holderHoldsOne()) return;
-  requireOwnBoxAreaOf(*gameObj, "holder's box-shaped contact area").trigger = true;
+  requireOwnBoxAreaOf(*holder, "holder's box-shaped contact area").trigger = true;
   DragGesture::follow(self(), offset);
   DragGesture::drawOn(self(), "Layer5");
 }
 
 void LinePiece::onReleased() {
-  requireOwnBoxAreaOf(*gameObj, "holder's box-shaped contact area").trigger = false;
+  requireOwnBoxAreaOf(*holder, "holder's box-shaped contact area").trigger = false;
   if (!onCollider && !holderHoldsOne()) checkMove = true;
 }
 
 void LinePiece::onContactEnd(engine::Collider& other) {
-  if (&other == ownBoxAreaOf(*gameObj) && !holderHoldsOne()) onCollider = false;
+  if (&other == ownBoxAreaOf(*holder) && !holderHoldsOne()) onCollider = false;
 }
 
 void LinePiece::onContactBegin(engine::Collider& other) {
-  if (&other == ownBoxAreaOf(*gameObj) && !holderHoldsOne()) snap();
-  if (&other == ownBoxAreaOf(*endPosition) && holderHoldsOne()) hang();
+  if (&other == ownBoxAreaOf(*holder) && !holderHoldsOne()) snap();
+  if (&other == ownBoxAreaOf(*clothesLine) && holderHoldsOne()) hang();
 }
 
 void LinePiece::snap() {
   onCollider = true;
   onStay = true;
   changeSprite->state = 1;
-  animators->setState(1);
-  reference->setPositionXY(-0.5f, reference->position().y);
+  helperAnimator->setState(1);
+  helper->setPositionXY(-0.5f, helper->position().y);
   self().setLocalScale(heldScale());
   self().setPosition(kSnapPlace);
-  self().setParent(&*gameObj, true);
-  if (clothes->checkMove && chay->onFolding) changeSprite->state = 3;
-  world().playClipAt(colliderSound, self().position());
+  self().setParent(&*holder, true);
+  if (holderBehaviour->checkMove && tool->onFolding) changeSprite->state = 3;
+  world().playClipAt(placeSound, self().position());
 }
 
 void LinePiece::hang() {
-  engine::Object& line = *endPosition;
-  world().copy(clothe, line.position(), line.rotation(), &line);
-  clothes->object().setPosition(clothes->beginPosition);
+  engine::Object& line = *clothesLine;
+  world().copy(hungCopy, line.position(), line.rotation(), &line);
+  holderBehaviour->object().setPosition(holderBehaviour->beginPosition);
   if (line.childCount() > kQuietAbove) {
-    animators->setState(0);
+    helperAnimator->setState(0);
   } else {
-    world().playClipAt(colliderSound, self().position());
-    animators->setState(2);
-    reference->setPositionXY(0, -1);
+    world().playClipAt(placeSound, self().position());
+    helperAnimator->setState(2);
+    helper->setPositionXY(0, -1);
   }
   if (line.childCount() >= kCompleteAt) {
     particle1->play();
@@ -148,7 +148,7 @@ void LinePiece::hang() {
 
 // ---- ClothesOnLine ----
 
-void ClothesOnLine::findExtras() { chay1 = world().find("Chay"); }
+void ClothesOnLine::findExtras() { toolObject = world().find("Chay"); }
 
 void ClothesOnLine::logPress() {
   engine::logLine("#################");
@@ -160,8 +160,8 @@ void ClothesOnLine::logPress() {
 }
 
 void ClothesOnLine::switchOffAtEnd() {
-  chay1->setActive(false);
-  reference->setActive(false);
+  toolObject->setActive(false);
+  helper->setActive(false);
 }
 
 }  // namespace game

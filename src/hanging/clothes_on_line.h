@@ -1,8 +1,8 @@
 #pragma once
-// A piece of the hanging activity. The player drags it onto the holder (`gameObj`, the
+// A piece of the hanging activity. The player drags it onto the holder (`holder`, the
 // object with the scene's ClothesCollider), where it snaps into a fixed place and becomes the
 // holder's only child; the tool works it; the player carries the holder to the line
-// (`endPosition`), and when the piece touches the line a hung copy (`clothe`) becomes the
+// (`clothesLine`), and when the piece touches the line a hung copy (`hungCopy`) becomes the
 // line's child, the holder jumps home and the piece is removed. Eight children on the line
 // complete the activity.
 //
@@ -36,16 +36,16 @@ class LinePiece : public engine::Behaviour {
   bool checkMove = false;        ///< gliding home
   bool onCollider = false;       ///< snapped onto the holder
   bool onStay = false;           ///< set with onCollider; nothing reads it
-  engine::Ref<engine::Object> reference;
+  engine::Ref<engine::Object> helper;
   engine::Ref<ChangeSprite> changeSprite;  ///< the piece's own picture switch
-  engine::Ref<MoveAndTouchChay> chay;
-  engine::Ref<engine::Object> gameObj;      ///< the holder
-  engine::Ref<engine::Object> endPosition;  ///< the line
-  engine::Ref<engine::Animator> animators;
-  engine::Ref<ClothesCollider> clothes;             ///< the scene's holder behaviour, found by type
-  engine::Template clothe;                          ///< the hung copy
-  engine::Clip sound;                               ///< every press
-  engine::Clip colliderSound;                       ///< snapping and hanging
+  engine::Ref<MoveAndTouchChay> tool;
+  engine::Ref<engine::Object> holder;
+  engine::Ref<engine::Object> clothesLine;
+  engine::Ref<engine::Animator> helperAnimator;  ///< the first animator on `helper` or below
+  engine::Ref<ClothesCollider> holderBehaviour;  ///< the scene's holder behaviour, found by type
+  engine::Template hungCopy;
+  engine::Clip pressSound;
+  engine::Clip placeSound;  ///< snapping and hanging
   engine::Ref<engine::Particles> particle1;
   engine::Ref<engine::Particles> particle2;
 
@@ -75,7 +75,7 @@ class LinePiece : public engine::Behaviour {
   /// Hang, step 4, after the particle effects.
   virtual void switchOffAtEnd() {}
 
-  bool holderHoldsOne() const { return gameObj->childCount() == 1; }
+  bool holderHoldsOne() const { return holder->childCount() == 1; }
   /// The holder's picture switch: the first on the holder or below it (the held piece's).
   ChangeSprite& holderPictures() const;
 
@@ -87,7 +87,7 @@ class LinePiece : public engine::Behaviour {
 class ClothesOnLine : public LinePiece {
   LD_BEHAVIOUR(ClothesOnLine)
  public:
-  engine::Ref<engine::Object> chay1;  ///< the scene object "Chay"
+  engine::Ref<engine::Object> toolObject;  ///< the scene object "Chay"
 
  protected:
   engine::Vec2 figureStart() const override { return {0.5f, -0.5f}; }

@@ -8,19 +8,19 @@ void GoalOnChildCount::describe(engine::Describe<GoalOnChildCount>& d) {
   d.field("watched", &GoalOnChildCount::watched);
   d.field("children", &GoalOnChildCount::children);
   d.field("cheer", &GoalOnChildCount::cheer);
-  d.state("next", &GoalOnChildCount::next);
-  d.state("goals", &GoalOnChildCount::goals);
+  d.state("next", &GoalOnChildCount::nextButton);
+  d.state("goals", &GoalOnChildCount::goalPicture);
   d.state("reached", &GoalOnChildCount::reached);
 }
 
 void GoalOnChildCount::onCreated() {
-  next = world().find("Next");
-  goals = world().find("Goals");
+  nextButton = world().find("Next");
+  goalPicture = world().find("Goals");
 }
 
 void GoalOnChildCount::onFirstFrame() {
-  goals->get<engine::SpriteDrawing>("Goals drawing")->enabled = false;
-  next->setActive(false);
+  goalPicture->get<engine::SpriteDrawing>("Goals drawing")->enabled = false;
+  nextButton->setActive(false);
 }
 
 void GoalOnChildCount::onFrame() {
@@ -28,7 +28,7 @@ void GoalOnChildCount::onFrame() {
     reached = true;
     world().playClipAt(cheer, self().position());
   }
-  if (reached) showGoalAndNext(goals, "Goals drawing", next);
+  if (reached) showGoalAndNext(goalPicture, "Goals drawing", nextButton);
 }
 
 }  // namespace game

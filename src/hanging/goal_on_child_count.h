@@ -13,8 +13,8 @@ class GoalOnChildCount : public engine::Behaviour {
   engine::Ref<engine::Object> watched;
   int children = 0;
   engine::Clip cheer;
-  engine::Ref<engine::Object> next;
-  engine::Ref<engine::Object> goals;
+  engine::Ref<engine::Object> nextButton;
+  engine::Ref<engine::Object> goalPicture;
   bool reached = false;
 
   void onCreated() override;

@@ -13,25 +13,25 @@ void MoveClothesInLine::describe(engine::Describe<MoveClothesInLine>& d) {
   d.field("comeBack", &MoveClothesInLine::comeBack);
   d.state("checkMove", &MoveClothesInLine::checkMove);
   d.field("onCollider", &MoveClothesInLine::onCollider);
-  d.field("gameObj", &MoveClothesInLine::gameObj);
-  d.field("reference", &MoveClothesInLine::reference);
+  d.field("gameObj", &MoveClothesInLine::target);
+  d.field("reference", &MoveClothesInLine::helper);
   d.field("layerName", &MoveClothesInLine::layerName);
-  d.state("animators", &MoveClothesInLine::animators);
-  d.field("xPosition", &MoveClothesInLine::xPosition);
-  d.field("yPosition", &MoveClothesInLine::yPosition);
-  d.field("xThis", &MoveClothesInLine::xThis);
-  d.field("yThis", &MoveClothesInLine::yThis);
-  d.field("choose", &MoveClothesInLine::choose);
-  d.field("colliderSound", &MoveClothesInLine::colliderSound);
-  d.state("next", &MoveClothesInLine::next);
-  d.state("goals", &MoveClothesInLine::goals);
-  d.field("move", &MoveClothesInLine::move);
+  d.state("animators", &MoveClothesInLine::helperAnimator);
+  d.field("xPosition", &MoveClothesInLine::helperX);
+  d.field("yPosition", &MoveClothesInLine::helperY);
+  d.field("xThis", &MoveClothesInLine::placeX);
+  d.field("yThis", &MoveClothesInLine::placeY);
+  d.field("choose", &MoveClothesInLine::pressSound);
+  d.field("colliderSound", &MoveClothesInLine::dropSound);
+  d.state("next", &MoveClothesInLine::nextButton);
+  d.state("goals", &MoveClothesInLine::goalPicture);
+  d.field("move", &MoveClothesInLine::pieces);
   d.field("particle", &MoveClothesInLine::particle);
 }
 
 void MoveClothesInLine::onCreated() {
-  next = world().find("Next");
-  goals = world().find("Goals");
+  nextButton = world().find("Next");
+  goalPicture = world().find("Goals");
 }
 
 void MoveClothesInLine::onFirstFrame() {
@@ -39,27 +39,27 @@ void MoveClothesInLine::onFirstFrame() {
   particle->layer = "Layer5";
   particle->order = 10;
   beginPosition = self().position();
-  animators = reference->getInSelfOrChildren<engine::Animator>("animators");
-  goals->get<engine::SpriteDrawing>("Goals drawing")->enabled = false;
-  next->setActive(false);
+  helperAnimator = helper->getInSelfOrChildren<engine::Animator>("animators");
+  goalPicture->get<engine::SpriteDrawing>("Goals drawing")->enabled = false;
+  nextButton->setActive(false);
 }
 
 bool MoveClothesInLine::allTouched() const {
   for (std::size_t i = 0; i < kPieces; ++i)
-    if (!move.at(i).onCollider) return false;
+    if (!pieces.at(i).onCollider) return false;
   return true;
 }
 
 void MoveClothesInLine::onFrame() {
   if (checkMove && DragGesture::glide(self(), beginPosition, comeBack)) checkMove = false;
-  if (allTouched()) showGoalAndNext(goals, "Goals drawing", next);
+  if (allTouched()) showGoalAndNext(goalPicture, "Goals drawing", nextButton);
 }
 
 void MoveClothesInLine::onPressed() {
-  world().playClipAt(choose, self().position());
-  reference->setPositionXY(xPosition + 0.6f, yPosition + 0.8f);
+  world().playClipAt(pressSound, self().position());
+  helper->setPositionXY(helperX + 0.6f, helperY + 0.8f);
   DragGesture::press(self(), offset, checkMove);
-  animators->setState(2);
+  helperAnimator->setState(2);
 }
 
 void MoveClothesInLine::onDragged() {
@@ -68,7 +68,7 @@ void MoveClothesInLine::onDragged() {
 }
 
 void MoveClothesInLine::onContactBegin(engine::Collider& other) {
-  if (&other == ownBoxAreaOf(*gameObj)) onCollider = true;
+  if (&other == ownBoxAreaOf(*target)) onCollider = true;
 }
 
 void MoveClothesInLine::onReleased() {
@@ -76,14 +76,14 @@ void MoveClothesInLine::onReleased() {
     checkMove = true;
     return;
   }
-  particle->object().setPositionXY(xThis, yThis);
+  particle->object().setPositionXY(placeX, placeY);
   particle->play();
-  world().playClipAt(colliderSound, self().position());
+  world().playClipAt(dropSound, self().position());
   DragGesture::drawOn(self(), layerName);
   checkMove = false;
   engine::logLine(engine::boolText(checkMove));
-  self().setPositionXY(xThis, yThis);
-  animators->setState(0);
+  self().setPositionXY(placeX, placeY);
+  helperAnimator->setState(0);
 }
 
 }  // namespace game

@@ -1,8 +1,8 @@
 #pragma once
-// A piece of the line-up activity: each piece has its own target (`gameObj`) and its own
-// place on the line (`xThis`, `yThis`). Once it has touched its target, a release drops it
+// A piece of the line-up activity: each piece has its own target (`target`) and its own
+// place on the line (`placeX`, `placeY`). Once it has touched its target, a release drops it
 // into its place with a particle effect and a sound (also after later drags, since touching
-// is never undone); released before, it glides home. When the first eight pieces of `move`
+// is never undone); released before, it glides home. When the first eight pieces of `pieces`
 // have touched their targets, "Goals" and "Next" are shown.
 //
 // Shares the drag gesture unchanged: follows the pointer without condition, drawn on
@@ -16,25 +16,25 @@ namespace game {
 class MoveClothesInLine : public engine::Behaviour {
   LD_BEHAVIOUR(MoveClothesInLine)
  public:
-  /// Entries of `move` that make up the activity.
+  /// Entries of `pieces` that make up the activity.
   static constexpr std::size_t kPieces = 8;
 
   engine::Vec3 offset{};
   engine::Vec3 beginPosition{};  ///< home, taken before the first frame
   float comeBack = 30;           ///< glide speed, world units per second
   bool checkMove = false;        ///< gliding home
-  bool onCollider = false;       ///< has touched its target; never cleared; read through `move`
-  engine::Ref<engine::Object> gameObj;                 ///< the target
-  engine::Ref<engine::Object> reference;               ///< the animated figure
+  bool onCollider = false;       ///< has touched its target; never cleared; read through `pieces`
+  engine::Ref<engine::Object> target;
+  engine::Ref<engine::Object> helper;                  ///< the animated figure
   std::string layerName;                               ///< draw layer of the placed piece
-  engine::Ref<engine::Animator> animators;
-  float xPosition = 0, yPosition = 0;  ///< the figure's place on a press, before the shift (0.6, 0.8)
-  float xThis = 0, yThis = 0;          ///< the piece's place on the line
-  engine::Clip choose;                 ///< played on a press
-  engine::Clip colliderSound;          ///< played on a drop into the place
-  engine::Ref<engine::Object> next;
-  engine::Ref<engine::Object> goals;
-  engine::RefList<MoveClothesInLine> move;
+  engine::Ref<engine::Animator> helperAnimator;
+  float helperX = 0, helperY = 0;  ///< the figure's place on a press, before the shift (0.6, 0.8)
+  float placeX = 0, placeY = 0;    ///< the piece's place on the line
+  engine::Clip pressSound;
+  engine::Clip dropSound;          ///< played on a drop into the place
+  engine::Ref<engine::Object> nextButton;
+  engine::Ref<engine::Object> goalPicture;
+  engine::RefList<MoveClothesInLine> pieces;
   engine::Ref<engine::Particles> particle;
 
   void onCreated() override;
@@ -46,7 +46,7 @@ class MoveClothesInLine : public engine::Behaviour {
   void onContactBegin(engine::Collider& other) override;
 
  private:
-  /// The first kPieces entries of `move` have all touched their targets.
+  /// The first kPieces entries of `pieces` have all touched their targets.
   bool allTouched() const;
 };
 

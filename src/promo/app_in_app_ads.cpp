@@ -12,7 +12,7 @@ void AppInAppAds::describe(engine::Describe<AppInAppAds>& d) {
   d.state("render", &AppInAppAds::render);
   d.state("myColl", &AppInAppAds::myColl);
   d.field("renderBG", &AppInAppAds::renderBG);
-  d.state("Connect", &AppInAppAds::Connect);
+  d.state("Connect", &AppInAppAds::probe);
   d.field("linkConnect", &AppInAppAds::linkConnect);
   d.field("isFirst", &AppInAppAds::isFirst);
   d.state("numberToshow", &AppInAppAds::numberToshow);
@@ -20,7 +20,7 @@ void AppInAppAds::describe(engine::Describe<AppInAppAds>& d) {
 }
 
 void AppInAppAds::onCreated() {
-  if (engine::Object* service = world().find("LoadAdsApp").get()) Connect = service->get<TestConnect>();
+  if (engine::Object* service = world().find("LoadAdsApp").get()) probe = service->get<TestConnect>();
   render = self().get<engine::SpriteDrawing>();
   myColl = self().get<engine::Collider>();
   every(0, 1, "ShowAds", [this] { ShowAds(); });
@@ -28,8 +28,8 @@ void AppInAppAds::onCreated() {
 
 void AppInAppAds::onFrame() {
   // Without the service object the tile stays as the scene made it.
-  if (!Connect) return;
-  if (!Connect->Connected && !render->sprite.empty()) {
+  if (!probe) return;
+  if (!probe->Connected && !render->sprite.empty()) {
     render->sprite = engine::Sprite{};
     myColl->enabled = false;
     renderBG->enabled = false;
@@ -39,10 +39,10 @@ void AppInAppAds::onFrame() {
 void AppInAppAds::onPressed() { world().device().openLink(marketDetailsLink(linkConnect)); }
 
 void AppInAppAds::ShowAds() {
-  if (!Connect) return;
+  if (!probe) return;
   const AppInAppGetter& catalogue = AppInAppGetter::of(world());
   GameSlot entry = isFirst ? catalogue.GetGame_ZoneAC() : catalogue.GetGame_ZoneACEnd();
-  if (!entry || entry->link.empty() || !Connect->Connected || entry->imgShow.empty()) return;
+  if (!entry || entry->link.empty() || !probe->Connected || entry->imgShow.empty()) return;
   renderBG->enabled = true;
   numberToshow = numberToshow + 1 == 5 ? 1 : numberToshow + 1;
   std::vector<std::string> ids = splitAll(entry->link, ",");

@@ -26,7 +26,7 @@ class AppInAppAds : public engine::Behaviour {
  private:
   engine::Ref<engine::SpriteDrawing> render;
   engine::Ref<engine::Collider> myColl;
-  engine::Ref<TestConnect> Connect;
+  engine::Ref<TestConnect> probe;
   int numberToshow = 0;
 };
 

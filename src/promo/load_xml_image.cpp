@@ -34,39 +34,39 @@ void LoadXmlImage::ParseDataServerEnd(const std::string& parsedImageLink, const 
 // ---- XmlImage ----
 
 void XmlImage::describe(engine::Describe<XmlImage>& d) {
-  d.field("myXmlImage", &XmlImage::myXmlImage);
+  d.field("myXmlImage", &XmlImage::drawing);
   d.field("isFirst", &XmlImage::isFirst);
-  d.state("Testconnect", &XmlImage::Testconnect);
-  d.state("loadXmlImage", &XmlImage::loadXmlImage);
+  d.state("Testconnect", &XmlImage::probe);
+  d.state("loadXmlImage", &XmlImage::loader);
   d.op("gotoLink", &XmlImage::gotoLink);
   d.op("DestroyXmlImage", &XmlImage::DestroyXmlImage);
 }
 
 void XmlImage::onCreated() {
   engine::Ref<engine::Object> service = world().find("LoadAdsApp");
-  loadXmlImage = service->get<LoadXmlImage>();
-  Testconnect = service->get<TestConnect>();
-  bool reachable = Testconnect->InternetConnect();
-  if (!reachable || !Testconnect->Connected) self().setActive(false);
-  if (Testconnect->Connected) {
+  loader = service->get<LoadXmlImage>();
+  probe = service->get<TestConnect>();
+  bool reachable = probe->InternetConnect();
+  if (!reachable || !probe->Connected) self().setActive(false);
+  if (probe->Connected) {
     if (!hasPromotion()) {
       self().setActive(false);
     } else {
-      myXmlImage->sprite = isFirst ? loadXmlImage->mySprite : loadXmlImage->mySpriteEnd;
+      drawing->sprite = isFirst ? loader->mySprite : loader->mySpriteEnd;
     }
   }
 }
 
 bool XmlImage::hasPromotion() const {
-  const engine::Sprite& picture = isFirst ? loadXmlImage->mySprite : loadXmlImage->mySpriteEnd;
-  const std::string& id = isFirst ? loadXmlImage->GooglePlayId : loadXmlImage->GooglePlayIdEnd;
+  const engine::Sprite& picture = isFirst ? loader->mySprite : loader->mySpriteEnd;
+  const std::string& id = isFirst ? loader->GooglePlayId : loader->GooglePlayIdEnd;
   return !picture.empty() && !id.empty();
 }
 
 void XmlImage::gotoLink() {
   if (!hasPromotion()) return;
   self().remove();
-  world().device().openLink(marketDetailsLink(isFirst ? loadXmlImage->GooglePlayId : loadXmlImage->GooglePlayIdEnd));
+  world().device().openLink(marketDetailsLink(isFirst ? loader->GooglePlayId : loader->GooglePlayIdEnd));
 }
 
 void XmlImage::DestroyXmlImage() { self().remove(); }

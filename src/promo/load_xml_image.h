@@ -28,7 +28,7 @@ class LoadXmlImage : public engine::Behaviour {
 class XmlImage : public engine::Behaviour {
   LD_BEHAVIOUR(XmlImage)
  public:
-  engine::Ref<engine::SpriteDrawing> myXmlImage;  ///< where the picture shows
+  engine::Ref<engine::SpriteDrawing> drawing;  ///< where the picture shows
   bool isFirst = false;  ///< set: the first promotion; clear: the second
 
   void onCreated() override;
@@ -40,8 +40,8 @@ class XmlImage : public engine::Behaviour {
 
  private:
   bool hasPromotion() const;
-  engine::Ref<TestConnect> Testconnect;
-  engine::Ref<LoadXmlImage> loadXmlImage;
+  engine::Ref<TestConnect> probe;
+  engine::Ref<LoadXmlImage> loader;
 };
 
 }  // namespace game

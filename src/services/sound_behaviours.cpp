@@ -62,15 +62,15 @@ void PlaySoundController::describe(engine::Describe<PlaySoundController>& d) {
   d.field("source", &PlaySoundController::source);
   d.field("isNowPlay", &PlaySoundController::isNowPlay);
   d.field("time", &PlaySoundController::time);
-  d.field("sec", &PlaySoundController::sec);
+  d.field("sec", &PlaySoundController::elapsed);
   d.op("Play", &PlaySoundController::Play);
   d.op("Stop", &PlaySoundController::Stop);
 }
 
 void PlaySoundController::onFrame() {
   if (!isNowPlay) return;
-  sec += world().deltaTime();
-  if (sec >= time) {
+  elapsed += world().deltaTime();
+  if (elapsed >= time) {
     isNowPlay = false;
     if (storedSound(world()) == 0) source->play();
   }

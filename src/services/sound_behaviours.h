@@ -53,7 +53,7 @@ class PlaySoundController : public Behaviour {
   Ref<SoundSource> source;
   bool isNowPlay = false;
   float time = 0;  ///< seconds
-  float sec = 0;   ///< seconds counted towards `time`
+  float elapsed = 0;  ///< seconds counted towards `time`
   void onFrame() override;
   void Play();
   void Stop();

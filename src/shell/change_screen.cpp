@@ -16,7 +16,7 @@ void ChangeScreen::describe(engine::Describe<ChangeScreen>& d) {
   d.field("showEndOnce", &ChangeScreen::showEndOnce);
   d.field("menu1", &ChangeScreen::menu1);
   d.field("menu2", &ChangeScreen::menu2);
-  d.state("Connect", &ChangeScreen::Connect);
+  d.state("Connect", &ChangeScreen::probe);
   d.switchesTo(scenes::kLoadingScreen);
 }
 
@@ -30,8 +30,8 @@ void ChangeScreen::onPressed() {
   engine::logLine("aaa");
   if (!showEndOnce) return;
   showEndOnce = false;
-  Connect = world().find("LoadAdsApp")->get<TestConnect>("Connect");
-  if (!Connect->Connected) return;
+  probe = world().find("LoadAdsApp")->get<TestConnect>("Connect");
+  if (!probe->Connected) return;
   MyAdsManager::HideBanner(world());
   world().find("Main Camera")->get<FullScreen>("Main Camera's FullScreen")->EnableBanner = false;
   menu1->setActive(true);

@@ -28,7 +28,7 @@ class ChangeScreen : public engine::Behaviour {
   void onPressed() override;
 
  private:
-  Ref<TestConnect> Connect;
+  Ref<TestConnect> probe;
 };
 
 }  // namespace game

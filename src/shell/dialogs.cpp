@@ -11,18 +11,18 @@ namespace game {
 // ---- FullScreen ----
 
 void FullScreen::describe(engine::Describe<FullScreen>& d) {
-  d.field("DialogQuit", &FullScreen::DialogQuit);
-  d.state("gr", &FullScreen::gr);
+  d.field("DialogQuit", &FullScreen::quitDialog);
+  d.state("gr", &FullScreen::hitTesters);
   d.field("EnableBanner", &FullScreen::EnableBanner);
-  d.field("appads", &FullScreen::appads);
+  d.field("appads", &FullScreen::zoneBTile);
   d.op("showQuitDialog", &FullScreen::showQuitDialog);
 }
 
 void FullScreen::onFirstFrame() {
   world().find("Main Camera")->get<engine::Camera>("Main Camera's camera")->aspect = 1.6666666f;
-  gr.items().clear();
+  hitTesters.items().clear();
   for (engine::HitTester* h : world().findAllByType<engine::HitTester>()) {
-    gr.items().emplace_back(h->anchor(), gr.label());
+    hitTesters.items().emplace_back(h->anchor(), hitTesters.label());
     h->blocking = engine::HitTester::All;
   }
   if (EnableBanner)
@@ -44,24 +44,24 @@ void FullScreen::onFrame() {
     closeTermsPopup(*p1);
   } else if (auto x = world().find("xmlTems")) {
     x->setActive(false);
-  } else if (DialogQuit && Popup::uppermostOnTop(world()) == DialogQuit.get()) {
+  } else if (quitDialog && Popup::uppermostOnTop(world()) == quitDialog.get()) {
     showQuitDialog();  // the open quit dialog lies uppermost: it closes
   } else if (Popup* popup = Popup::uppermost(world())) {
     popup->Close();  // an open popup closes before the quit dialog may open
-  } else if (DialogQuit) {
+  } else if (quitDialog) {
     showQuitDialog();
   }
 }
 
 void FullScreen::showQuitDialog() {
-  if (DialogQuit->activeInScene()) {
+  if (quitDialog->activeInScene()) {
     world().releaseGameStop(game::DialogQuit::kStopHolder);
     if (EnableBanner) MyAdsManager::ShowBanner(world());
-    DialogQuit->setActive(false);
+    quitDialog->setActive(false);
   } else {
     world().holdGameStop(game::DialogQuit::kStopHolder);
     if (EnableBanner) MyAdsManager::HideBanner(world());
-    DialogQuit->setActive(true);
+    quitDialog->setActive(true);
   }
 }
 
@@ -140,10 +140,10 @@ void CancelButton::onPressed() {
 // ---- PressButtonInDialogQuit ----
 
 void PressButtonInDialogQuit::describe(engine::Describe<PressButtonInDialogQuit>& d) {
-  d.field("mess", &PressButtonInDialogQuit::mess, engine::operationOn(&PressButtonInDialogQuit::OJReceive));
-  d.field("OJReceive", &PressButtonInDialogQuit::OJReceive);
+  d.field("mess", &PressButtonInDialogQuit::message, engine::operationOn(&PressButtonInDialogQuit::receiver));
+  d.field("OJReceive", &PressButtonInDialogQuit::receiver);
 }
 
-void PressButtonInDialogQuit::onPressed() { world().sendMessage(*OJReceive, mess); }
+void PressButtonInDialogQuit::onPressed() { world().sendMessage(*receiver, message); }
 
 }  // namespace game

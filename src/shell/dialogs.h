@@ -20,12 +20,12 @@ class AppInAppAdsZoneB;
 class FullScreen : public engine::Behaviour {
   LD_BEHAVIOUR(FullScreen)
  public:
-  Ref<Object> DialogQuit;
+  Ref<Object> quitDialog;
   /// Every hit-tester of the scene, found before the first frame.
-  engine::RefList<engine::HitTester> gr;
+  engine::RefList<engine::HitTester> hitTesters;
   /// This scene shows the banner (cleared by an end-mode ChangeScreen).
   bool EnableBanner = false;
-  Ref<AppInAppAdsZoneB> appads;
+  Ref<AppInAppAdsZoneB> zoneBTile;
 
   void onFirstFrame() override;
   void onFrame() override;
@@ -87,12 +87,12 @@ class CancelButton : public engine::Behaviour {
   void onPressed() override;
 };
 
-/// When pressed: sends the message `mess` to `OJReceive` (no receiver required).
+/// When pressed: sends the message `message` to `receiver` (no receiver required).
 class PressButtonInDialogQuit : public engine::Behaviour {
   LD_BEHAVIOUR(PressButtonInDialogQuit)
  public:
-  std::string mess;
-  Ref<Object> OJReceive;
+  std::string message;
+  Ref<Object> receiver;
   void onPressed() override;
 };
 

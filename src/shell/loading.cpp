@@ -199,8 +199,8 @@ void LoadingBar::onFrame() {
 // ---- ShowFullBanner ----
 
 void ShowFullBanner::describe(engine::Describe<ShowFullBanner>& d) {
-  d.state("gm", &ShowFullBanner::gm);
-  d.field("gameObj", &ShowFullBanner::gameObj);
+  d.state("gm", &ShowFullBanner::gameManager);
+  d.field("gameObj", &ShowFullBanner::picture);
   d.op("showFull", &ShowFullBanner::showFull);
   d.op("nextScreen", &ShowFullBanner::nextScreen);
   d.switchesToValueOf("ShowFullBanner.name");
@@ -209,14 +209,14 @@ void ShowFullBanner::describe(engine::Describe<ShowFullBanner>& d) {
 }
 
 void ShowFullBanner::onFirstFrame() {
-  gm = world().findByType<GameManager>("gm");
-  gameObj->get<engine::SpriteDrawing>("gameObj's sprite drawing")->layer = "Layer5";
+  gameManager = world().findByType<GameManager>("gm");
+  picture->get<engine::SpriteDrawing>("gameObj's sprite drawing")->layer = "Layer5";
 }
 
-void ShowFullBanner::showFull() { gm.require(); }
+void ShowFullBanner::showFull() { gameManager.require(); }
 
 void ShowFullBanner::nextScreen() {
-  gameObj->remove();
+  picture->remove();
   world().switchScene(world().classValues().of<ShowFullBanner>().name.value_or(scenes::kHome));
 }
 

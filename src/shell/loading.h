@@ -70,12 +70,12 @@ class LoadingBar : public engine::Behaviour {
 class ShowFullBanner : public engine::Behaviour {
   LD_BEHAVIOUR(ShowFullBanner)
  public:
-  Ref<GameManager> gm;
+  Ref<GameManager> gameManager;
   struct ClassWide {
     /// The scene nextScreen switches to; nothing in the game writes it ("Home" while unset).
     std::optional<std::string> name;
   };
-  Ref<Object> gameObj;
+  Ref<Object> picture;
 
   void onFirstFrame() override;
   void showFull();

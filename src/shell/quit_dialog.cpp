@@ -32,7 +32,7 @@ void DialogQuit::describe(engine::Describe<DialogQuit>& d) {
   d.field("yes2", &DialogQuit::yes2);
   d.field("img1", &DialogQuit::tile1);
   d.field("img2", &DialogQuit::tile2);
-  d.state("Connect", &DialogQuit::Connect);
+  d.state("Connect", &DialogQuit::probe);
   d.op("QuitGame", &DialogQuit::QuitGame);
   d.op("ContinueGame", &DialogQuit::ContinueGame);
   d.op("MoreGame", &DialogQuit::MoreGame);
@@ -75,8 +75,8 @@ void DialogQuit::layoutWithoutPromotion() {
 
 void DialogQuit::onCreated() {
   storeId(world());
-  Connect = probeOfServiceObject(world(), "Connect");
-  if (Connect->Connected) {
+  probe = probeOfServiceObject(world(), "Connect");
+  if (probe->Connected) {
     layoutWithPromotion();
   } else {
     layoutWithoutPromotion();
@@ -86,7 +86,7 @@ void DialogQuit::onCreated() {
 }
 
 void DialogQuit::onActivated() {
-  if (Connect->Connected) {
+  if (probe->Connected) {
     layoutWithPromotion();
     tile1->get<AppInAppAdsZoneB>("img1's AppInAppAdsZoneB")->ShowAds();
     tile2->get<AppInAppAdsZoneB>("img2's AppInAppAdsZoneB")->ShowAds();
@@ -120,20 +120,20 @@ void DialogQuit::MoreGame() { world().device().openLink(storeDetailsLink(storeId
 void AppInAppAdsZoneB::describe(engine::Describe<AppInAppAdsZoneB>& d) {
   d.state("render", &AppInAppAdsZoneB::drawing);
   d.state("myColl", &AppInAppAdsZoneB::tapArea);
-  d.state("Connect", &AppInAppAdsZoneB::Connect);
+  d.state("Connect", &AppInAppAdsZoneB::probe);
   d.field("linkConnect", &AppInAppAdsZoneB::linkConnect);
   d.op("ShowAds", &AppInAppAdsZoneB::ShowAds);
   d.op("disableShit", &AppInAppAdsZoneB::hideTile);
 }
 
 void AppInAppAdsZoneB::onCreated() {
-  Connect = probeOfServiceObject(world(), "Connect");
+  probe = probeOfServiceObject(world(), "Connect");
   drawing = self().get<engine::SpriteDrawing>("render");
   tapArea = self().get<engine::Collider>("myColl");
 }
 
 void AppInAppAdsZoneB::fetchMissing() {
-  if (!Connect) Connect = probeOfServiceObject(world(), "Connect");
+  if (!probe) probe = probeOfServiceObject(world(), "Connect");
   if (!drawing) drawing = self().get<engine::SpriteDrawing>("render");
   if (!tapArea) tapArea = self().get<engine::Collider>("myColl");
 }
@@ -142,7 +142,7 @@ void AppInAppAdsZoneB::ShowAds() {
   if (tapArea) tapArea->enabled = false;
   GameSlot game = AppInAppGetter::of(world()).GetGame_ZoneB(world().random());
   fetchMissing();
-  if (game && !game->link.empty() && Connect->Connected && !game->imgShow.empty()) {
+  if (game && !game->link.empty() && probe->Connected && !game->imgShow.empty()) {
     drawing->sprite = game->imgShow;
     tapArea->enabled = true;
     linkConnect = game->link;

@@ -54,7 +54,7 @@ class DialogQuit : public engine::Behaviour {
 
  private:
   void layoutWithPromotion();
-  Ref<TestConnect> Connect;
+  Ref<TestConnect> probe;
 };
 
 /// One of the dialog's two zone B tiles. It changes only when the dialog calls it; a press
@@ -76,7 +76,7 @@ class AppInAppAdsZoneB : public engine::Behaviour {
   void fetchMissing();
   Ref<engine::SpriteDrawing> drawing;
   Ref<engine::Collider> tapArea;
-  Ref<TestConnect> Connect;
+  Ref<TestConnect> probe;
 };
 
 /// Opens `myURL` (by default the deployment's "storeGamesPage") when pressed.

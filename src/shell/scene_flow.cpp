@@ -114,8 +114,8 @@ void DontDestroyObject::onCreated() { world().keepAcrossScenes(self()); }
 
 // ---- BackToExit ----
 
-void BackToExit::describe(engine::Describe<BackToExit>& d) { d.state("_gm", &BackToExit::_gm); }
+void BackToExit::describe(engine::Describe<BackToExit>& d) { d.state("_gm", &BackToExit::gameManager); }
 
-void BackToExit::onFirstFrame() { _gm = world().findByType<GameManager>("_gm"); }
+void BackToExit::onFirstFrame() { gameManager = world().findByType<GameManager>("_gm"); }
 
 }  // namespace game

@@ -94,7 +94,7 @@ class DontDestroyObject : public Behaviour {
 class BackToExit : public Behaviour {
   LD_BEHAVIOUR(BackToExit)
  public:
-  Ref<GameManager> _gm;
+  Ref<GameManager> gameManager;
   void onFirstFrame() override;
 };
 

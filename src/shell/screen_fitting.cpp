@@ -6,23 +6,23 @@ namespace game {
 
 // ---- CamareAutoFull ----
 
-void CamareAutoFull::describe(engine::Describe<CamareAutoFull>& d) { d.field("myAspect", &CamareAutoFull::myAspect); }
+void CamareAutoFull::describe(engine::Describe<CamareAutoFull>& d) { d.field("myAspect", &CamareAutoFull::aspect); }
 
-void CamareAutoFull::onFirstFrame() { world().mainCamera()->aspect = myAspect; }
+void CamareAutoFull::onFirstFrame() { world().mainCamera()->aspect = aspect; }
 
 // ---- CameraFollow ----
 
 void CameraFollow::describe(engine::Describe<CameraFollow>& d) {
-  d.field("scalesize", &CameraFollow::scalesize);
-  d.field("action", &CameraFollow::action);
+  d.field("scalesize", &CameraFollow::aspect);
+  d.field("action", &CameraFollow::toggled);
   d.field("checkPlay", &CameraFollow::checkPlay);
 }
 
-void CameraFollow::onFirstFrame() { world().mainCamera()->aspect = scalesize; }
+void CameraFollow::onFirstFrame() { world().mainCamera()->aspect = aspect; }
 
 void CameraFollow::onFrame() {
-  if (!world().backKeyDown() || !action) return;
-  action->setActive(!action->activeSelf());
+  if (!world().backKeyDown() || !toggled) return;
+  toggled->setActive(!toggled->activeSelf());
 }
 
 // ---- Font sizes ----
@@ -40,7 +40,7 @@ int viewWidth(const engine::World& world) { return static_cast<int>(std::lround(
 }  // namespace
 
 void AutoScaleGuitext::describe(engine::Describe<AutoScaleGuitext>& d) {
-  d.field("myAspect", &AutoScaleGuitext::myAspect);
+  d.field("myAspect", &AutoScaleGuitext::aspect);
 }
 
 void AutoScaleGuitext::onFrame() {

@@ -4,23 +4,23 @@
 
 namespace game {
 
-/// Before its first frame, gives the main camera the projection aspect `myAspect`
+/// Before its first frame, gives the main camera the projection aspect `aspect`
 /// (width / height): the view keeps that shape on any screen, fitted whole and centred
 /// (engine/view_fit.h), nothing of it cut.
 class CamareAutoFull : public engine::Behaviour {
   LD_BEHAVIOUR(CamareAutoFull)
  public:
-  float myAspect = 1.6666666f;
+  float aspect = 1.6666666f;
   void onFirstFrame() override;
 };
 
-/// Sets the main camera's aspect like CamareAutoFull (`scalesize`), and each back-key press
-/// toggles the active flag of `action` (when set).
+/// Sets the main camera's aspect like CamareAutoFull (`aspect`), and each back-key press
+/// toggles the active flag of `toggled` (when set).
 class CameraFollow : public engine::Behaviour {
   LD_BEHAVIOUR(CameraFollow)
  public:
-  float scalesize = 1.6666666f;
-  engine::Ref<engine::Object> action;
+  float aspect = 1.6666666f;
+  engine::Ref<engine::Object> toggled;
   bool checkPlay = false;  ///< kept for the scenes; nothing reads it
   void onFirstFrame() override;
   void onFrame() override;
@@ -35,7 +35,7 @@ float fontSizeForWidth(int screenWidth, int perWidth800);
 class AutoScaleGuitext : public engine::Behaviour {
   LD_BEHAVIOUR(AutoScaleGuitext)
  public:
-  float myAspect = 1.6666666f;  ///< kept for the scenes; the font rule does not use it
+  float aspect = 1.6666666f;  ///< kept for the scenes; the font rule does not use it
   void onFrame() override;
 };
 

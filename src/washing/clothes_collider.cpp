@@ -23,29 +23,29 @@ void ClothesCollider::describe(engine::Describe<ClothesCollider>& d) {
   d.state("comeBack", &ClothesCollider::comeBack);
   d.field("checkMove", &ClothesCollider::checkMove);
   d.state("onCollider", &ClothesCollider::onCollider);
-  d.field("reference", &ClothesCollider::reference);
-  d.field("chay", &ClothesCollider::chay);
-  d.field("gameObj", &ClothesCollider::gameObj);
-  d.state("animators", &ClothesCollider::animators);
+  d.field("reference", &ClothesCollider::helper);
+  d.field("chay", &ClothesCollider::tool);
+  d.field("gameObj", &ClothesCollider::line);
+  d.state("animators", &ClothesCollider::helperAnimator);
 }
 
-bool ClothesCollider::canCarry() const { return self().childCount() == 1 && chay->onFolding; }
+bool ClothesCollider::canCarry() const { return self().childCount() == 1 && tool->onFolding; }
 
 void ClothesCollider::onFirstFrame() {
-  animators = reference->getInSelfOrChildren<engine::Animator>("animators");
+  helperAnimator = helper->getInSelfOrChildren<engine::Animator>("animators");
   beginPosition = self().position();
 }
 
 void ClothesCollider::onFrame() {
   if (checkMove && DragGesture::glide(self(), beginPosition, comeBack)) checkMove = false;
-  if (self().childCount() == 0) chay->onFolding = false;
+  if (self().childCount() == 0) tool->onFolding = false;
 }
 
 void ClothesCollider::onPressed() {
   if (!canCarry()) return;
-  reference->setPositionXY(4, 0);
+  helper->setPositionXY(4, 0);
   DragGesture::press(self(), offset, checkMove);
-  animators->setState(1);
+  helperAnimator->setState(1);
 }
 
 void ClothesCollider::onDragged() {
@@ -61,13 +61,13 @@ void ClothesCollider::onReleased() {
 }
 
 void ClothesCollider::onContactBegin(engine::Collider& other) {
-  if (&other != ownBoxAreaOf(*gameObj)) return;
+  if (&other != ownBoxAreaOf(*line)) return;
   checkMove = false;
   onCollider = true;
 }
 
 void ClothesCollider::onContactEnd(engine::Collider& other) {
-  if (&other == ownBoxAreaOf(*gameObj)) onCollider = false;
+  if (&other == ownBoxAreaOf(*line)) onCollider = false;
 }
 
 }  // namespace game

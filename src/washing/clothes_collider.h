@@ -25,11 +25,11 @@ class ClothesCollider : public engine::Behaviour {
   engine::Vec3 beginPosition{};  ///< home; the hanging pieces place the holder here after a hang
   float comeBack = 30;           ///< glide speed, world units per second; fixed
   bool checkMove = false;        ///< gliding home; read by the hanging pieces
-  bool onCollider = false;       ///< lies on the goal area of `gameObj`
-  engine::Ref<engine::Object> reference;
-  engine::Ref<MoveAndTouchChay> chay;
-  engine::Ref<engine::Object> gameObj;
-  engine::Ref<engine::Animator> animators;
+  bool onCollider = false;       ///< lies on the goal area of `line`
+  engine::Ref<engine::Object> helper;
+  engine::Ref<MoveAndTouchChay> tool;
+  engine::Ref<engine::Object> line;
+  engine::Ref<engine::Animator> helperAnimator;
 
   void onFirstFrame() override;
   void onFrame() override;

@@ -9,38 +9,38 @@ constexpr int kPourEnd = 150;   ///< end actions run in this frame and the next
 }  // namespace
 
 void CupDown::describe(engine::Describe<CupDown>& d) {
-  d.field("changeThis", &CupDown::changeThis);
+  d.field("changeThis", &CupDown::cupPicture);
   d.field("animators", &CupDown::animators);
   d.state("onChange", &CupDown::onChange);
   d.state("onExist", &CupDown::onExist);
-  d.field("reference", &CupDown::reference);
+  d.field("reference", &CupDown::soapSwirl);
   d.state("time", &CupDown::time);
-  d.field("choose", &CupDown::choose);
-  d.state("aSource", &CupDown::aSource);
+  d.field("choose", &CupDown::pourSound);
+  d.state("aSource", &CupDown::source);
   d.op("changeState0", &CupDown::changeState0);
   d.op("changeState1", &CupDown::changeState1);
 }
 
 void CupDown::onFirstFrame() {
   engine::SoundSource& s = self().add<engine::SoundSource>();
-  aSource = engine::Ref<engine::SoundSource>(s.anchor(), "aSource");
-  aSource->stop();
+  source = engine::Ref<engine::SoundSource>(s.anchor(), "aSource");
+  source->stop();
 }
 
 void CupDown::onPressed() {
   if (animators[0].getState() != 1 || animators[2].getState() != 0 || animators[3].getState() != 0) return;
   onChange = true;
-  aSource->setClip(choose);
-  aSource->play();
-  changeThis->state = 1;
+  source->setClip(pourSound);
+  source->play();
+  cupPicture->state = 1;
   onExist = true;
 }
 
 void CupDown::onFrame() {
   if (onChange) {
-    reference->setPositionXY(0.5f, -0.1f);
+    soapSwirl->setPositionXY(0.5f, -0.1f);
     animators[0].setState(2);
-    changeThis->state = 2;
+    cupPicture->state = 2;
     ++time;
   }
   if (time < kFlowFrom) return;
@@ -48,8 +48,8 @@ void CupDown::onFrame() {
   if (time < kFlowUntil) return;
   animators[1].setState(0);
   if (time < kPourEnd) return;
-  aSource->stop();
-  changeThis->state = 0;
+  source->stop();
+  cupPicture->state = 0;
   animators[0].setState(0);
   if (time <= kPourEnd) return;
   onChange = false;

@@ -16,19 +16,19 @@ class CupDown : public engine::Behaviour {
   LD_BEHAVIOUR(CupDown)
  public:
   /// Picture 1 on the press, 2 while pouring, 0 at the end.
-  Ref<ChangeSprite> changeThis;
+  Ref<ChangeSprite> cupPicture;
   engine::RefList<Animator> animators;
   bool onChange = false;
   /// Detergent is in the machine.
   bool onExist = false;
   /// Placed at (0.5, -0.1) in every frame of a pour.
-  Ref<engine::Object> reference;
+  Ref<engine::Object> soapSwirl;
   /// Frames since the pour started.
   int time = 0;
   /// The pouring sound.
-  engine::Clip choose;
+  engine::Clip pourSound;
   /// Added to the cup's own object before its first frame.
-  Ref<engine::SoundSource> aSource;
+  Ref<engine::SoundSource> source;
 
   void onFirstFrame() override;
   void onPressed() override;

@@ -17,17 +17,17 @@ class MoveAndTouchChay : public engine::Behaviour {
   /// Frames of work on one held piece.
   static constexpr int kWorkFrames = 150;
 
-  engine::Ref<engine::Animator> animators;  ///< first controller on `reference` or below
+  engine::Ref<engine::Animator> helperAnimator;  ///< first controller on `helper` or below
   engine::Vec3 offset{};
   engine::Vec3 beginPosition{};                          ///< home, taken before the first frame
   float comeBack = 30;                                   ///< glide speed, world units per second
   bool checkMove = false;                                ///< gliding home
   bool onCollider = false;                               ///< working on the holder
-  engine::Ref<engine::Object> gameObj;                   ///< the holder
-  engine::Ref<engine::Object> reference;                 ///< the animated figure
-  int count = 0;                                         ///< frames worked so far
-  engine::Ref<engine::Particles> particleCollider;
-  engine::Ref<engine::Animator> animatorThis;  ///< the working animation
+  engine::Ref<engine::Object> holder;
+  engine::Ref<engine::Object> helper;                    ///< the animated figure
+  int framesWorked = 0;
+  engine::Ref<engine::Particles> steam;                  ///< the particle effect of the work
+  engine::Ref<engine::Animator> workAnimator;  ///< the working animation
   bool onFolding = false;  ///< finished on the held piece; read by the holder and the pieces, lowered by the holder
   engine::Clip startSound;  ///< played once when the work starts
 

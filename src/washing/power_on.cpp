@@ -20,16 +20,16 @@ const char* PowerOn::countdownText(int frame) {
 void PowerOn::describe(engine::Describe<PowerOn>& d) {
   d.field("animators", &PowerOn::animators);
   d.field("washingPowder", &PowerOn::washingPowder);
-  d.state("animatorRefer", &PowerOn::animatorRefer);
-  d.field("reference", &PowerOn::reference);
-  d.field("xPosition", &PowerOn::xPosition);
-  d.field("yPosition", &PowerOn::yPosition);
+  d.state("animatorRefer", &PowerOn::helperAnimator);
+  d.field("reference", &PowerOn::helper);
+  d.field("xPosition", &PowerOn::helperX);
+  d.field("yPosition", &PowerOn::helperY);
   d.state("onChange", &PowerOn::onChange);
   d.field("moveThings", &PowerOn::moveThings);
-  d.field("guiTexts", &PowerOn::guiTexts);
+  d.field("guiTexts", &PowerOn::countdown);
   d.field("cupDown", &PowerOn::cupDown);
-  d.field("colliderSound", &PowerOn::colliderSound);
-  d.state("aSource", &PowerOn::aSource);
+  d.field("colliderSound", &PowerOn::startSound);
+  d.state("aSource", &PowerOn::source);
   d.state("time", &PowerOn::time);
   d.op("changeState0", &PowerOn::changeState0);
   d.op("changeState1", &PowerOn::changeState1);
@@ -39,9 +39,9 @@ void PowerOn::describe(engine::Describe<PowerOn>& d) {
 void PowerOn::onCreated() { washingPowder->stop(); }
 
 void PowerOn::onFirstFrame() {
-  animatorRefer = reference->getInSelfOrChildren<Animator>();
-  aSource = self().get<engine::SoundSource>();
-  aSource->stop();
+  helperAnimator = helper->getInSelfOrChildren<Animator>();
+  source = self().get<engine::SoundSource>();
+  source->stop();
 }
 
 void PowerOn::onPressed() {
@@ -50,9 +50,9 @@ void PowerOn::onPressed() {
   if (!cupDown->onExist) return;             // no detergent
   if (!moveThings[0].onCollider && !moveThings[1].onCollider) return;  // nothing inside
   onChange = true;
-  animatorRefer->setState(0);
-  world().playClipAt(colliderSound, self().position());
-  aSource->play();
+  helperAnimator->setState(0);
+  world().playClipAt(startSound, self().position());
+  source->play();
 }
 
 void PowerOn::onFrame() {
@@ -60,7 +60,7 @@ void PowerOn::onFrame() {
   if (onChange) {
     ++time;
     animators[0].setState(1);
-    animatorRefer->setState(0);
+    helperAnimator->setState(0);
     washingPowder->layer = "Layer1";
     washingPowder->order = 10;
     washingPowder->play();  // keeps playing if it already does
@@ -70,7 +70,7 @@ void PowerOn::onFrame() {
       animators[2].setState(1);
   }
   // 2. Countdown.
-  if (const char* text = countdownText(time)) guiTexts->text = text;
+  if (const char* text = countdownText(time)) countdown->text = text;
   // 3. End: repeated every frame while waiting for the door.
   if (time >= kWashEnd) {
     animators[0].setState(0);
@@ -83,9 +83,9 @@ void PowerOn::onFrame() {
       moveThings[1].checkFinish = true;
     }
     cupDown->onExist = false;
-    animatorRefer->setState(1);
-    reference->setPositionXY(xPosition, yPosition);
-    aSource->stop();
+    helperAnimator->setState(1);
+    helper->setPositionXY(helperX, helperY);
+    source->stop();
   }
   // 4. Release, once the door is open.
   if (time > kWashEnd) {

@@ -21,21 +21,21 @@ class PowerOn : public engine::Behaviour {
   engine::RefList<Animator> animators;
   /// Shown during a wash on "Layer1" with order 10.
   Ref<engine::Particles> washingPowder;
-  Ref<Animator> animatorRefer;
-  /// An animated figure; stands at (xPosition, yPosition) at the end of a wash.
-  Ref<engine::Object> reference;
-  float xPosition = 0, yPosition = 0;
+  Ref<Animator> helperAnimator;
+  /// An animated figure; stands at (helperX, helperY) at the end of a wash.
+  Ref<engine::Object> helper;
+  float helperX = 0, helperY = 0;
   /// A wash is running.
   bool onChange = false;
   /// The scene's two things, [0] and [1].
   engine::RefList<MoveThing> moveThings;
   /// The countdown display.
-  Ref<engine::TextLabel> guiTexts;
+  Ref<engine::TextLabel> countdown;
   Ref<CupDown> cupDown;
   /// Played once when a wash starts.
-  engine::Clip colliderSound;
+  engine::Clip startSound;
   /// The sound source on the button's own object; plays during a wash.
-  Ref<engine::SoundSource> aSource;
+  Ref<engine::SoundSource> source;
   /// Frames since the wash started.
   int time = 0;
 

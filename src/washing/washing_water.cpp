@@ -9,15 +9,15 @@ constexpr int kRunEnd = 150;      ///< end actions run in this frame and the nex
 }  // namespace
 
 void WashingWater::describe(engine::Describe<WashingWater>& d) {
-  d.field("changeOver", &WashingWater::changeOver);
+  d.field("changeOver", &WashingWater::tapPicture);
   d.field("animators", &WashingWater::animators);
-  d.field("reference", &WashingWater::reference);
+  d.field("reference", &WashingWater::water);
   d.field("xPosition", &WashingWater::xPosition);
   d.field("yPosition", &WashingWater::yPosition);
   d.state("onChange", &WashingWater::onChange);
-  d.field("choose", &WashingWater::choose);
-  d.field("colliderSound", &WashingWater::colliderSound);
-  d.state("aSource", &WashingWater::aSource);
+  d.field("choose", &WashingWater::tapSound);
+  d.field("colliderSound", &WashingWater::waterSound);
+  d.state("aSource", &WashingWater::source);
   d.state("time", &WashingWater::time);
   d.op("changeState0", &WashingWater::changeState0);
   d.op("changeState1", &WashingWater::changeState1);
@@ -26,24 +26,24 @@ void WashingWater::describe(engine::Describe<WashingWater>& d) {
 
 void WashingWater::onFirstFrame() {
   engine::SoundSource& s = self().add<engine::SoundSource>();
-  aSource = engine::Ref<engine::SoundSource>(s.anchor(), "aSource");
-  aSource->stop();
+  source = engine::Ref<engine::SoundSource>(s.anchor(), "aSource");
+  source->stop();
 }
 
 void WashingWater::onPressed() {
-  world().playClipAt(choose, self().position());
+  world().playClipAt(tapSound, self().position());
   onChange = true;
-  aSource->setClip(colliderSound);
-  aSource->play();
-  reference->setPositionXY(xPosition, yPosition);
-  reference->setLocalScale({1, 1, 90});
+  source->setClip(waterSound);
+  source->play();
+  water->setPositionXY(xPosition, yPosition);
+  water->setLocalScale({1, 1, 90});
 }
 
 void WashingWater::onFrame() {
   if (onChange) {
     animators[0].setState(1);
     ++time;
-    changeOver->state = 1;
+    tapPicture->state = 1;
     animators[2].setState(1);
   }
   if (time < kSplashFrom) return;
@@ -51,9 +51,9 @@ void WashingWater::onFrame() {
   if (time < kSplashUntil) return;
   animators[1].setState(0);
   if (time < kRunEnd) return;
-  changeOver->state = 0;
+  tapPicture->state = 0;
   animators[0].setState(0);
-  aSource->stop();
+  source->stop();
   if (time <= kRunEnd) return;
   onChange = false;
   time = 0;

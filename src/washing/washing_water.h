@@ -13,18 +13,18 @@ class WashingWater : public engine::Behaviour {
   LD_BEHAVIOUR(WashingWater)
  public:
   /// Picture 1 while the water runs, 0 at the end.
-  Ref<ChangeSprite> changeOver;
+  Ref<ChangeSprite> tapPicture;
   engine::RefList<Animator> animators;
   /// Placed at (xPosition, yPosition) on each press.
-  Ref<engine::Object> reference;
+  Ref<engine::Object> water;
   float xPosition = 0, yPosition = 0;
   bool onChange = false;
   /// Played once at the tap on each press.
-  engine::Clip choose;
+  engine::Clip tapSound;
   /// The running-water sound.
-  engine::Clip colliderSound;
+  engine::Clip waterSound;
   /// Added to the tap's own object before its first frame.
-  Ref<engine::SoundSource> aSource;
+  Ref<engine::SoundSource> source;
   /// Frames since the water started.
   int time = 0;
 

@@ -47,7 +47,7 @@ TEST(DressUpScene, ReplayDressesTheCharacterAndReachesTheGoal) {
     EXPECT_EQ(w.get<engine::SpriteDrawing>(p.path).sprite.path, p.image);
   }
 
-  for (auto* boot : w->findAllByType<game::ChangeBoot>()) EXPECT_EQ(boot->number, 0) << boot->object().path();
+  for (auto* boot : w->findAllByType<game::ChangeBoot>()) EXPECT_EQ(boot->countShown, 0) << boot->object().path();
   EXPECT_EQ(w.get<engine::ScreenText>("GUIText").text, "0");
   engine::Object& next = w.obj("Next");
   EXPECT_TRUE(next.activeInScene());

@@ -164,7 +164,7 @@ TEST(OutfitChangers, CopyIsMadeAtTheTopOfTheSceneAndFliesOnLayer5) {
   EXPECT_EQ(copy.parent(), nullptr);
   auto& changer = *copy.find<game::ChangeHair>();
   EXPECT_EQ(changer.state, 4);  // editor fields copied
-  EXPECT_EQ(changer.gameObj.get(), &w.obj("Target"));
+  EXPECT_EQ(changer.target.get(), &w.obj("Target"));
   EXPECT_EQ(changer.icon.get(), copy.find<ChangeSprite>());  // its own switch
   EXPECT_FLOAT_EQ(w.get<game::ChangeHair>("Shelf/Icon").startPosition.x, -3);
   w.release(kIcon);
@@ -330,7 +330,7 @@ TEST(BootCountdown, CountsFramesFromFifteenToZeroThenShowsGoalAndNext) {
       EXPECT_EQ(goal.layer, "Layer5");
       EXPECT_EQ(goal.order, 100);
       EXPECT_EQ(w.obj("Next").position(), (engine::Vec3{6, -4, -7}));
-      EXPECT_EQ(w.get<ChangeBoot>("Shelf/Icon").number, 0);
+      EXPECT_EQ(w.get<ChangeBoot>("Shelf/Icon").countShown, 0);
     }
   }
   EXPECT_TRUE(noEngineLines(w));
@@ -355,9 +355,9 @@ TEST(BootCountdown, ABootCopyRestartsItsOwnCountdownWhileTheIconKeepsTheGoalShow
   // The copy switched "Next" off before its first frame; the icon switched it on again, and
   // the copy, last in the frame, wrote its own fresh number.
   auto& copy = *w.obj("Icon(Clone)").find<ChangeBoot>();
-  EXPECT_EQ(copy.number, 15);
+  EXPECT_EQ(copy.countShown, 15);
   EXPECT_EQ(copy.count, 1499);
-  EXPECT_TRUE(copy.next);
+  EXPECT_TRUE(copy.nextButton);
   EXPECT_EQ(w.get<engine::ScreenText>("GUIText").text, "15");
   EXPECT_TRUE(w.obj("Next").activeSelf());
   EXPECT_TRUE(w.get<engine::SpriteDrawing>("Goals").enabled);
@@ -380,6 +380,6 @@ TEST(BootCountdown, TheScenesCountIsTheLengthAndACopyCountsItWhole) {
   w.step();
   EXPECT_EQ(w.obj("Icon(Clone)").find<ChangeBoot>()->count, 3999);
   w.step(1400 - 2);
-  EXPECT_EQ(w.get<ChangeBoot>("Shelf/Icon").number, 0);
+  EXPECT_EQ(w.get<ChangeBoot>("Shelf/Icon").countShown, 0);
   EXPECT_TRUE(w.obj("Next").activeSelf());
 }

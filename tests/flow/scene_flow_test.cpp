@@ -200,5 +200,5 @@ TEST(BackToExit, FindsTheScenesGameManager) {
   HeadlessWorld w;
   w.loadText(R"({"objects": [{"name": "GM", "components": [{"type": "GameManager"}]}, {"name": "B", "components": [{"type": "BackToExit"}]}]})");
   w.step();
-  EXPECT_EQ(w.get<game::BackToExit>("B")._gm.get(), w.obj("GM").find<game::GameManager>());
+  EXPECT_EQ(w.get<game::BackToExit>("B").gameManager.get(), w.obj("GM").find<game::GameManager>());
 }

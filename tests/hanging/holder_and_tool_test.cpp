@@ -67,14 +67,14 @@ TEST(MoveAndTouchChay, WorksForExactly150FramesThenShowsItselfAndGlidesHome) {
   EXPECT_EQ(w.get<engine::Animator>("Work").state, 1);
   EXPECT_EQ(w.get<engine::Animator>("Figure").state, 0);
   EXPECT_EQ(w.audio.countPlays("sounds/steam.ogg"), 1u);
-  int worked = tool.count;  // frames counted since the contact (the release frame)
+  int worked = tool.framesWorked;  // frames counted since the contact (the release frame)
   w.step(MoveAndTouchChay::kWorkFrames - 2 - worked);
   w.press({5, -2});  // frame 149: presses and drags do nothing while it works
-  EXPECT_EQ(tool.count, 149);
+  EXPECT_EQ(tool.framesWorked, 149);
   EXPECT_FALSE(drawing.enabled);
   EXPECT_FALSE(tool.onFolding);
   w.move({0, 0});  // frame 150: the drag is refused, then the work ends
-  EXPECT_EQ(tool.count, 0);
+  EXPECT_EQ(tool.framesWorked, 0);
   EXPECT_TRUE(tool.onFolding);
   EXPECT_TRUE(drawing.enabled);
   EXPECT_FALSE(tool.onCollider);
@@ -91,7 +91,7 @@ TEST(MoveAndTouchChay, OnceFinishedTouchingTheHolderDoesNothingUntilTheHolderIsE
   w.step(MoveAndTouchChay::kWorkFrames);
   ASSERT_TRUE(tool.onFolding);
   EXPECT_FALSE(bringToolToHolder(w));
-  EXPECT_EQ(tool.count, 0);
+  EXPECT_EQ(tool.framesWorked, 0);
   EXPECT_TRUE(w.get<engine::SpriteDrawing>("Chay").enabled);
   EXPECT_EQ(w.audio.countPlays("sounds/steam.ogg"), 1u);
   w.step(30);

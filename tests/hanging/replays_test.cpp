@@ -80,8 +80,8 @@ const SceneCase kScenes[] = {
        for (auto* piece : w->findAllByType<game::MoveClothesInLine>()) {
          EXPECT_TRUE(piece->onCollider) << piece->object().name();
          engine::Vec3 p = piece->object().position();
-         EXPECT_FLOAT_EQ(p.x, piece->xThis) << piece->object().name();
-         EXPECT_FLOAT_EQ(p.y, piece->yThis) << piece->object().name();
+         EXPECT_FLOAT_EQ(p.x, piece->placeX) << piece->object().name();
+         EXPECT_FLOAT_EQ(p.y, piece->placeY) << piece->object().name();
          EXPECT_EQ(piece->object().find<engine::SpriteDrawing>()->layer, "Layer3");
        }
        EXPECT_EQ(w->findAllByType<game::MoveClothesInLine>().size(), 8u);

@@ -35,7 +35,7 @@ TEST(FullScreen, FixesTheAspectMakesHitTestersBlockAndShowsTheBannerWhereEnabled
     w.step();
     EXPECT_FLOAT_EQ(w.get<engine::Camera>("Main Camera").aspect, 1.6666666f);
     auto& fs = w.get<game::FullScreen>("Main Camera");
-    ASSERT_EQ(fs.gr.size(), 2u);
+    ASSERT_EQ(fs.hitTesters.size(), 2u);
     for (auto* h : {&w.get<engine::HitTester>("Ui"), &w.get<engine::HitTester>("Ui/More")})
       EXPECT_EQ(h->blocking, engine::HitTester::All);
     EXPECT_EQ(w.ads->view().bannerVisible, enable);

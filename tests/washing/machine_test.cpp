@@ -235,7 +235,7 @@ TEST(CupDown, PourRunsItsFramesAndLeavesDetergentIn) {
   }
   EXPECT_EQ(cup.time, 0);
   EXPECT_TRUE(cup.onExist);
-  EXPECT_FALSE(cup.aSource->isPlaying());
+  EXPECT_FALSE(cup.source->isPlaying());
 }
 
 TEST(CupDown, PressWhilePouringIsRefused) {
@@ -327,5 +327,5 @@ TEST(WashingWater, RunShowsWaterAndEndsOneHundredFiftyFramesAfterItsFirstPress) 
     EXPECT_EQ(w.get<WashingWater>("Tap").onChange, m.running);
     EXPECT_EQ(stateOf(w, "Tub"), 1);  // never set back
   }
-  EXPECT_FALSE(w.get<WashingWater>("Tap").aSource->isPlaying());
+  EXPECT_FALSE(w.get<WashingWater>("Tap").source->isPlaying());
 }
