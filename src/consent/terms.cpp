@@ -35,7 +35,7 @@ void TermsOfUse::onClicked() {
 // ---- TermOfUse ----
 
 void TermOfUse::describe(engine::Describe<TermOfUse>& d) {
-  d.field("npt", &TermOfUse::npt);
+  d.field("npt", &TermOfUse::page);
   d.op("OpenLinkHome", &TermOfUse::OpenLinkHome);
   d.op("PressOK", &TermOfUse::PressOK);
   d.op("ClosePopup", &TermOfUse::ClosePopup);
@@ -44,7 +44,7 @@ void TermOfUse::describe(engine::Describe<TermOfUse>& d) {
 }
 
 void TermOfUse::OpenLinkHome() {
-  if (npt != NPT::OZON) return;
+  if (page != NPT::OZON) return;
   world().device().openLink(world().deployment().text("privacyPolicyUrl"));
 }
 

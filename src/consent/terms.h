@@ -38,8 +38,8 @@ enum class NPT : int { OZON = 0 };
 class TermOfUse : public Behaviour {
   LD_BEHAVIOUR(TermOfUse)
  public:
-  NPT npt = NPT::OZON;
-  /// Opens the privacy-policy page (the deployment setting "privacyPolicyUrl") while `npt` is OZON.
+  NPT page = NPT::OZON;
+  /// Opens the privacy-policy page (the deployment setting "privacyPolicyUrl") while `page` is OZON.
   void OpenLinkHome();
   /// Accepts the terms (through the grown-ups' gate) and goes on to "HomeLoading".
   void PressOK();

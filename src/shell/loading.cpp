@@ -33,15 +33,15 @@ void Loading::describe(engine::Describe<Loading>& d) {
   d.field("loadTime", &Loading::loadTime);
   d.field("showTime", &Loading::showTime);
   d.field("caseToUse", &Loading::caseToUse);
-  d.state("timeSpend", &Loading::timeSpend);
-  d.state("canvasPause", &Loading::canvasPause);
-  d.op("loadingCase", &Loading::loadingCase);
-  d.op("startCaseone", &Loading::startCaseone);
-  d.op("docase1", &Loading::docase1);
-  d.op("docase2", &Loading::docase2);
-  d.op("docase3", &Loading::docase3);
+  d.state("timeSpend", &Loading::ticks);
+  d.state("canvasPause", &Loading::overlay);
+  d.op("loadingCase", &Loading::countTick);
+  d.op("startCaseone", &Loading::startCount);
+  d.op("docase1", &Loading::adThenCount);
+  d.op("docase2", &Loading::countTryingAd);
+  d.op("docase3", &Loading::adAndMoveOn);
   d.op("ShowInterStitial", &Loading::ShowInterStitial);
-  d.op("doLoadingCount", &Loading::doLoadingCount);
+  d.op("doLoadingCount", &Loading::countTickTryingAd);
   d.op("Next", &Loading::Next);
   d.switchesToValueOf("Loading.name");
   d.switchesTo(scenes::kHome);  // with no target stored
@@ -79,57 +79,57 @@ void Loading::onFirstFrame() {
   }
   switch (caseToUse) {
     case 1:
-      timeSpend = 0;
-      docase1();
+      ticks = 0;
+      adThenCount();
       break;
     case 2:
-      timeSpend = -1;
-      docase2();
+      ticks = -1;
+      countTryingAd();
       break;
     default:
-      timeSpend = -1;
-      docase3();
+      ticks = -1;
+      adAndMoveOn();
       break;
   }
 }
 
-void Loading::docase1() {
-  canvasPause = world().find("Canvas");
-  canvasPause->setActive(false);
+void Loading::adThenCount() {
+  overlay = world().find("Canvas");
+  overlay->setActive(false);
   if (MyAdsManager::GetNumAdsShow(world()) <= 3) {
     bool loaded = MyAdsManager::InterstitialLoaded(world());
     engine::logLine("MyAdsManager.interstitial.IsLoaded()  " + engine::boolText(loaded));
     if (loaded) {
-      after(0.5f, "startCaseone", [this] { startCaseone(); });
+      after(0.5f, "startCaseone", [this] { startCount(); });
       MyAdsManager::ShowInterStitial(world());
       return;
     }
   }
-  startCaseone();
+  startCount();
 }
 
-void Loading::startCaseone() {
-  canvasPause->setActive(true);
+void Loading::startCount() {
+  overlay->setActive(true);
   float speed = 2.0f / static_cast<float>(loadTime);
   engine::logLine("animationShow " + engine::floatText(speed));
   runAnimation(speed);
-  every(1, 1, "loadingCase", [this] { loadingCase(); });
+  every(1, 1, "loadingCase", [this] { countTick(); });
 }
 
-void Loading::loadingCase() {
-  ++timeSpend;
-  engine::logLine("timer " + std::to_string(timeSpend));
-  if (timeSpend >= loadTime) {
+void Loading::countTick() {
+  ++ticks;
+  engine::logLine("timer " + std::to_string(ticks));
+  if (ticks >= loadTime) {
     cancelTimedCalls();
     Next();
   }
 }
 
-void Loading::docase2() {
+void Loading::countTryingAd() {
   runAnimation(2.0f / static_cast<float>(loadTime));
-  doLoadingCount();
+  countTickTryingAd();
   if (loadTime != 0) {
-    every(1, 1, "doLoadingCount", [this] { doLoadingCount(); });
+    every(1, 1, "doLoadingCount", [this] { countTickTryingAd(); });
     return;
   }
   if (MyAdsManager::GetNumAdsShow(world()) > 3 || !MyAdsManager::InterstitialLoaded(world())) {
@@ -140,14 +140,14 @@ void Loading::docase2() {
   }
 }
 
-void Loading::doLoadingCount() {
-  ++timeSpend;
-  if (timeSpend >= loadTime) {
+void Loading::countTickTryingAd() {
+  ++ticks;
+  if (ticks >= loadTime) {
     engine::logLine("Done Loading");
     cancelTimedCalls();
     Next();
   }
-  if (timeSpend >= showTime) ShowInterStitial();
+  if (ticks >= showTime) ShowInterStitial();
 }
 
 void Loading::ShowInterStitial() {
@@ -157,7 +157,7 @@ void Loading::ShowInterStitial() {
   MyAdsManager::ShowInterStitial(world());
 }
 
-void Loading::docase3() {
+void Loading::adAndMoveOn() {
   world().find("Canvas")->setActive(false);
   if (MyAdsManager::InterstitialGate(world())) MyAdsManager::ShowInterStitial(world());
   Next();

@@ -27,17 +27,23 @@ class Loading : public engine::Behaviour {
   int showTime = 2;   ///< seconds
   int caseToUse = 2;
   /// Ticks counted so far (one per second).
-  int timeSpend = -1;
+  int ticks = -1;
 
   void onFirstFrame() override;
-  void loadingCase();
-  void startCaseone();
-  void docase1();
-  void docase2();
-  void docase3();
+  /// Case 1's tick: counts one, and moves on once loadTime ticks are counted.
+  void countTick();
+  /// Case 1 after its advertisement: shows the overlay and ticks once a second.
+  void startCount();
+  /// Case 1: the advertisement first (when loaded), then the count.
+  void adThenCount();
+  /// Case 2: the count from -1, trying the advertisement at every tick from showTime on.
+  void countTryingAd();
+  /// Case 3: the advertisement (when the gate passes), and on at once.
+  void adAndMoveOn();
   /// Ends the screen with the interstitial if the gate passes; else nothing.
   void ShowInterStitial();
-  void doLoadingCount();
+  /// Case 2's tick.
+  void countTickTryingAd();
   /// Switches to the loading-screen target ("Home" when no target was ever written).
   void Next();
 
@@ -45,7 +51,7 @@ class Loading : public engine::Behaviour {
   engine::Animator& imageLoadAnimator();
   /// Sets "ImageLoad"'s speed to `speed` and enables it, unless loadTime is 0 or below.
   void runAnimation(float speed);
-  Ref<Object> canvasPause;
+  Ref<Object> overlay;  ///< the scene object "Canvas", shown during case 1's count
 };
 
 /// The loading screen's progress bar: shows the part of the wait that has passed by cropping

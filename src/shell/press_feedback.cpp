@@ -3,12 +3,12 @@
 namespace game {
 
 void TweenPress2::describe(engine::Describe<TweenPress2>& d) {
-  d.field("EnableCallback", &TweenPress2::EnableCallback);
-  d.field("OJCallback", &TweenPress2::OJCallback);
-  d.field("MessageCallback", &TweenPress2::MessageCallback, engine::operationOn(&TweenPress2::OJCallback));
-  d.field("timeEff", &TweenPress2::timeEff);
-  d.state("IsPress", &TweenPress2::IsPress);
-  d.field("DisableAnimator", &TweenPress2::DisableAnimator);
+  d.field("EnableCallback", &TweenPress2::sendsMessage);
+  d.field("OJCallback", &TweenPress2::receiver);
+  d.field("MessageCallback", &TweenPress2::message, engine::operationOn(&TweenPress2::receiver));
+  d.field("timeEff", &TweenPress2::halfSeconds);
+  d.state("IsPress", &TweenPress2::pressing);
+  d.field("DisableAnimator", &TweenPress2::stopsAnimator);
   // Messages reach operations by name whether the game calls them or not.
   d.op("Press", &TweenPress2::Press);
   d.op("PressUp", &TweenPress2::PressUp);
@@ -22,8 +22,8 @@ void TweenPress2::onClicked() {
 }
 
 void TweenPress2::Press() {
-  if (IsPress) return;
-  if (DisableAnimator) {
+  if (pressing) return;
+  if (stopsAnimator) {
     engine::Animator& animator = self().get<engine::Animator>("animation controller").require();
     animator.enabled = false;
     // Clip motions are drawn on top of the placement: rewound, a pulse or a spin stands at
@@ -32,22 +32,22 @@ void TweenPress2::Press() {
     self().setLocalScale({1, 1, 1});
     self().setLocalRotation(0);
   }
-  IsPress = true;
-  world().tweenScale(self(), {0.8f, 0.8f, 1}, timeEff);
-  after(timeEff, "PressUp", [this] { PressUp(); });
+  pressing = true;
+  world().tweenScale(self(), {0.8f, 0.8f, 1}, halfSeconds);
+  after(halfSeconds, "PressUp", [this] { PressUp(); });
 }
 
 void TweenPress2::PressUp() {
-  world().tweenScale(self(), {1, 1, 1}, timeEff);
-  after(timeEff, "CallBack", [this] { CallBack(); });
+  world().tweenScale(self(), {1, 1, 1}, halfSeconds);
+  after(halfSeconds, "CallBack", [this] { CallBack(); });
 }
 
 void TweenPress2::CallBack() {
-  IsPress = false;
-  if (!EnableCallback) return;
-  if (engine::Object* receiver = OJCallback.get()) world().sendMessage(*receiver, MessageCallback);
+  pressing = false;
+  if (!sendsMessage) return;
+  if (engine::Object* to = receiver.get()) world().sendMessage(*to, message);
 }
 
-void TweenPress2::FinishTweenPress() { IsPress = false; }
+void TweenPress2::FinishTweenPress() { pressing = false; }
 
 }  // namespace game

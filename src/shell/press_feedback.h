@@ -8,19 +8,19 @@
 namespace game {
 
 /// A click (not while an active "Privacy" object exists) or Press() runs one feedback:
-/// `timeEff` seconds of shrinking to (0.8, 0.8, 1), `timeEff` seconds of growing back to
+/// `halfSeconds` seconds of shrinking to (0.8, 0.8, 1), `halfSeconds` seconds of growing back to
 /// (1, 1, 1), both as quadratic ease-out scale tweens on game time; at the end the message
-/// `MessageCallback` goes to `OJCallback` when `EnableCallback` is set. Clicks during a
+/// `message` goes to `receiver` when `sendsMessage` is set. Clicks during a
 /// feedback are lost. Removing the button drops a message that was due.
 class TweenPress2 : public engine::Behaviour {
   LD_BEHAVIOUR(TweenPress2)
  public:
-  bool EnableCallback = false;
-  engine::Ref<engine::Object> OJCallback;
-  std::string MessageCallback;
-  float timeEff = 0;  ///< seconds, each half of the feedback
-  bool IsPress = false;
-  bool DisableAnimator = false;
+  bool sendsMessage = false;
+  engine::Ref<engine::Object> receiver;
+  std::string message;
+  float halfSeconds = 0;  ///< seconds, each half of the feedback
+  bool pressing = false;
+  bool stopsAnimator = false;  ///< a press first stops the own animator and rests the button
 
   void onClicked() override;
   /// Starts a feedback unless one is running (interface controls may call it too).
@@ -29,7 +29,7 @@ class TweenPress2 : public engine::Behaviour {
  private:
   void PressUp();
   void CallBack();
-  /// Only clears IsPress; reached by a message by name.
+  /// Only clears pressing; reached by a message by name.
   void FinishTweenPress();
 };
 

@@ -263,10 +263,10 @@ TEST_F(TermsPopups, CloseHidesDestroyRemovesAndTheVeilKeepsTapsFromTheScene) {
 
 TEST_F(TermsPopups, OpenLinkHomeOpensNothingForAnotherPage) {
   auto& popup = w.get<game::TermOfUse>("TermsPopups/TermOfUse1");
-  popup.npt = static_cast<game::NPT>(1);
+  popup.page = static_cast<game::NPT>(1);
   popup.OpenLinkHome();
   EXPECT_TRUE(w.device.links.empty());
-  popup.npt = game::NPT::OZON;
+  popup.page = game::NPT::OZON;
   popup.OpenLinkHome();
   EXPECT_EQ(w.device.links.size(), 1u);
 }

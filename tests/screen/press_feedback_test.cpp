@@ -77,7 +77,7 @@ TEST(TweenPress2, ShrinksThenGrowsWithQuadraticEaseOutAndKeepsDepthScale) {
     if (k < 30) w.step();
   }
   EXPECT_EQ(b.localScale(), (engine::Vec3{1, 1, 1}));
-  EXPECT_FALSE(w.get<TweenPress2>("Button").IsPress);
+  EXPECT_FALSE(w.get<TweenPress2>("Button").pressing);
 }
 
 TEST(TweenPress2, MessageComesOnceAtTheEndAndASecondClickDuringTheFeedbackIsLost) {
@@ -87,18 +87,18 @@ TEST(TweenPress2, MessageComesOnceAtTheEndAndASecondClickDuringTheFeedbackIsLost
   w.release(kButton);
   const auto clickFrame = w->frameCount();
   auto& tp = w.get<TweenPress2>("Button");
-  EXPECT_TRUE(tp.IsPress);
+  EXPECT_TRUE(tp.pressing);
   w.step(4);
   w.tap(kButton);  // during the shrink
   w.step(10);
   w.tap(kButton);  // during the grow
   w.step(2);
   EXPECT_TRUE(w.log().empty());
-  EXPECT_TRUE(tp.IsPress);
+  EXPECT_TRUE(tp.pressing);
   w.step(30);
   // 2 × 0.25 s = 30 frames after the click, not restarted by the lost clicks.
   EXPECT_EQ(w.log(), (std::vector<std::string>{"Ring at frame " + std::to_string(clickFrame + 30)}));
-  EXPECT_FALSE(tp.IsPress);
+  EXPECT_FALSE(tp.pressing);
   w.tap(kButton);  // idle again: a new feedback and a second message
   w.step(30);
   EXPECT_EQ(w.countLogged("Ring at frame " + std::to_string(w->frameCount())), 1u);
@@ -176,19 +176,19 @@ TEST(TweenPress2, ClicksAreIgnoredWhileAPrivacyObjectIsActiveButPressStillRuns) 
   auto& tp = w.get<TweenPress2>("Button");
   w.tap(kButton);
   w.step(40);
-  EXPECT_FALSE(tp.IsPress);
+  EXPECT_FALSE(tp.pressing);
   EXPECT_EQ(w.obj("Button").localScale(), (engine::Vec3{1, 1, 1}));
   EXPECT_TRUE(w.log().empty());
 
   w->sendMessage(w.obj("Button"), "Press");  // a direct call is not guarded
-  EXPECT_TRUE(tp.IsPress);
+  EXPECT_TRUE(tp.pressing);
   w.step(31);
   EXPECT_EQ(w.log().size(), 1u);
 
   w.obj("Privacy").setActive(false);  // an inactive "Privacy" does not count
   w.clearLog();
   w.tap(kButton);
-  EXPECT_TRUE(tp.IsPress);
+  EXPECT_TRUE(tp.pressing);
   w.step(31);
   EXPECT_EQ(w.log().size(), 1u);
 }
@@ -228,8 +228,8 @@ TEST(TweenPress2, ZeroDurationJumpsAndStillSendsTheMessageAfterTheTwoSteps) {
   w.release(kButton);
   // Shrunk and grown back within the click frame; the message follows one frame later.
   EXPECT_EQ(w.obj("Button").localScale(), (engine::Vec3{1, 1, 1}));
-  EXPECT_TRUE(w.get<TweenPress2>("Button").IsPress);
+  EXPECT_TRUE(w.get<TweenPress2>("Button").pressing);
   w.step();
   EXPECT_EQ(w.log().size(), 1u);
-  EXPECT_FALSE(w.get<TweenPress2>("Button").IsPress);
+  EXPECT_FALSE(w.get<TweenPress2>("Button").pressing);
 }

@@ -188,7 +188,7 @@ TEST(Loading, CaseThreeNeverCountsNorAnimates) {
   w.step();
   w.step(400);
   ASSERT_EQ(w.scenesLoaded.back(), "AdmobLoading");
-  EXPECT_EQ(w.get<game::Loading>("Loading").timeSpend, -1);
+  EXPECT_EQ(w.get<game::Loading>("Loading").ticks, -1);
   EXPECT_FALSE(w.obj("Canvas").activeSelf());
   EXPECT_FALSE(w.get<engine::Animator>("ImageLoad").enabled);
 }
