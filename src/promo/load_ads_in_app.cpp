@@ -9,59 +9,59 @@
 namespace game {
 
 void LoadAdsInApp::describe(engine::Describe<LoadAdsInApp>& d) {
-  d.state("linkID", &LoadAdsInApp::linkID);
-  d.state("linkImg", &LoadAdsInApp::linkImg);
-  d.state("ListDatagame", &LoadAdsInApp::ListDatagame);
-  d.state("ListDatagameEnd", &LoadAdsInApp::ListDatagameEnd);
-  d.state("linkIDEnd", &LoadAdsInApp::linkIDEnd);
-  d.state("linkImgEnd", &LoadAdsInApp::linkImgEnd);
-  d.state("indexGame", &LoadAdsInApp::indexGame);
+  d.state("linkID", &LoadAdsInApp::storeId);
+  d.state("linkImg", &LoadAdsInApp::pictureUrl);
+  d.state("ListDatagame", &LoadAdsInApp::entries);
+  d.state("ListDatagameEnd", &LoadAdsInApp::endEntries);
+  d.state("linkIDEnd", &LoadAdsInApp::endStoreId);
+  d.state("linkImgEnd", &LoadAdsInApp::endPictureUrl);
+  d.state("indexGame", &LoadAdsInApp::nextEntry);
 }
 
 void LoadAdsInApp::onCreated() { world().keepAcrossScenes(self()); }
 
-void LoadAdsInApp::ParseDataServer(const std::string& gifID1, const std::string& gifimg1) {
-  ListDatagame = splitAll(gifID1 + "###" + gifimg1 + "|", "|");
-  AppInAppGetter::of(world()).zoneAC.SetLength(static_cast<int>(ListDatagame.size()));
+void LoadAdsInApp::ParseDataServer(const std::string& id, const std::string& picture) {
+  entries = splitAll(id + "###" + picture + "|", "|");
+  AppInAppGetter::of(world()).zoneAC.SetLength(static_cast<int>(entries.size()));
   ParseDataGame();
 }
 
-void LoadAdsInApp::ParseDataServerEnd(const std::string& gifID1, const std::string& gifimg1) {
-  ListDatagameEnd = splitAll(gifID1 + "###" + gifimg1 + "|", "|");
-  AppInAppGetter::of(world()).zoneACEnd.SetLength(static_cast<int>(ListDatagameEnd.size()));
+void LoadAdsInApp::ParseDataServerEnd(const std::string& id, const std::string& picture) {
+  endEntries = splitAll(id + "###" + picture + "|", "|");
+  AppInAppGetter::of(world()).zoneACEnd.SetLength(static_cast<int>(endEntries.size()));
   ParseDataGameEnd();
 }
 
 void LoadAdsInApp::ParseDataGame() {
-  if (indexGame < 0 || indexGame >= static_cast<int>(ListDatagame.size())) return;
-  std::vector<std::string> parts = splitAll(ListDatagame[static_cast<std::size_t>(indexGame)], "###");
+  if (nextEntry < 0 || nextEntry >= static_cast<int>(entries.size())) return;
+  std::vector<std::string> parts = splitAll(entries[static_cast<std::size_t>(nextEntry)], "###");
   if (parts.size() < 2) {
-    engine::logEngine("LoadAdsInApp: zone AC item " + std::to_string(indexGame) + " names no picture");
+    engine::logEngine("LoadAdsInApp: zone AC item " + std::to_string(nextEntry) + " names no picture");
     return;
   }
-  linkID = parts[0];
-  linkImg = parts[1];
-  ++indexGame;
-  downloadImage(linkImg, "WaitForGetImage", [this](const engine::DownloadResult& r) {
+  storeId = parts[0];
+  pictureUrl = parts[1];
+  ++nextEntry;
+  downloadImage(pictureUrl, "WaitForGetImage", [this](const engine::DownloadResult& r) {
     if (!r.ok || !r.image) {
       AppInAppGetter::of(world()).zoneAC.Push("", engine::Sprite{});
       return;
     }
-    AppInAppGetter::of(world()).zoneAC.Push(linkID, engine::Sprite::fromImage(r.image));
+    AppInAppGetter::of(world()).zoneAC.Push(storeId, engine::Sprite::fromImage(r.image));
   });
 }
 
 void LoadAdsInApp::ParseDataGameEnd() {
-  std::vector<std::string> parts = splitAll(ListDatagameEnd.at(0), "###");
+  std::vector<std::string> parts = splitAll(endEntries.at(0), "###");
   // ParseDataServerEnd always builds two items, the first holding "###"; parts[1] exists.
-  linkIDEnd = parts[0];
-  linkImgEnd = parts[1];
-  downloadImage(linkImgEnd, "WaitForGetImageEnd", [this](const engine::DownloadResult& r) {
+  endStoreId = parts[0];
+  endPictureUrl = parts[1];
+  downloadImage(endPictureUrl, "WaitForGetImageEnd", [this](const engine::DownloadResult& r) {
     if (!r.ok || !r.image) {
       AppInAppGetter::of(world()).zoneACEnd.Push("", engine::Sprite{});
       return;
     }
-    AppInAppGetter::of(world()).zoneACEnd.Push(linkIDEnd, engine::Sprite::fromImage(r.image));
+    AppInAppGetter::of(world()).zoneACEnd.Push(endStoreId, engine::Sprite::fromImage(r.image));
   });
 }
 

@@ -15,21 +15,21 @@ class LoadAdsInApp : public engine::Behaviour {
 
   /// Start line values 5 and 6: sizes zone AC with two slots and downloads the picture
   /// (step "WaitForGetImage"). Returns at once.
-  void ParseDataServer(const std::string& gifID1, const std::string& gifimg1);
+  void ParseDataServer(const std::string& id, const std::string& picture);
   /// End line values 0 and 1: the same for zone AC-end (step "WaitForGetImageEnd").
-  void ParseDataServerEnd(const std::string& gifID1, const std::string& gifimg1);
+  void ParseDataServerEnd(const std::string& id, const std::string& picture);
 
  private:
   void ParseDataGame();
   void ParseDataGameEnd();
 
-  std::string linkID;
-  std::string linkImg;
-  std::vector<std::string> ListDatagame;
-  std::vector<std::string> ListDatagameEnd;
-  std::string linkIDEnd;
-  std::string linkImgEnd;
-  int indexGame = 0;
+  std::string storeId;
+  std::string pictureUrl;
+  std::vector<std::string> entries;
+  std::vector<std::string> endEntries;
+  std::string endStoreId;
+  std::string endPictureUrl;
+  int nextEntry = 0;
 };
 
 }  // namespace game

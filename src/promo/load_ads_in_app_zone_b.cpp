@@ -83,10 +83,10 @@ void skip(const std::string& why) { engine::logEngine("LoadAdsInApp_ZoneB: " + w
 
 void LoadAdsInApp_ZoneB::describe(engine::Describe<LoadAdsInApp_ZoneB>& d) {
   d.field("LinkServer", &LoadAdsInApp_ZoneB::LinkServer);
-  d.state("JsonData", &LoadAdsInApp_ZoneB::JsonData);
-  d.state("linkID", &LoadAdsInApp_ZoneB::linkID);
-  d.state("ListDatagame", &LoadAdsInApp_ZoneB::ListDatagame);
-  d.state("indexGame", &LoadAdsInApp_ZoneB::indexGame);
+  d.state("JsonData", &LoadAdsInApp_ZoneB::document);
+  d.state("linkID", &LoadAdsInApp_ZoneB::storeId);
+  d.state("ListDatagame", &LoadAdsInApp_ZoneB::entries);
+  d.state("indexGame", &LoadAdsInApp_ZoneB::nextEntry);
   d.op("RequestFromServer", &LoadAdsInApp_ZoneB::RequestFromServer);
   d.op("setImage", &LoadAdsInApp_ZoneB::setImage);
 }
@@ -98,10 +98,10 @@ void LoadAdsInApp_ZoneB::onFirstFrame() { RequestFromServer(); }
 void LoadAdsInApp_ZoneB::RequestFromServer() {
   downloadText(LinkServer, "WaitForRequestData", [this](const engine::DownloadResult& r) {
     if (!r.ok) return;
-    JsonData = r.body;
-    std::size_t length = characterCount(JsonData);
+    document = r.body;
+    std::size_t length = characterCount(document);
     if (length < 1000)
-      ParseDataServer(JsonData);
+      ParseDataServer(document);
     else
       skip("document of " + std::to_string(length) + " characters (at most 999)");
   });
@@ -120,8 +120,8 @@ void LoadAdsInApp_ZoneB::ParseDataServer(const std::string& data) {
   if (!root) return skip("no second top-level node");
   pugi::xml_node games = childAt(root, 0);
   if (!games) return skip("the root has no child");
-  ListDatagame = splitAll(innerText(games), ",");
-  AppInAppGetter::of(world()).zoneB.SetLength(static_cast<int>(ListDatagame.size()));
+  entries = splitAll(innerText(games), ",");
+  AppInAppGetter::of(world()).zoneB.SetLength(static_cast<int>(entries.size()));
   pugi::xml_node picture = childAt(root, 1);
   if (!picture) {
     engine::logEngine("LoadAdsInApp_ZoneB: the root has no picture node; zone B gets no entry");
@@ -130,14 +130,14 @@ void LoadAdsInApp_ZoneB::ParseDataServer(const std::string& data) {
   ParseDataGame(innerText(picture));
 }
 
-void LoadAdsInApp_ZoneB::ParseDataGame(const std::string& aaa) {
-  if (indexGame < 0 || indexGame >= static_cast<int>(ListDatagame.size())) return;
-  linkID = ListDatagame[static_cast<std::size_t>(indexGame)];
-  if (aaa == "NONE") {
+void LoadAdsInApp_ZoneB::ParseDataGame(const std::string& pictureUrl) {
+  if (nextEntry < 0 || nextEntry >= static_cast<int>(entries.size())) return;
+  storeId = entries[static_cast<std::size_t>(nextEntry)];
+  if (pictureUrl == "NONE") {
     setImage();
     return;
   }
-  downloadImage(aaa, "WaitForGetImage", [this](const engine::DownloadResult& r) {
+  downloadImage(pictureUrl, "WaitForGetImage", [this](const engine::DownloadResult& r) {
     if (r.ok && r.image) {
       const std::shared_ptr<const engine::RuntimeImage>& image = r.image;
       const int w = image->width, h = image->height;
@@ -153,10 +153,10 @@ void LoadAdsInApp_ZoneB::ParseDataGame(const std::string& aaa) {
 }
 
 void LoadAdsInApp_ZoneB::setImage() {
-  if (!mSprites || indexGame < 0 || indexGame >= static_cast<int>(mSprites->size())) return;
-  AppInAppGetter::of(world()).zoneB.Push(linkID, (*mSprites)[static_cast<std::size_t>(indexGame)]);
-  ++indexGame;
-  if (indexGame < static_cast<int>(ListDatagame.size())) ParseDataGame("NONE");
+  if (!mSprites || nextEntry < 0 || nextEntry >= static_cast<int>(mSprites->size())) return;
+  AppInAppGetter::of(world()).zoneB.Push(storeId, (*mSprites)[static_cast<std::size_t>(nextEntry)]);
+  ++nextEntry;
+  if (nextEntry < static_cast<int>(entries.size())) ParseDataGame("NONE");
 }
 
 }  // namespace game

@@ -23,18 +23,18 @@ class LoadAdsInApp_ZoneB : public engine::Behaviour {
   void RequestFromServer();
   /// Reads the document, sizes zone B and starts the picture.
   void ParseDataServer(const std::string& data);
-  /// Stores the next identifier; `aaa` is the picture address for the first one and "NONE"
+  /// Stores the next identifier; `pictureUrl` is the picture address for the first one and "NONE"
   /// for the others (no new download).
-  void ParseDataGame(const std::string& aaa);
+  void ParseDataGame(const std::string& pictureUrl);
   /// Pushes the current identifier with its quarter and moves on.
   void setImage();
 
  private:
-  std::string JsonData;
+  std::string document;
   std::optional<std::vector<engine::Sprite>> mSprites;  ///< the four quarters, once cut
-  std::string linkID;
-  std::vector<std::string> ListDatagame;
-  int indexGame = 0;
+  std::string storeId;
+  std::vector<std::string> entries;
+  int nextEntry = 0;
 };
 
 }  // namespace game
