@@ -18,28 +18,28 @@ const T& entry(const std::vector<T>& list, int i, const char* field) {
 void Ads::describe(engine::Describe<Ads>& d) {
   d.field("sprites", &Ads::sprites);
   d.field("url", &Ads::url);
-  d.state("next", &Ads::next);
+  d.state("next", &Ads::offer);
 }
 
 void Ads::showPicture() {
-  self().get<engine::SpriteDrawing>("sprite drawing")->sprite = entry(sprites, next, "sprites");
+  self().get<engine::SpriteDrawing>("sprite drawing")->sprite = entry(sprites, offer, "sprites");
 }
 
 void Ads::onFirstFrame() {
-  next = world().random().range(0, kOffers);
+  offer = world().random().range(0, kOffers);
   showPicture();
 }
 
 void Ads::onFrame() {
   if (!world().backKeyDown()) return;
-  int pick = next;
-  while (pick == next) pick = world().random().range(0, kOffers);
-  next = pick;
+  int pick = offer;
+  while (pick == offer) pick = world().random().range(0, kOffers);
+  offer = pick;
   showPicture();
 }
 
 void Ads::onPressed() {
-  const std::string& link = entry(url, next, "url");
+  const std::string& link = entry(url, offer, "url");
   world().device().openLink(link);
   engine::logLine("gdfjgfdk" + link);
 }

@@ -16,7 +16,7 @@ class Ads : public engine::Behaviour {
   std::vector<engine::Sprite> sprites;
   std::vector<std::string> url;
   /// The offer shown, 0 to 5.
-  int next = 0;
+  int offer = 0;
 
   void onFirstFrame() override;
   void onFrame() override;

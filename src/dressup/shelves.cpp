@@ -46,26 +46,26 @@ void TranslateContainer::onFrame() {
 
 void SelectItem::describe(engine::Describe<SelectItem>& d) {
   d.field("onTranslate", &SelectItem::onTranslate);
-  d.field("container1", &SelectItem::container1);
-  d.field("container2", &SelectItem::container2);
-  d.field("container3", &SelectItem::container3);
+  d.field("container1", &SelectItem::shelf1);
+  d.field("container2", &SelectItem::shelf2);
+  d.field("container3", &SelectItem::shelf3);
 }
 
 void SelectItem::onPressed() {
   onTranslate = true;
   // A shelf among these that watches this very button ends up closed.
-  container1->selectItem->onTranslate = false;
-  container2->selectItem->onTranslate = false;
-  container3->selectItem->onTranslate = false;
+  shelf1->selectItem->onTranslate = false;
+  shelf2->selectItem->onTranslate = false;
+  shelf3->selectItem->onTranslate = false;
 }
 
 // ---- CreateSelectItem ----
 
 void CreateSelectItem::describe(engine::Describe<CreateSelectItem>& d) {
-  d.field("changeContainer", &CreateSelectItem::changeContainer);
+  d.field("changeContainer", &CreateSelectItem::bar);
 }
 
-void CreateSelectItem::onFirstFrame() { changeContainer->onMove = true; }
+void CreateSelectItem::onFirstFrame() { bar->onMove = true; }
 
 // ---- Up, Down ----
 
@@ -73,33 +73,33 @@ template <class B>
 void BarButton::describeFields(engine::Describe<B>& d) {
   using Bar = Ref<ChangeContainer>;
   using Shelf = Ref<TranslateContainer>;
-  d.template field<Bar>("changeContainer1", &B::changeContainer1);
-  d.template field<Bar>("changeContainer2", &B::changeContainer2);
-  d.template field<Bar>("changeContainer3", &B::changeContainer3);
-  d.template field<Shelf>("container1", &B::container1);
-  d.template field<Shelf>("container2", &B::container2);
-  d.template field<Shelf>("container3", &B::container3);
-  d.template field<Shelf>("container4", &B::container4);
-  d.template field<Shelf>("container5", &B::container5);
-  d.template field<Shelf>("container6", &B::container6);
-  d.template field<Shelf>("container7", &B::container7);
-  d.template field<Shelf>("container8", &B::container8);
-  d.template field<Shelf>("container9", &B::container9);
-  d.template field<Shelf>("container10", &B::container10);
-  d.template field<Shelf>("container11", &B::container11);
+  d.template field<Bar>("changeContainer1", &B::bar1);
+  d.template field<Bar>("changeContainer2", &B::bar2);
+  d.template field<Bar>("changeContainer3", &B::bar3);
+  d.template field<Shelf>("container1", &B::shelf1);
+  d.template field<Shelf>("container2", &B::shelf2);
+  d.template field<Shelf>("container3", &B::shelf3);
+  d.template field<Shelf>("container4", &B::shelf4);
+  d.template field<Shelf>("container5", &B::shelf5);
+  d.template field<Shelf>("container6", &B::shelf6);
+  d.template field<Shelf>("container7", &B::shelf7);
+  d.template field<Shelf>("container8", &B::shelf8);
+  d.template field<Shelf>("container9", &B::shelf9);
+  d.template field<Shelf>("container10", &B::shelf10);
+  d.template field<Shelf>("container11", &B::shelf11);
 }
 
 void Up::describe(engine::Describe<Up>& d) { describeFields(d); }
 void Down::describe(engine::Describe<Down>& d) { describeFields(d); }
 
 void BarButton::onPressed() {
-  changeContainer1->onMove = true;
-  changeContainer2->onMove = false;
-  changeContainer3->onMove = false;
-  engine::logLine(engine::boolText(changeContainer1->onMove) + "  " + engine::boolText(changeContainer2->onMove));
-  for (const Ref<TranslateContainer>* shelf : {&container1, &container2, &container3, &container4, &container5,
-                                                &container6, &container7, &container8, &container9, &container10,
-                                                &container11})
+  bar1->onMove = true;
+  bar2->onMove = false;
+  bar3->onMove = false;
+  engine::logLine(engine::boolText(bar1->onMove) + "  " + engine::boolText(bar2->onMove));
+  for (const Ref<TranslateContainer>* shelf : {&shelf1, &shelf2, &shelf3, &shelf4, &shelf5,
+                                                &shelf6, &shelf7, &shelf8, &shelf9, &shelf10,
+                                                &shelf11})
     (*shelf)->selectItem->onTranslate = false;
 }
 

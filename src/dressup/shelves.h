@@ -42,12 +42,12 @@ class TranslateContainer : public Behaviour {
 };
 
 /// A category button: a press opens the shelves that watch it and closes the shelves that
-/// watch the buttons of `container1` to `container3`.
+/// watch the buttons of `shelf1` to `shelf3`.
 class SelectItem : public Behaviour {
   LD_BEHAVIOUR(SelectItem)
  public:
   bool onTranslate = false;
-  Ref<TranslateContainer> container1, container2, container3;
+  Ref<TranslateContainer> shelf1, shelf2, shelf3;
   void onPressed() override;
 };
 
@@ -55,7 +55,7 @@ class SelectItem : public Behaviour {
 class CreateSelectItem : public Behaviour {
   LD_BEHAVIOUR(CreateSelectItem)
  public:
-  Ref<ChangeContainer> changeContainer;
+  Ref<ChangeContainer> bar;
   void onFirstFrame() override;
 };
 
@@ -63,11 +63,8 @@ class CreateSelectItem : public Behaviour {
 /// logs the flags of the first two ("True  False") and closes the eleven shelves it names.
 class BarButton : public Behaviour {
  public:
-  Ref<ChangeContainer> changeContainer1{"changeContainer1"}, changeContainer2{"changeContainer2"},
-      changeContainer3{"changeContainer3"};
-  Ref<TranslateContainer> container1{"container1"}, container2{"container2"}, container3{"container3"},
-      container4{"container4"}, container5{"container5"}, container6{"container6"}, container7{"container7"},
-      container8{"container8"}, container9{"container9"}, container10{"container10"}, container11{"container11"};
+  Ref<ChangeContainer> bar1, bar2, bar3;
+  Ref<TranslateContainer> shelf1, shelf2, shelf3, shelf4, shelf5, shelf6, shelf7, shelf8, shelf9, shelf10, shelf11;
   void onPressed() override;
 
  protected:

@@ -5,8 +5,9 @@
 // the kind, field_kinds.h), and for behaviours its named operations and class-wide values.
 // The scene loader, the copier, the dump and the content check read only that table, so a
 // field's key is written once: a reference member is declared without one (`Ref<Object>
-// gameObj;`) and the table labels it with its key whenever a component of the type is made,
-// which is what a missing reference's diagnostic names.
+// hintFigure;`) and the table labels it with its key whenever a component of the type is
+// made, which is what a missing reference's diagnostic names. The member's name says what it
+// holds; the key is the one the scene files use (`d.field("goal", &MoveThing::hintFigure)`).
 //
 //   void MoveThing::describe(Describe<MoveThing>& d) {
 //     d.field("comeBack", &MoveThing::comeBack);
@@ -22,8 +23,8 @@
 //
 // A text field that names something the content check must find says so with a kind:
 //     d.field("nameLever", &nextScene::nameLever, namesScene);            // a scene
-//     d.field("MessageCallback", &TweenPress2::MessageCallback,
-//             operationOn(&TweenPress2::OJCallback));                    // an operation there
+//     d.field("MessageCallback", &TweenPress2::message,
+//             operationOn(&TweenPress2::receiver));                      // an operation there
 //     d.switchesTo("AdmobLoading");                                       // a scene named in code
 //     d.switchesTo("Home", "NextScreen");                 // ... reached only through that operation
 //     d.switchesToValueOf("Loading.name");                // the scene a class value names

@@ -19,7 +19,7 @@ class ChangeSprite : public Behaviour {
  public:
   std::vector<Sprite> sprites;
   int state = 0;
-  Ref<SpriteDrawing> spriteRender;
+  Ref<SpriteDrawing> drawing;
   void onFirstFrame() override;
   void onFrame() override;
 };

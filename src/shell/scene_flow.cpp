@@ -87,7 +87,7 @@ void nextScene::describe(engine::Describe<nextScene>& d) {
           engine::namesSceneThrough(scenes::kLoadingScreen, &nextScene::isSpecialNext));
   d.field("soundOnClick", &nextScene::soundOnClick);
   d.field("autoPlay", &nextScene::autoPlay);
-  d.field("gameObj", &nextScene::gameObj);
+  d.field("gameObj", &nextScene::removedOnLeaving);
   d.field("isSpecialNext", &nextScene::isSpecialNext);
   d.op("next", &nextScene::next);
   d.switchesTo(scenes::kLoadingScreen);
@@ -102,7 +102,7 @@ void nextScene::next() {
   }
   if (!nameLever || !autoPlay) return;
   if (!soundOnClick.empty()) world().playClipAt(soundOnClick, self().position());
-  gameObj->remove();
+  removedOnLeaving->remove();
   world().switchScene(*nameLever);
 }
 

@@ -78,7 +78,7 @@ class nextScene : public Behaviour {
   std::optional<std::string> nameLever;
   Clip soundOnClick;
   bool autoPlay = true;
-  Ref<Object> gameObj;
+  Ref<Object> removedOnLeaving;  ///< removed as the button leaves directly
   bool isSpecialNext = false;
   void next();
 };

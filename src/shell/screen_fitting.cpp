@@ -104,19 +104,19 @@ void removeParticleEffect(engine::Particles& effect) {
 }
 
 void DestroyParticle::describe(engine::Describe<DestroyParticle>& d) {
-  d.field("particel1", &DestroyParticle::particel1);
-  d.field("particel2", &DestroyParticle::particel2);
-  d.field("particel3", &DestroyParticle::particel3);
-  d.field("particel4", &DestroyParticle::particel4);
-  d.field("particel5", &DestroyParticle::particel5);
+  d.field("particel1", &DestroyParticle::particle1);
+  d.field("particel2", &DestroyParticle::particle2);
+  d.field("particel3", &DestroyParticle::particle3);
+  d.field("particel4", &DestroyParticle::particle4);
+  d.field("particel5", &DestroyParticle::particle5);
 }
 
 void DestroyParticle::onPressed() {
-  removeParticleEffect(*particel1);
-  removeParticleEffect(*particel2);
-  removeParticleEffect(*particel3);
-  removeParticleEffect(*particel4);
-  removeParticleEffect(*particel5);
+  removeParticleEffect(*particle1);
+  removeParticleEffect(*particle2);
+  removeParticleEffect(*particle3);
+  removeParticleEffect(*particle4);
+  removeParticleEffect(*particle5);
 }
 
 // ---- SplitCircle ----

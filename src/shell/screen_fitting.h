@@ -73,13 +73,12 @@ class TimeLife : public engine::Behaviour {
   void Broken();
 };
 
-/// When pressed, removes the particle effects particel1 … particel5, in this order (the
+/// When pressed, removes the particle effects particle1 … particle5, in this order (the
 /// effects, not the objects that carry them).
 class DestroyParticle : public engine::Behaviour {
   LD_BEHAVIOUR(DestroyParticle)
  public:
-  engine::Ref<engine::Particles> particel1{"particel1"}, particel2{"particel2"}, particel3{"particel3"},
-      particel4{"particel4"}, particel5{"particel5"};
+  engine::Ref<engine::Particles> particle1, particle2, particle3, particle4, particle5;
   void onPressed() override;
 };
 

@@ -357,15 +357,15 @@ TEST(Ads, BackKeyAlwaysPicksAnotherOfferAndAllSixTurnUp) {
   w.step();
   auto& ad = w.get<game::Ads>("HouseAd");
   auto& sprite = w.get<engine::SpriteDrawing>("HouseAd");
-  std::set<int> seen{ad.next};
+  std::set<int> seen{ad.offer};
   for (int i = 0; i < 200; ++i) {
-    int before = ad.next;
+    int before = ad.offer;
     w.back();
-    ASSERT_NE(ad.next, before);
-    ASSERT_GE(ad.next, 0);
-    ASSERT_LT(ad.next, 6);
-    ASSERT_EQ(sprite.sprite.path, "art/shell/offer-" + std::to_string(ad.next + 1) + ".svg");
-    seen.insert(ad.next);
+    ASSERT_NE(ad.offer, before);
+    ASSERT_GE(ad.offer, 0);
+    ASSERT_LT(ad.offer, 6);
+    ASSERT_EQ(sprite.sprite.path, "art/shell/offer-" + std::to_string(ad.offer + 1) + ".svg");
+    seen.insert(ad.offer);
   }
   EXPECT_EQ(seen.size(), 6u);
 }
@@ -378,7 +378,7 @@ TEST(Ads, PressOpensTheOfferShownAndLogsIt) {
   w.deployment.set("parentalGate", false);  // the Part's own one press; the gate is tested on its own
   w.press({0, -3});
   ASSERT_EQ(w.device.links.size(), 1u);
-  EXPECT_EQ(w.device.links[0], ad.url[static_cast<std::size_t>(ad.next)]);
+  EXPECT_EQ(w.device.links[0], ad.url[static_cast<std::size_t>(ad.offer)]);
   EXPECT_TRUE(w.logged("gdfjgfdk" + w.device.links[0]));
 }
 
@@ -390,15 +390,15 @@ TEST(Ads, AnOfferMissingFromShortListsEndsTheStepWithOneLine) {
       {"type": "Ads", "sprites": ["art/shell/offer-2.svg"], "url": []}]}]})");
   w.step();
   auto& ad = w.get<game::Ads>("Short");
-  for (int i = 0; i < 6 && ad.next == 0; ++i) w.back();
-  ASSERT_NE(ad.next, 0);
-  std::string missing = "missing reference \"sprites[" + std::to_string(ad.next) + "]\"";
+  for (int i = 0; i < 6 && ad.offer == 0; ++i) w.back();
+  ASSERT_NE(ad.offer, 0);
+  std::string missing = "missing reference \"sprites[" + std::to_string(ad.offer) + "]\"";
   auto log = w.log();
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(missing) != std::string::npos; }))
       << ::testing::PrintToString(log);
   w.press({0, 0});
   EXPECT_TRUE(w.device.links.empty());
-  EXPECT_TRUE(w.logged(R"(engine: Ads on "Short" (pressed): missing reference "url[)" + std::to_string(ad.next) + "]\""));
+  EXPECT_TRUE(w.logged(R"(engine: Ads on "Short" (pressed): missing reference "url[)" + std::to_string(ad.offer) + "]\""));
 }
 
 }  // namespace
