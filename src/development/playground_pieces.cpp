@@ -7,13 +7,13 @@ namespace game {
 // ---- DragHomePiece ----
 
 void DragHomePiece::describe(engine::Describe<DragHomePiece>& d) {
-  d.field("comeBack", &DragHomePiece::comeBack);
+  d.field("comeBack", &DragHomePiece::glideSpeed);
   d.field("lamp", &DragHomePiece::lamp);
   d.field("light", &DragHomePiece::light);
   d.field("touchSound", &DragHomePiece::touchSound);
   d.state("home", &DragHomePiece::home);
   d.state("offset", &DragHomePiece::offset);
-  d.state("checkMove", &DragHomePiece::checkMove);
+  d.state("checkMove", &DragHomePiece::gliding);
   d.state("restLayer", &DragHomePiece::restLayer);
 }
 
@@ -23,18 +23,18 @@ void DragHomePiece::onFirstFrame() {
 }
 
 void DragHomePiece::onFrame() {
-  if (checkMove && DragGesture::glide(self(), home, comeBack)) checkMove = false;
+  if (gliding && DragGesture::glide(self(), home, glideSpeed)) gliding = false;
 }
 
 void DragHomePiece::onPressed() {
-  DragGesture::press(self(), offset, checkMove);
+  DragGesture::press(self(), offset, gliding);
   DragGesture::drawOn(self(), "Layer5");
 }
 
 void DragHomePiece::onDragged() { DragGesture::follow(self(), offset); }
 
 void DragHomePiece::onReleased() {
-  checkMove = true;
+  gliding = true;
   DragGesture::drawOn(self(), restLayer);
 }
 

@@ -6,13 +6,13 @@
 
 namespace game {
 
-/// A piece to drag with the shared drag gesture. Let go, it glides home at `comeBack` world
+/// A piece to drag with the shared drag gesture. Let go, it glides home at `glideSpeed` world
 /// units per second. While its area touches `lamp`, `light` shows state 1 (else 0); the first
 /// touch plays `touchSound`. Carried on "Layer5", back on its own layer when let go.
 class DragHomePiece : public engine::Behaviour {
   LD_BEHAVIOUR(DragHomePiece)
  public:
-  float comeBack = 30;
+  float glideSpeed = 30;
   engine::Ref<engine::Collider> lamp;
   engine::Ref<engine::Animator> light;
   engine::Clip touchSound;
@@ -28,7 +28,7 @@ class DragHomePiece : public engine::Behaviour {
  private:
   engine::Vec3 home{};
   engine::Vec3 offset{};
-  bool checkMove = false;
+  bool gliding = false;
   std::string restLayer = "Default";
 };
 

@@ -46,7 +46,7 @@ Object& FlyingChanger::launchCopy(const Clip* pressSound) {
 bool FlyingChanger::flyAndArrive() {
   self().get<engine::SpriteDrawing>("sprite")->layer = "Layer5";
   Vec3 towards = target->position();
-  self().setPosition(engine::moveTowards(self().position(), towards, comeBack * world().deltaTime()));
+  self().setPosition(engine::moveTowards(self().position(), towards, flySpeed * world().deltaTime()));
   self().setLocalScale(self().localScale() + kGrowthPerFrame);
   if (engine::distance(self().position(), target->position()) >= kArrivalDistance) return false;
   self().remove();
@@ -77,7 +77,7 @@ void PagedChanger::describePaged(engine::Describe<C>& d, PagedChangerKeys keys) 
   d.template field<Ref<ButtonDown>>("btnDown", &C::btnDown);
   d.template field<int>("state", &C::state);
   d.template field<Ref<Object>>("gameObj", &C::target);
-  d.template field<float>("comeBack", &C::comeBack);
+  d.template field<float>("comeBack", &C::flySpeed);
   d.template state<Vec3>("startPosition", &C::startPosition);
   d.template state<Ref<Object>>("collider", &C::arrivalBurst);
   d.template field<Clip>("choose", &C::pressSound);
@@ -103,7 +103,7 @@ void ChangeClothes::describe(engine::Describe<ChangeClothes>& d) {
   d.field("clothes", &ChangeClothes::clothes);
   d.field<int>("state", &ChangeClothes::state);
   d.field<Ref<Object>>("gameObj", &ChangeClothes::target);
-  d.field<float>("comeBack", &ChangeClothes::comeBack);
+  d.field<float>("comeBack", &ChangeClothes::flySpeed);
   d.state<Vec3>("startPosition", &ChangeClothes::startPosition);
   d.state<Ref<Object>>("collider", &ChangeClothes::arrivalBurst);
 }
@@ -122,7 +122,7 @@ void ChangeBoot::describe(engine::Describe<ChangeBoot>& d) {
   d.field("boot", &ChangeBoot::boot);
   d.field<int>("state", &ChangeBoot::state);
   d.field<Ref<Object>>("gameObj", &ChangeBoot::target);
-  d.field<float>("comeBack", &ChangeBoot::comeBack);
+  d.field<float>("comeBack", &ChangeBoot::flySpeed);
   d.state<Vec3>("startPosition", &ChangeBoot::startPosition);
   d.state<Ref<Object>>("collider", &ChangeBoot::arrivalBurst);
   d.field("choose", &ChangeBoot::pressSound);

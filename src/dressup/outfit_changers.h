@@ -20,11 +20,11 @@ using engine::Object;
 /// What the four flying changers share. Not a scene type itself.
 class FlyingChanger : public Behaviour {
  public:
-  int state = 0;                    ///< the icon's number on its page, from 0
-  Ref<Object> target;               ///< where the copy flies (the character's part)
-  float comeBack = 5;               ///< flying speed of the copy, world units per second
-  Vec3 startPosition{};             ///< where the last press was; kept for dumps
-  Ref<Object> arrivalBurst;         ///< "ColliderParticle", the arrival burst
+  int state = 0;             ///< the icon's number on its page, from 0
+  Ref<Object> target;        ///< where the copy flies (the character's part)
+  float flySpeed = 5;        ///< flying speed of the copy, world units per second
+  Vec3 startPosition{};      ///< where the last press was; kept for dumps
+  Ref<Object> arrivalBurst;  ///< "ColliderParticle", the arrival burst
 
   void onFirstFrame() override;
 
@@ -35,7 +35,7 @@ class FlyingChanger : public Behaviour {
   /// object at its position and rotation.
   Object& launchCopy(const Clip* pressSound);
   /// One frame of flight: drawn on "Layer5", moved towards `target` by at most
-  /// comeBack × game time, grown by (0.015, 0.015, 1). True on arrival (closer than 0.5),
+  /// flySpeed × game time, grown by (0.015, 0.015, 1). True on arrival (closer than 0.5),
   /// when the copy's removal has been asked for.
   bool flyAndArrive();
   /// After the part's picture is set: the burst at the target, then `arrivalSound`.
@@ -103,8 +103,8 @@ class ChangeBoot : public FlyingChanger {
   /// a slow four-year-old time to dress the figure); every start and every flying copy counts
   /// down from that length.
   int count = 1500;
-  int countShown = 0;               ///< what "GUIText" shows: 15 down to 0
-  Ref<Object> countdownText;        ///< "GUIText", an on-screen text
+  int countShown = 0;         ///< what "GUIText" shows: 15 down to 0
+  Ref<Object> countdownText;  ///< "GUIText", an on-screen text
 
   void onCreated() override;
   void onFirstFrame() override;

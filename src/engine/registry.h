@@ -10,7 +10,7 @@
 // holds; the key is the one the scene files use (`d.field("goal", &MoveThing::hintFigure)`).
 //
 //   void MoveThing::describe(Describe<MoveThing>& d) {
-//     d.field("comeBack", &MoveThing::comeBack);
+//     d.field("comeBack", &MoveThing::glideSpeed);
 //     d.op("changeState0", &PowerOn::changeState0);
 //     d.classValue("nextLevelname", &GameManager::ClassWide::nextLevelname);  // class_values.h
 //   }

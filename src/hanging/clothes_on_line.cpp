@@ -20,9 +20,9 @@ template <class Leaf>
 void LinePiece::describeShared(engine::Describe<Leaf>& d) {
   d.state("offset", asLeaf<Leaf>(&LinePiece::offset));
   d.state("beginPosition", asLeaf<Leaf>(&LinePiece::beginPosition));
-  d.field("comeBack", asLeaf<Leaf>(&LinePiece::comeBack));
-  d.state("checkMove", asLeaf<Leaf>(&LinePiece::checkMove));
-  d.state("onCollider", asLeaf<Leaf>(&LinePiece::onCollider));
+  d.field("comeBack", asLeaf<Leaf>(&LinePiece::glideSpeed));
+  d.state("checkMove", asLeaf<Leaf>(&LinePiece::gliding));
+  d.state("onCollider", asLeaf<Leaf>(&LinePiece::snapped));
   d.state("onStay", asLeaf<Leaf>(&LinePiece::onStay));
   d.field("reference", asLeaf<Leaf>(&LinePiece::helper));
   d.field("changeSprite", asLeaf<Leaf>(&LinePiece::changeSprite));
@@ -68,8 +68,8 @@ void LinePiece::onFirstFrame() {
 void LinePiece::onFrame() {
   requireOwnBoxAreaOf(self(), "own box-shaped contact area").size =
       self().get<engine::SpriteDrawing>("sprite drawing")->boundsSize();
-  if (checkMove && DragGesture::glide(self(), beginPosition, comeBack)) {
-    checkMove = false;
+  if (gliding && DragGesture::glide(self(), beginPosition, glideSpeed)) {
+    gliding = false;
     DragGesture::drawOn(self(), "Layer3");
   }
   if (holderHoldsOne() && tool->onFolding && holderPictures().state != 3) {
@@ -81,7 +81,7 @@ void LinePiece::onFrame() {
 
 void LinePiece::onPressed() {
   logPress();
-  DragGesture::press(self(), offset, checkMove);
+  DragGesture::press(self(), offset, gliding);
   helperAnimator->setState(1);
   helper->setPositionXY(1.5f, 0);
   world().playClipAt(pressSound, self().position());
@@ -94,7 +94,7 @@ void LinePiece::onPressed() {
 }
 
 void LinePiece::onDragged() {
-  if (onCollider || holderHoldsOne()) return;
+  if (snapped || holderHoldsOne()) return;
   requireOwnBoxAreaOf(*holder, "holder's box-shaped contact area").trigger = true;
   DragGesture::follow(self(), offset);
   DragGesture::drawOn(self(), "Layer5");
@@ -102,11 +102,11 @@ void LinePiece::onDragged() {
 
 void LinePiece::onReleased() {
   requireOwnBoxAreaOf(*holder, "holder's box-shaped contact area").trigger = false;
-  if (!onCollider && !holderHoldsOne()) checkMove = true;
+  if (!snapped && !holderHoldsOne()) gliding = true;
 }
 
 void LinePiece::onContactEnd(engine::Collider& other) {
-  if (&other == ownBoxAreaOf(*holder) && !holderHoldsOne()) onCollider = false;
+  if (&other == ownBoxAreaOf(*holder) && !holderHoldsOne()) snapped = false;
 }
 
 void LinePiece::onContactBegin(engine::Collider& other) {
@@ -115,7 +115,7 @@ void LinePiece::onContactBegin(engine::Collider& other) {
 }
 
 void LinePiece::snap() {
-  onCollider = true;
+  snapped = true;
   onStay = true;
   changeSprite->state = 1;
   helperAnimator->setState(1);
@@ -123,7 +123,7 @@ void LinePiece::snap() {
   self().setLocalScale(heldScale());
   self().setPosition(kSnapPlace);
   self().setParent(&*holder, true);
-  if (holderBehaviour->checkMove && tool->onFolding) changeSprite->state = 3;
+  if (holderBehaviour->gliding && tool->onFolding) changeSprite->state = 3;
   world().playClipAt(placeSound, self().position());
 }
 

@@ -32,10 +32,10 @@ class LinePiece : public engine::Behaviour {
 
   engine::Vec3 offset{};
   engine::Vec3 beginPosition{};  ///< home, taken before the first frame
-  float comeBack = 30;           ///< glide speed, world units per second
-  bool checkMove = false;        ///< gliding home
-  bool onCollider = false;       ///< snapped onto the holder
-  bool onStay = false;           ///< set with onCollider; nothing reads it
+  float glideSpeed = 30;         ///< glide speed, world units per second
+  bool gliding = false;          ///< gliding home
+  bool snapped = false;          ///< snapped onto the holder
+  bool onStay = false;           ///< set with snapped; nothing reads it
   engine::Ref<engine::Object> helper;
   engine::Ref<ChangeSprite> changeSprite;  ///< the piece's own picture switch
   engine::Ref<MoveAndTouchChay> tool;

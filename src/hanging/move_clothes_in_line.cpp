@@ -10,9 +10,9 @@ namespace game {
 void MoveClothesInLine::describe(engine::Describe<MoveClothesInLine>& d) {
   d.state("offset", &MoveClothesInLine::offset);
   d.state("beginPosition", &MoveClothesInLine::beginPosition);
-  d.field("comeBack", &MoveClothesInLine::comeBack);
-  d.state("checkMove", &MoveClothesInLine::checkMove);
-  d.field("onCollider", &MoveClothesInLine::onCollider);
+  d.field("comeBack", &MoveClothesInLine::glideSpeed);
+  d.state("checkMove", &MoveClothesInLine::gliding);
+  d.field("onCollider", &MoveClothesInLine::touchedTarget);
   d.field("gameObj", &MoveClothesInLine::target);
   d.field("reference", &MoveClothesInLine::helper);
   d.field("layerName", &MoveClothesInLine::layerName);
@@ -46,19 +46,19 @@ void MoveClothesInLine::onFirstFrame() {
 
 bool MoveClothesInLine::allTouched() const {
   for (std::size_t i = 0; i < kPieces; ++i)
-    if (!pieces.at(i).onCollider) return false;
+    if (!pieces.at(i).touchedTarget) return false;
   return true;
 }
 
 void MoveClothesInLine::onFrame() {
-  if (checkMove && DragGesture::glide(self(), beginPosition, comeBack)) checkMove = false;
+  if (gliding && DragGesture::glide(self(), beginPosition, glideSpeed)) gliding = false;
   if (allTouched()) showGoalAndNext(goalPicture, "Goals drawing", nextButton);
 }
 
 void MoveClothesInLine::onPressed() {
   world().playClipAt(pressSound, self().position());
   helper->setPositionXY(helperX + 0.6f, helperY + 0.8f);
-  DragGesture::press(self(), offset, checkMove);
+  DragGesture::press(self(), offset, gliding);
   helperAnimator->setState(2);
 }
 
@@ -68,20 +68,20 @@ void MoveClothesInLine::onDragged() {
 }
 
 void MoveClothesInLine::onContactBegin(engine::Collider& other) {
-  if (&other == ownBoxAreaOf(*target)) onCollider = true;
+  if (&other == ownBoxAreaOf(*target)) touchedTarget = true;
 }
 
 void MoveClothesInLine::onReleased() {
-  if (!onCollider) {
-    checkMove = true;
+  if (!touchedTarget) {
+    gliding = true;
     return;
   }
   particle->object().setPositionXY(placeX, placeY);
   particle->play();
   world().playClipAt(dropSound, self().position());
   DragGesture::drawOn(self(), layerName);
-  checkMove = false;
-  engine::logLine(engine::boolText(checkMove));
+  gliding = false;
+  engine::logLine(engine::boolText(gliding));
   self().setPositionXY(placeX, placeY);
   helperAnimator->setState(0);
 }

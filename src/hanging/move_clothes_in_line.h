@@ -21,12 +21,12 @@ class MoveClothesInLine : public engine::Behaviour {
 
   engine::Vec3 offset{};
   engine::Vec3 beginPosition{};  ///< home, taken before the first frame
-  float comeBack = 30;           ///< glide speed, world units per second
-  bool checkMove = false;        ///< gliding home
-  bool onCollider = false;       ///< has touched its target; never cleared; read through `pieces`
+  float glideSpeed = 30;         ///< glide speed, world units per second
+  bool gliding = false;          ///< gliding home
+  bool touchedTarget = false;    ///< has touched its target; never cleared; read through `pieces`
   engine::Ref<engine::Object> target;
-  engine::Ref<engine::Object> helper;                  ///< the animated figure
-  std::string layerName;                               ///< draw layer of the placed piece
+  engine::Ref<engine::Object> helper;  ///< the animated figure
+  std::string layerName;               ///< draw layer of the placed piece
   engine::Ref<engine::Animator> helperAnimator;
   float helperX = 0, helperY = 0;  ///< the figure's place on a press, before the shift (0.6, 0.8)
   float placeX = 0, placeY = 0;    ///< the piece's place on the line

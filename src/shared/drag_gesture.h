@@ -23,9 +23,9 @@ struct DragGesture {
   static engine::Vec3 pointer(engine::World& w) { return w.pointerWorld(-10); }
 
   /// Step 2.
-  static void press(engine::Object& piece, engine::Vec3& offset, bool& checkMove) {
+  static void press(engine::Object& piece, engine::Vec3& offset, bool& gliding) {
     offset = piece.position() - pointer(piece.world());
-    checkMove = false;
+    gliding = false;
   }
 
   /// Step 3.

@@ -20,9 +20,9 @@ engine::Collider& requireOwnBoxAreaOf(engine::Object& o, const char* label) {
 void ClothesCollider::describe(engine::Describe<ClothesCollider>& d) {
   d.state("offset", &ClothesCollider::offset);
   d.field("beginPosition", &ClothesCollider::beginPosition);
-  d.state("comeBack", &ClothesCollider::comeBack);
-  d.field("checkMove", &ClothesCollider::checkMove);
-  d.state("onCollider", &ClothesCollider::onCollider);
+  d.state("comeBack", &ClothesCollider::glideSpeed);
+  d.field("checkMove", &ClothesCollider::gliding);
+  d.state("onCollider", &ClothesCollider::onLine);
   d.field("reference", &ClothesCollider::helper);
   d.field("chay", &ClothesCollider::tool);
   d.field("gameObj", &ClothesCollider::line);
@@ -37,14 +37,14 @@ void ClothesCollider::onFirstFrame() {
 }
 
 void ClothesCollider::onFrame() {
-  if (checkMove && DragGesture::glide(self(), beginPosition, comeBack)) checkMove = false;
+  if (gliding && DragGesture::glide(self(), beginPosition, glideSpeed)) gliding = false;
   if (self().childCount() == 0) tool->onFolding = false;
 }
 
 void ClothesCollider::onPressed() {
   if (!canCarry()) return;
   helper->setPositionXY(4, 0);
-  DragGesture::press(self(), offset, checkMove);
+  DragGesture::press(self(), offset, gliding);
   helperAnimator->setState(1);
 }
 
@@ -53,21 +53,21 @@ void ClothesCollider::onDragged() {
   ChangeSprite& pictures = *self().getInSelfOrChildren<ChangeSprite>("held piece's picture switch");
   if (pictures.state == 2) pictures.state = 3;
   DragGesture::follow(self(), offset);
-  if (!checkMove) DragGesture::drawOn(self(), "Layer5");
+  if (!gliding) DragGesture::drawOn(self(), "Layer5");
 }
 
 void ClothesCollider::onReleased() {
-  if (!onCollider) checkMove = true;
+  if (!onLine) gliding = true;
 }
 
 void ClothesCollider::onContactBegin(engine::Collider& other) {
   if (&other != ownBoxAreaOf(*line)) return;
-  checkMove = false;
-  onCollider = true;
+  gliding = false;
+  onLine = true;
 }
 
 void ClothesCollider::onContactEnd(engine::Collider& other) {
-  if (&other == ownBoxAreaOf(*line)) onCollider = false;
+  if (&other == ownBoxAreaOf(*line)) onLine = false;
 }
 
 }  // namespace game

@@ -9,9 +9,9 @@ void MoveAndTouchChay::describe(engine::Describe<MoveAndTouchChay>& d) {
   d.state("animators", &MoveAndTouchChay::helperAnimator);
   d.state("offset", &MoveAndTouchChay::offset);
   d.state("beginPosition", &MoveAndTouchChay::beginPosition);
-  d.field("comeBack", &MoveAndTouchChay::comeBack);
-  d.state("checkMove", &MoveAndTouchChay::checkMove);
-  d.state("onCollider", &MoveAndTouchChay::onCollider);
+  d.field("comeBack", &MoveAndTouchChay::glideSpeed);
+  d.state("checkMove", &MoveAndTouchChay::gliding);
+  d.state("onCollider", &MoveAndTouchChay::working);
   d.field("gameObj", &MoveAndTouchChay::holder);
   d.field("reference", &MoveAndTouchChay::helper);
   d.state("count", &MoveAndTouchChay::framesWorked);
@@ -30,11 +30,11 @@ void MoveAndTouchChay::onFirstFrame() {
 }
 
 void MoveAndTouchChay::onFrame() {
-  if (!onCollider || checkMove) {
-    if (!onCollider) checkMove = true;
-    if (DragGesture::glide(self(), beginPosition, comeBack)) checkMove = false;
+  if (!working || gliding) {
+    if (!working) gliding = true;
+    if (DragGesture::glide(self(), beginPosition, glideSpeed)) gliding = false;
   }
-  if (onCollider) {
+  if (working) {
     ++framesWorked;
   } else {
     for (engine::Object* child : self().children()) child->setPosition({0, 0, 0});
@@ -43,8 +43,8 @@ void MoveAndTouchChay::onFrame() {
     onFolding = true;
     workAnimator->setState(0);
     framesWorked = 0;
-    checkMove = true;
-    onCollider = false;
+    gliding = true;
+    working = false;
     self().get<engine::SpriteDrawing>("sprite drawing")->enabled = true;
   } else if (framesWorked == 0) {
     self().get<engine::SpriteDrawing>("sprite drawing")->enabled = true;
@@ -52,23 +52,23 @@ void MoveAndTouchChay::onFrame() {
 }
 
 void MoveAndTouchChay::onPressed() {
-  if (onCollider) return;
+  if (working) return;
   helper->setPositionXY(1.5f, 0);
-  DragGesture::press(self(), offset, checkMove);
+  DragGesture::press(self(), offset, gliding);
   helperAnimator->setState(1);
 }
 
 void MoveAndTouchChay::onDragged() {
-  if (onCollider) return;
+  if (working) return;
   helperAnimator->setState(1);
   helper->setPositionXY(1.5f, 0);
   DragGesture::follow(self(), offset);
-  if (!checkMove) DragGesture::drawOn(self(), "Layer5", 10);
+  if (!gliding) DragGesture::drawOn(self(), "Layer5", 10);
 }
 
 void MoveAndTouchChay::onContactBegin(engine::Collider& other) {
   if (&other != ownBoxAreaOf(*holder) || holder->childCount() != 1 || onFolding) return;
-  onCollider = true;
+  working = true;
   steam->play();
   helperAnimator->setState(0);
   workAnimator->setState(1);

@@ -19,17 +19,17 @@ class MoveAndTouchChay : public engine::Behaviour {
 
   engine::Ref<engine::Animator> helperAnimator;  ///< first controller on `helper` or below
   engine::Vec3 offset{};
-  engine::Vec3 beginPosition{};                          ///< home, taken before the first frame
-  float comeBack = 30;                                   ///< glide speed, world units per second
-  bool checkMove = false;                                ///< gliding home
-  bool onCollider = false;                               ///< working on the holder
+  engine::Vec3 beginPosition{};  ///< home, taken before the first frame
+  float glideSpeed = 30;         ///< glide speed, world units per second
+  bool gliding = false;          ///< gliding home
+  bool working = false;          ///< working on the holder
   engine::Ref<engine::Object> holder;
   engine::Ref<engine::Object> helper;                    ///< the animated figure
   int framesWorked = 0;
-  engine::Ref<engine::Particles> steam;                  ///< the particle effect of the work
+  engine::Ref<engine::Particles> steam;        ///< the particle effect of the work
   engine::Ref<engine::Animator> workAnimator;  ///< the working animation
-  bool onFolding = false;  ///< finished on the held piece; read by the holder and the pieces, lowered by the holder
-  engine::Clip startSound;  ///< played once when the work starts
+  bool onFolding = false;                      ///< finished on the held piece; read by the holder and the pieces, lowered by the holder
+  engine::Clip startSound;                     ///< played once when the work starts
 
   void onFirstFrame() override;
   void onFrame() override;

@@ -8,9 +8,9 @@ namespace game {
 void MoveClothes::describe(engine::Describe<MoveClothes>& d) {
   d.state("offset", &MoveClothes::offset);
   d.state("beginPosition", &MoveClothes::beginPosition);
-  d.field("comeBack", &MoveClothes::comeBack);
-  d.state("checkMove", &MoveClothes::checkMove);
-  d.state("onCollider", &MoveClothes::onCollider);
+  d.field("comeBack", &MoveClothes::glideSpeed);
+  d.state("checkMove", &MoveClothes::gliding);
+  d.state("onCollider", &MoveClothes::onContainer);
   d.field("gameObj", &MoveClothes::container);
   d.field("reference", &MoveClothes::helper);
   d.field("contruction", &MoveClothes::hintFigure);
@@ -33,15 +33,15 @@ void MoveClothes::onFirstFrame() {
 
 void MoveClothes::onFrame() {
   if (rack->childCount() > kHintFollowsAbove) hintFigure->setPositionXY(hintFigure->position().x, self().position().y);
-  if (checkMove) {
+  if (gliding) {
     DragGesture::drawOn(self(), layerName);
-    if (DragGesture::glide(self(), beginPosition, comeBack)) checkMove = false;
+    if (DragGesture::glide(self(), beginPosition, glideSpeed)) gliding = false;
   }
 }
 
 void MoveClothes::onPressed() {
   helper->setPositionXY(helperX, helper->position().y);
-  DragGesture::press(self(), offset, checkMove);
+  DragGesture::press(self(), offset, gliding);
   helperAnimator->setState(1);
   hintAnimator->setState(1);
   world().playClipAt(choose, self().position());
@@ -49,20 +49,20 @@ void MoveClothes::onPressed() {
 
 void MoveClothes::onDragged() {
   DragGesture::follow(self(), offset);
-  if (!checkMove) DragGesture::drawOn(self(), "Layer5", 10);
+  if (!gliding) DragGesture::drawOn(self(), "Layer5", 10);
 }
 
 void MoveClothes::onContactBegin(engine::Collider& other) {
-  if (&other == ownBoxAreaOf(*container)) onCollider = true;
+  if (&other == ownBoxAreaOf(*container)) onContainer = true;
 }
 
 void MoveClothes::onContactEnd(engine::Collider& other) {
-  if (&other == ownBoxAreaOf(*container)) onCollider = false;
+  if (&other == ownBoxAreaOf(*container)) onContainer = false;
 }
 
 void MoveClothes::onReleased() {
-  if (!onCollider) {
-    checkMove = true;
+  if (!onContainer) {
+    gliding = true;
     return;
   }
   world().playClipAt(colliderSound, self().position());

@@ -22,20 +22,20 @@ class MoveClothes : public engine::Behaviour {
 
   engine::Vec3 offset{};
   engine::Vec3 beginPosition{};  ///< home, taken before the first frame
-  float comeBack = 30;           ///< glide speed, world units per second
-  bool checkMove = false;        ///< gliding home
-  bool onCollider = false;       ///< lies on the container's own box-shaped area
+  float glideSpeed = 30;         ///< glide speed, world units per second
+  bool gliding = false;          ///< gliding home
+  bool onContainer = false;      ///< lies on the container's own box-shaped area
   engine::Ref<engine::Object> container;
   engine::Ref<engine::Object> helper;                      ///< an animated figure
   engine::Ref<engine::Object> hintFigure;
-  engine::Template clothes;                                ///< put into the container for this piece
-  std::string layerName;                                   ///< draw layer while gliding home
-  engine::Clip choose;                                     ///< every press
-  engine::Clip colliderSound;                              ///< on a sort
-  engine::Ref<engine::Animator> helperAnimator;            ///< the first animator on `helper` or below
-  engine::Ref<engine::Animator> hintAnimator;              ///< the first animator on `hintFigure` or below
-  float helperX = 0;  ///< where `helper` goes (x) on a press
-  engine::Ref<engine::Object> rack;  ///< the scene object "Nana": the pieces not yet sorted
+  engine::Template clothes;                      ///< put into the container for this piece
+  std::string layerName;                         ///< draw layer while gliding home
+  engine::Clip choose;                           ///< every press
+  engine::Clip colliderSound;                    ///< on a sort
+  engine::Ref<engine::Animator> helperAnimator;  ///< the first animator on `helper` or below
+  engine::Ref<engine::Animator> hintAnimator;    ///< the first animator on `hintFigure` or below
+  float helperX = 0;                             ///< where `helper` goes (x) on a press
+  engine::Ref<engine::Object> rack;              ///< the scene object "Nana": the pieces not yet sorted
 
   void onFirstFrame() override;
   void onFrame() override;

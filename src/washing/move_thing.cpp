@@ -28,9 +28,9 @@ void MoveThing::describe(engine::Describe<MoveThing>& d) {
   d.state("offset", &MoveThing::offset);
   d.state("beginPosition", &MoveThing::beginPosition);
   d.state("startPosition", &MoveThing::startPosition);
-  d.field("comeBack", &MoveThing::comeBack);
-  d.state("checkMove", &MoveThing::checkMove);
-  d.state("onCollider", &MoveThing::onCollider);
+  d.field("comeBack", &MoveThing::glideSpeed);
+  d.state("checkMove", &MoveThing::gliding);
+  d.state("onCollider", &MoveThing::inMachine);
   d.field("gameObj", &MoveThing::opening);
   d.field("reference", &MoveThing::helper);
   d.field("goal", &MoveThing::hintFigure);
@@ -42,7 +42,7 @@ void MoveThing::describe(engine::Describe<MoveThing>& d) {
   d.field("yPosition", &MoveThing::helperY);
   d.field("xContructor", &MoveThing::hintX);
   d.field("yContructor", &MoveThing::hintY);
-  d.state("checkFinish", &MoveThing::checkFinish);
+  d.state("checkFinish", &MoveThing::washed);
   d.state("check", &MoveThing::pickedUpFull);
   d.state("nana", &MoveThing::waitingFriends);
   d.field("movething", &MoveThing::partner);
@@ -53,7 +53,7 @@ void MoveThing::describe(engine::Describe<MoveThing>& d) {
   d.field("finish2", &MoveThing::doneMark2);
 }
 
-bool MoveThing::bothWashed() const { return checkFinish && partner->checkFinish; }
+bool MoveThing::bothWashed() const { return washed && partner->washed; }
 
 void MoveThing::placeHint() {
   hintFigure->setPosition({hintX, hintY, helper->position().z});
@@ -92,33 +92,33 @@ void MoveThing::onFrame() {
     showGoalAndNext(goalPicture, "Goalss drawing", nextButton);
   }
   // 2. Glide.
-  if (checkMove) {
-    if (DragGesture::glide(self(), beginPosition, comeBack)) {
-      checkMove = false;
-      if (checkFinish) self().setPosition(startPosition);
+  if (gliding) {
+    if (DragGesture::glide(self(), beginPosition, glideSpeed)) {
+      gliding = false;
+      if (washed) self().setPosition(startPosition);
     }
   }
   // 3. Outside the machine.
-  if (!onCollider) {
+  if (!inMachine) {
     beginPosition = startPosition;
     self().setDepth(-2);
   }
   // 4. Snap, or the first hint.
-  if (checkFinish) {
+  if (washed) {
     if (engine::samePosition(self().position(), beginPosition)) self().setPosition(beginPosition);
   } else if (waitingFriends->childCount() <= 5 && !pickedUpFull && !partner->pickedUpFull) {
     hintAnimator->setState(2);
     placeHint();
   }
   // 5. Hint for the second thing, once the partner is washed and home.
-  if (partner->checkFinish && !checkFinish &&
+  if (partner->washed && !washed &&
       engine::distance(partner->object().position(), partner->startPosition) <= kHomeReach) {
     hintAnimator->setState(2);
     placeHint();
-    if (onCollider) hintAnimator->setState(1);
+    if (inMachine) hintAnimator->setState(1);
   }
   // 6. Closed door with the thing inside.
-  if (doorSwitch->state == 0 && onCollider) helperAnimator->setState(2);
+  if (doorSwitch->state == 0 && inMachine) helperAnimator->setState(2);
 }
 
 void MoveThing::onPressed() {
@@ -133,10 +133,10 @@ void MoveThing::onPressed() {
     show(*doneMark2, "finish2 drawing");
   }
   engine::logLine(positionText(startPosition));
-  if (checkFinish) {
+  if (washed) {
     helperAnimator->setState(0);
-  } else if (!partner->onCollider) {
-    DragGesture::press(self(), offset, checkMove);
+  } else if (!partner->inMachine) {
+    DragGesture::press(self(), offset, gliding);
     if (full()) {
       helperAnimator->setState(1);
       helper->setPositionXY(helperX, helperY);
@@ -144,12 +144,12 @@ void MoveThing::onPressed() {
       hintAnimator->setState(1);
     }
   }
-  engine::logLine("MoveThing checkFinish    " + engine::boolText(checkFinish));
+  engine::logLine("MoveThing checkFinish    " + engine::boolText(washed));
 }
 
 void MoveThing::onDragged() {
   if (!full()) return;
-  if (!checkFinish && !partner->onCollider) {
+  if (!washed && !partner->inMachine) {
     DragGesture::follow(self(), offset);
     DragGesture::drawOn(self(), "Layer5", 10);
   }
@@ -158,21 +158,21 @@ void MoveThing::onDragged() {
 
 void MoveThing::onContactBegin(engine::Collider& other) {
   if (&other != &circleAreaOf(*opening) || doorSwitch->state != 1) return;
-  onCollider = true;
+  inMachine = true;
   helper->setPositionXY(helperX + 1, helperY);
 }
 
 void MoveThing::onReleased() {
-  engine::logLine("MoveThing OnMouseUp checkFinish    " + engine::boolText(checkFinish));
+  engine::logLine("MoveThing OnMouseUp checkFinish    " + engine::boolText(washed));
   if (bothWashed() && engine::distance(self().position(), startPosition) <= kHomeReach &&
       engine::distance(partner->object().position(), partner->startPosition) <= kHomeReach)
     world().playClipAt(doneSound, self().position());
-  if (onCollider) {
-    if (doorSwitch->state == 1) checkMove = true;
+  if (inMachine) {
+    if (doorSwitch->state == 1) gliding = true;
     beginPosition = opening->position();
     drawChildrenOn("Layer1", true);
   } else {
-    checkMove = true;
+    gliding = true;
   }
 }
 

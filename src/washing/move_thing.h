@@ -25,11 +25,11 @@ class MoveThing : public engine::Behaviour {
   /// Home: the thing's own position before its first frame. Read by the partner.
   engine::Vec3 startPosition{};
   /// Glide speed, world units per second.
-  float comeBack = 30;
-  bool checkMove = false;
+  float glideSpeed = 30;
+  bool gliding = false;
   /// In the machine. Set here on contact with the opening while the door is open; cleared
   /// only by PowerOn after a wash.
-  bool onCollider = false;
+  bool inMachine = false;
   /// The machine's opening: its circle contact area accepts the thing, its position is where
   /// the thing settles.
   Ref<engine::Object> opening;
@@ -47,7 +47,7 @@ class MoveThing : public engine::Behaviour {
   float helperX = 0, helperY = 0;
   float hintX = 0, hintY = 0;
   /// Washed. Set by PowerOn.
-  bool checkFinish = false;
+  bool washed = false;
   /// Picked up full at least once.
   bool pickedUpFull = false;
   /// The scene object "Nana": the first hint shows while it has at most five children.

@@ -48,7 +48,7 @@ void PowerOn::onPressed() {
   if (animators[0].getState() == 1) return;  // a wash is running
   if (animators[3].getState() == 1) return;  // the door is open
   if (!cupDown->onExist) return;             // no detergent
-  if (!moveThings[0].onCollider && !moveThings[1].onCollider) return;  // nothing inside
+  if (!moveThings[0].inMachine && !moveThings[1].inMachine) return;  // nothing inside
   onChange = true;
   helperAnimator->setState(0);
   world().playClipAt(startSound, self().position());
@@ -64,9 +64,9 @@ void PowerOn::onFrame() {
     washingPowder->layer = "Layer1";
     washingPowder->order = 10;
     washingPowder->play();  // keeps playing if it already does
-    if (moveThings[0].onCollider)
+    if (moveThings[0].inMachine)
       animators[1].setState(1);
-    else if (moveThings[1].onCollider)
+    else if (moveThings[1].inMachine)
       animators[2].setState(1);
   }
   // 2. Countdown.
@@ -75,12 +75,12 @@ void PowerOn::onFrame() {
   if (time >= kWashEnd) {
     animators[0].setState(0);
     washingPowder->stop();
-    if (moveThings[0].onCollider) {
+    if (moveThings[0].inMachine) {
       animators[1].setState(0);
-      moveThings[0].checkFinish = true;
-    } else if (moveThings[1].onCollider) {
+      moveThings[0].washed = true;
+    } else if (moveThings[1].inMachine) {
       animators[2].setState(0);
-      moveThings[1].checkFinish = true;
+      moveThings[1].washed = true;
     }
     cupDown->onExist = false;
     helperAnimator->setState(1);
@@ -92,8 +92,8 @@ void PowerOn::onFrame() {
     onChange = false;
     if (animators[3].getState() == 1) {
       time = 0;
-      moveThings[0].onCollider = false;
-      moveThings[1].onCollider = false;
+      moveThings[0].inMachine = false;
+      moveThings[1].inMachine = false;
     }
   }
 }

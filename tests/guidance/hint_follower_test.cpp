@@ -70,7 +70,7 @@ TEST(HintFollower, DragsWhereTheHandCarriesAndTapsWhatItPresses) {
   EXPECT_GE(bot.actions(), 2);
   for (const char* piece : {"Bib", "Hat"}) {
     SCOPED_TRACE(piece);
-    EXPECT_TRUE(w.get<game::MoveClothesInLine>(piece).onCollider) << "not dropped on its spot";
+    EXPECT_TRUE(w.get<game::MoveClothesInLine>(piece).touchedTarget) << "not dropped on its spot";
   }
 }
 

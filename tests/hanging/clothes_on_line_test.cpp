@@ -78,7 +78,7 @@ TEST(LinePiece, ReleasedAwayItGlidesHomeAt30PerSecondAndLiesOnLayer3OnlyOnArriva
   EXPECT_TRUE(engine::samePosition(piece.position(), {-5, -2, 0}));
   EXPECT_EQ(d.layer, "Layer3");
   EXPECT_EQ(d.order, 7);
-  EXPECT_FALSE(w.get<game::ClothesOnLine>("Left").checkMove);
+  EXPECT_FALSE(w.get<game::ClothesOnLine>("Left").gliding);
 }
 
 TEST(LinePiece, SnapsOntoTheHolderAtTheFixedPlaceWithTheScaleOfItsKind) {
@@ -123,7 +123,7 @@ TEST(LinePiece, WhileTheHolderHoldsAPieceAnotherPieceNeitherMovesNorGlides) {
   EXPECT_FLOAT_EQ(w.obj("Figure").position().x, 1.5f);
   EXPECT_FLOAT_EQ(w.obj("Figure").position().y, 0);
   w.release({2, 0});
-  EXPECT_FALSE(w.get<game::ClothesOnLine>("Right").checkMove);
+  EXPECT_FALSE(w.get<game::ClothesOnLine>("Right").gliding);
 }
 
 TEST(LinePiece, WorkedPieceIsDrawnInFrontAndAPressReadiesItByKind) {

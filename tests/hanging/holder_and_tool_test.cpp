@@ -47,8 +47,8 @@ std::string holderScene(int pieces, int picture = 2) {
 bool bringToolToHolder(HeadlessWorld& w) {
   auto& tool = w.get<MoveAndTouchChay>("Chay");
   w.press({5, -2});
-  for (int k = 1; k <= 30 && !tool.onCollider; ++k) w.move({5 - 0.25f * float(k), -2});
-  bool working = tool.onCollider;
+  for (int k = 1; k <= 30 && !tool.working; ++k) w.move({5 - 0.25f * float(k), -2});
+  bool working = tool.working;
   w.release({w.obj("Chay").position().x, -2});
   return working;
 }
@@ -77,7 +77,7 @@ TEST(MoveAndTouchChay, WorksForExactly150FramesThenShowsItselfAndGlidesHome) {
   EXPECT_EQ(tool.framesWorked, 0);
   EXPECT_TRUE(tool.onFolding);
   EXPECT_TRUE(drawing.enabled);
-  EXPECT_FALSE(tool.onCollider);
+  EXPECT_FALSE(tool.working);
   EXPECT_EQ(w.get<engine::Animator>("Work").state, 0);
   EXPECT_TRUE(engine::samePosition(w.obj("Chay").position(), tool.beginPosition));
 }
@@ -167,16 +167,16 @@ TEST(ClothesCollider, ReleasedAwayItGlidesHomeAndAGlideThatMeetsItsGoalStopsTher
   auto& holder = w.get<ClothesCollider>("Holder");
   w.get<MoveAndTouchChay>("Chay").onFolding = true;
   w.drag({1.2f, -2.5f}, {-3.8f, -2.5f}, 5);  // released sideways: straight home
-  EXPECT_TRUE(holder.checkMove);
+  EXPECT_TRUE(holder.gliding);
   w.step(10);
-  EXPECT_FALSE(holder.checkMove);
+  EXPECT_FALSE(holder.gliding);
   EXPECT_TRUE(engine::samePosition(w.obj("Holder").position(), holder.beginPosition));
 
   w.drag({1.2f, -2.5f}, {1.2f, 4.0f}, 6);  // released beyond the goal: the way home crosses it
-  EXPECT_FALSE(holder.onCollider);
+  EXPECT_FALSE(holder.onLine);
   w.step(20);
-  EXPECT_TRUE(holder.onCollider);
-  EXPECT_FALSE(holder.checkMove);
+  EXPECT_TRUE(holder.onLine);
+  EXPECT_FALSE(holder.gliding);
   float y = w.obj("Holder").position().y;
   EXPECT_GT(y, 2.0f - 1.25f - 0.5f);  // stopped within a step of touching the goal area
   EXPECT_LT(y, 2.0f + 1.25f);

@@ -73,7 +73,7 @@ TEST(MoveClothesInLine, PlacedPieceDraggedAgainDropsBackIntoItsPlaceWithEffectAn
   w.release({4, -3});
   EXPECT_FLOAT_EQ(piece.position().x, target(2).x);
   EXPECT_FLOAT_EQ(piece.position().y, 2.3f);
-  EXPECT_FALSE(w.get<MoveClothesInLine>("P2").checkMove);
+  EXPECT_FALSE(w.get<MoveClothesInLine>("P2").gliding);
   EXPECT_EQ(w.audio.countPlays("sounds/snap.ogg"), 2u);
   EXPECT_EQ(w.countLogged("False"), 2u);
   EXPECT_TRUE(w.get<engine::Particles>("Pop").isPlaying());
@@ -84,7 +84,7 @@ TEST(MoveClothesInLine, ReleasedBeforeTouchingItsTargetItGlidesHomeStillOnLayer5
   w.loadText(lineUpScene(8));
   w.step();
   w.drag(lying(0), target(1), 10);  // another piece's target does not count
-  EXPECT_TRUE(w.get<MoveClothesInLine>("P0").checkMove);
+  EXPECT_TRUE(w.get<MoveClothesInLine>("P0").gliding);
   w.step(12);
   engine::Object& piece = w.obj("P0");
   EXPECT_TRUE(engine::samePosition(piece.position(), {lying(0).x, lying(0).y, 0}));
@@ -100,8 +100,8 @@ TEST(MoveClothesInLine, GoalShowsWhenTheFirstEightOfMoveHaveTouchedEvenWhileTheL
   EXPECT_FALSE(goalShown(w));
   auto pieces = w->findAllByType<MoveClothesInLine>();
   ASSERT_EQ(pieces.size(), 9u);
-  for (int i = 0; i < 7; ++i) pieces[i]->onCollider = true;
-  pieces[8]->onCollider = true;  // the ninth entry does not count
+  for (int i = 0; i < 7; ++i) pieces[i]->touchedTarget = true;
+  pieces[8]->touchedTarget = true;  // the ninth entry does not count
   w.step();
   EXPECT_FALSE(goalShown(w));
   hangingtest::pressAndDrag(w, lying(7), target(7), 10);
@@ -109,7 +109,7 @@ TEST(MoveClothesInLine, GoalShowsWhenTheFirstEightOfMoveHaveTouchedEvenWhileTheL
   EXPECT_FLOAT_EQ(w->findPath("Next")->position().z, -7);
   EXPECT_EQ(w.get<engine::SpriteDrawing>("Goals").layer, "Layer5");
   EXPECT_EQ(w.get<engine::SpriteDrawing>("Goals").order, 100);
-  pieces[8]->onCollider = false;
+  pieces[8]->touchedTarget = false;
   w.release(target(7));
   w.step();
   EXPECT_TRUE(goalShown(w));
@@ -119,7 +119,7 @@ TEST(MoveClothesInLine, AMoveListShorterThanEightEndsTheGoalTestWithOneLinePerFr
   HeadlessWorld w;
   w.loadText(lineUpScene(3));
   w.step();
-  for (auto* p : w->findAllByType<MoveClothesInLine>()) p->onCollider = true;
+  for (auto* p : w->findAllByType<MoveClothesInLine>()) p->touchedTarget = true;
   w.clearLog();
   w.step();
   EXPECT_EQ(w.countLogged("engine: MoveClothesInLine on \"P0\" (each frame): missing reference \"move[3]\""), 1u);

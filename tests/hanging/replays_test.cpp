@@ -78,7 +78,7 @@ const SceneCase kScenes[] = {
     {"LineUp", "DressUp",
      [](HeadlessWorld& w) {
        for (auto* piece : w->findAllByType<game::MoveClothesInLine>()) {
-         EXPECT_TRUE(piece->onCollider) << piece->object().name();
+         EXPECT_TRUE(piece->touchedTarget) << piece->object().name();
          engine::Vec3 p = piece->object().position();
          EXPECT_FLOAT_EQ(p.x, piece->placeX) << piece->object().name();
          EXPECT_FLOAT_EQ(p.y, piece->placeY) << piece->object().name();

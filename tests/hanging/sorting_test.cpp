@@ -91,7 +91,7 @@ TEST(MoveClothes, CarriedOnLayer5AndGlidingHomeOnItsOwnLayer) {
   EXPECT_FLOAT_EQ(a.position().y, 1.5f);  // 3 units away, 0.5 per frame at 30 units per second
   w.step(5);
   EXPECT_TRUE(engine::samePosition(a.position(), {-4, -1, 0}));
-  EXPECT_FALSE(w.get<game::MoveClothes>("Nana/A").checkMove);
+  EXPECT_FALSE(w.get<game::MoveClothes>("Nana/A").gliding);
   w.tap({-4, -1});  // every press plays the choice sound, also without a drag
   EXPECT_EQ(w.audio.countPlays("sounds/pop.ogg"), 2u);
 }
@@ -103,14 +103,14 @@ TEST(MoveClothes, ContactEndedBeforeTheReleaseSendsThePieceHome) {
   w.loadText(sortingScene(0));
   w.step();
   hangingtest::pressAndDrag(w, {-4, -1}, {3, -3}, 12);
-  ASSERT_TRUE(w.get<game::MoveClothes>("Nana/A").onCollider);
+  ASSERT_TRUE(w.get<game::MoveClothes>("Nana/A").onContainer);
   for (int k = 1; k <= 6; ++k) w.move({3, -3 + 0.75f * float(k)});  // the pointer stays down
-  EXPECT_FALSE(w.get<game::MoveClothes>("Nana/A").onCollider);
+  EXPECT_FALSE(w.get<game::MoveClothes>("Nana/A").onContainer);
   w.release({3, 1.5f});
   w.step(30);
   ASSERT_NE(w.tryObj("Nana/A"), nullptr);
   EXPECT_TRUE(engine::samePosition(w.obj("Nana/A").position(), {-4, -1, 0}));
-  EXPECT_FALSE(w.get<game::MoveClothes>("Nana/A").checkMove);
+  EXPECT_FALSE(w.get<game::MoveClothes>("Nana/A").gliding);
   EXPECT_EQ(w.obj("Basket").childCount(), 0);
   EXPECT_EQ(w.audio.countPlays("sounds/drop.ogg"), 0u);
 }

@@ -30,7 +30,7 @@ void start(HeadlessWorld& w) {
 /// Detergent in, Thing1 (or Thing2) inside, door closed.
 void readyToWash(HeadlessWorld& w, const char* inside = "Thing1") {
   w.get<CupDown>("Cup").onExist = true;
-  thing(w, inside).onCollider = true;
+  thing(w, inside).inMachine = true;
 }
 
 void openDoor(HeadlessWorld& w, bool open) { w.get<game::ChangeAnimation>("Door").state = open ? 1 : 0; }
@@ -63,7 +63,7 @@ TEST(PowerOn, WashStartsOnlyWithDetergentAThingInsideAndTheDoorShut) {
       {"nothing inside",
        [](HeadlessWorld& w) {
          readyToWash(w);
-         thing(w, "Thing1").onCollider = false;
+         thing(w, "Thing1").inMachine = false;
        },
        false},
       {"already running",
@@ -139,8 +139,8 @@ TEST(PowerOn, EndActionsRepeatUntilTheDoorOpensThenBothThingsAreReleased) {
     w.press(kPower);
     w.step(599);
     const char* other = std::string(inside) == "Thing1" ? "Thing2" : "Thing1";
-    EXPECT_TRUE(thing(w, inside).checkFinish);
-    EXPECT_FALSE(thing(w, other).checkFinish);
+    EXPECT_TRUE(thing(w, inside).washed);
+    EXPECT_FALSE(thing(w, other).washed);
     EXPECT_FALSE(w.get<CupDown>("Cup").onExist);
     EXPECT_FALSE(w.get<engine::SoundSource>("Power").isPlaying());
     // Waiting: undo each end action by hand; the next frame does it again.
@@ -158,15 +158,15 @@ TEST(PowerOn, EndActionsRepeatUntilTheDoorOpensThenBothThingsAreReleased) {
       EXPECT_FLOAT_EQ(w.obj("Figure").position().z, 0.3f);
       EXPECT_FALSE(w.get<engine::Particles>("Powder").isPlaying());
       EXPECT_FALSE(w.get<CupDown>("Cup").onExist);
-      EXPECT_TRUE(thing(w, inside).onCollider);
+      EXPECT_TRUE(thing(w, inside).inMachine);
     }
     openDoor(w, true);  // the door switch comes before the button: its controller shows 1 this frame
     w.step();
     EXPECT_EQ(power(w).time, 0);
-    EXPECT_FALSE(thing(w, "Thing1").onCollider);
-    EXPECT_FALSE(thing(w, "Thing2").onCollider);
-    EXPECT_TRUE(thing(w, inside).checkFinish);
-    EXPECT_FALSE(thing(w, other).checkFinish);
+    EXPECT_FALSE(thing(w, "Thing1").inMachine);
+    EXPECT_FALSE(thing(w, "Thing2").inMachine);
+    EXPECT_TRUE(thing(w, inside).washed);
+    EXPECT_FALSE(thing(w, other).washed);
   }
 }
 
@@ -176,11 +176,11 @@ TEST(PowerOn, AWashThatEndsWithNothingInsideMarksNothing) {
   readyToWash(w);
   w.press(kPower);
   w.step(100);
-  thing(w, "Thing1").onCollider = false;
+  thing(w, "Thing1").inMachine = false;
   w.step(499);
   EXPECT_EQ(power(w).time, 600);
-  EXPECT_FALSE(thing(w, "Thing1").checkFinish);
-  EXPECT_FALSE(thing(w, "Thing2").checkFinish);
+  EXPECT_FALSE(thing(w, "Thing1").washed);
+  EXPECT_FALSE(thing(w, "Thing2").washed);
   EXPECT_FALSE(w.get<CupDown>("Cup").onExist);
   EXPECT_EQ(stateOf(w, "Figure"), 1);
   EXPECT_EQ(stateOf(w, "Run"), 0);
@@ -189,14 +189,14 @@ TEST(PowerOn, AWashThatEndsWithNothingInsideMarksNothing) {
 TEST(PowerOn, SecondThingWashedShowsNextInTheSameFrame) {
   HeadlessWorld w;
   start(w);
-  thing(w, "Thing1").checkFinish = true;
+  thing(w, "Thing1").washed = true;
   readyToWash(w, "Thing2");
   w.press(kPower);
   w.step(598);
   engine::Object* next = w->findPath("Next");
   EXPECT_FALSE(next->activeSelf());
   w.step();  // frame 600
-  EXPECT_TRUE(thing(w, "Thing2").checkFinish);
+  EXPECT_TRUE(thing(w, "Thing2").washed);
   EXPECT_TRUE(next->activeSelf());
   EXPECT_FLOAT_EQ(next->position().z, -7);
   EXPECT_TRUE(w.get<engine::SpriteDrawing>("Goalss").enabled);

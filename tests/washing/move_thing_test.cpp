@@ -82,17 +82,17 @@ TEST(MoveThing, OnlyAThingWithExactlyCountPiecesIsCarried) {
       EXPECT_FALSE(thing(w, "Thing1").pickedUpFull);
     }
     w.release({-1.8f, -1.1f});
-    EXPECT_TRUE(thing(w, "Thing1").checkMove);  // gliding home
+    EXPECT_TRUE(thing(w, "Thing1").gliding);  // gliding home
     w.step(20);
     expectAt(t, {-5, -3, -2}, "home");
-    EXPECT_FALSE(thing(w, "Thing1").checkMove);
+    EXPECT_FALSE(thing(w, "Thing1").gliding);
   }
 }
 
 TEST(MoveThing, WhileThePartnerIsInTheMachineNothingMoves) {
   HeadlessWorld w;
   start(w, {.doorState = 1});  // open, so the partner inside does not set the helper itself
-  thing(w, "Thing2").onCollider = true;
+  thing(w, "Thing2").inMachine = true;
   engine::Object& t = w.obj("Thing1");
   engine::Vec3 helperBefore = w.obj("Helper").position();
   t.setPositionXY(-4, -3);
@@ -105,7 +105,7 @@ TEST(MoveThing, WhileThePartnerIsInTheMachineNothingMoves) {
   expectAt(w.obj("Helper"), helperBefore, "helper stays");
   EXPECT_FALSE(thing(w, "Thing1").pickedUpFull);
   w.release({0, 0});
-  EXPECT_TRUE(thing(w, "Thing1").checkMove);
+  EXPECT_TRUE(thing(w, "Thing1").gliding);
   w.step(10);
   expectAt(t, {-5, -3, -2}, "glided home");
 }
@@ -116,17 +116,17 @@ TEST(MoveThing, AcceptedThingGlidesIntoTheOpeningAndItsPiecesSink) {
   engine::Object& t = w.obj("Thing1");
   w.press({-5, -3});
   for (int k = 1; k <= 8; ++k) w.move({-5 + k * 0.55f, -3 + k * 0.33f});
-  ASSERT_TRUE(thing(w, "Thing1").onCollider);
+  ASSERT_TRUE(thing(w, "Thing1").inMachine);
   expectAt(w.obj("Helper"), {-3, -1.5f, 0.5f}, "helper one step toward the machine");
   w.release({-0.6f, -0.36f});
-  EXPECT_TRUE(thing(w, "Thing1").checkMove);
+  EXPECT_TRUE(thing(w, "Thing1").gliding);
   for (auto* p : t.children()) {
     EXPECT_EQ(layerOf(*p), "Layer1");
     EXPECT_EQ(p->find<engine::SpriteDrawing>()->order, 0);
   }
   w.step(10);
   expectAt(t, {0, 0, 0.8f}, "settled in the opening, at its depth");
-  EXPECT_FALSE(thing(w, "Thing1").checkMove);
+  EXPECT_FALSE(thing(w, "Thing1").gliding);
 }
 
 TEST(MoveThing, DoorClosedBetweenAcceptanceAndReleaseLeavesTheThingWhereItIs) {
@@ -135,11 +135,11 @@ TEST(MoveThing, DoorClosedBetweenAcceptanceAndReleaseLeavesTheThingWhereItIs) {
   engine::Object& t = w.obj("Thing1");
   w.press({-5, -3});
   for (int k = 1; k <= 8; ++k) w.move({-5 + k * 0.55f, -3 + k * 0.33f});
-  ASSERT_TRUE(thing(w, "Thing1").onCollider);
+  ASSERT_TRUE(thing(w, "Thing1").inMachine);
   w.get<game::ChangeAnimation>("Door").state = 0;
   w.release({-0.6f, -0.36f});
   MoveThing& m = thing(w, "Thing1");
-  EXPECT_FALSE(m.checkMove);
+  EXPECT_FALSE(m.gliding);
   EXPECT_FLOAT_EQ(m.beginPosition.x, 0);
   EXPECT_FLOAT_EQ(m.beginPosition.z, 0.8f);
   for (auto* p : t.children()) {
@@ -160,7 +160,7 @@ TEST(MoveThing, ContactWithTheOpeningWhileTheDoorIsClosedIsIgnored) {
   start(w);
   w.press({-5, -3});
   for (int k = 1; k <= 8; ++k) w.move({-5 + k * 0.55f, -3 + k * 0.33f});
-  EXPECT_FALSE(thing(w, "Thing1").onCollider);
+  EXPECT_FALSE(thing(w, "Thing1").inMachine);
   w.release({-0.6f, -0.36f});
   w.step(20);
   expectAt(w.obj("Thing1"), {-5, -3, -2}, "glided home");
@@ -170,7 +170,7 @@ TEST(MoveThing, WashedThingIsNotCarriedAndATapSendsItExactlyHome) {
   HeadlessWorld w;
   start(w);
   engine::Object& t = w.obj("Thing1");
-  thing(w, "Thing1").checkFinish = true;
+  thing(w, "Thing1").washed = true;
   t.setPosition({0.3f, 0.2f, -2});
   w.get<engine::Animator>("Helper").state = 2;
   w.press({0.3f, 0.2f});
@@ -195,10 +195,10 @@ TEST(MoveThing, NextAndGoalssWaitHiddenAndShowWhenBothAreWashed) {
   EXPECT_FLOAT_EQ(next->position().z, 2);
   EXPECT_FALSE(w.get<engine::SpriteDrawing>("Goalss").enabled);
   EXPECT_FALSE(w.get<engine::SpriteDrawing>("Finish1").enabled);
-  thing(w, "Thing1").checkFinish = true;
+  thing(w, "Thing1").washed = true;
   w.step();
   EXPECT_FALSE(next->activeSelf());  // one washed thing is not enough
-  thing(w, "Thing2").checkFinish = true;
+  thing(w, "Thing2").washed = true;
   w.step();
   EXPECT_TRUE(next->activeSelf());
   EXPECT_FLOAT_EQ(next->position().z, -7);
@@ -219,8 +219,8 @@ TEST(MoveThing, CompletionSoundOnlyWhileBothAreWithinOneOfHome) {
     SCOPED_TRACE(std::to_string(c.thisOff) + " / " + std::to_string(c.partnerOff));
     HeadlessWorld w;
     start(w);
-    thing(w, "Thing1").checkFinish = true;
-    thing(w, "Thing2").checkFinish = true;
+    thing(w, "Thing1").washed = true;
+    thing(w, "Thing2").washed = true;
     w.obj("Thing1").setPositionXY(-5 + c.thisOff, -3);
     w.obj("Thing2").setPositionXY(5 + c.partnerOff, -3);
     w.tap({-5 + c.thisOff, -3});
@@ -268,15 +268,15 @@ TEST(MoveThing, SecondThingHintWhileTheWashedPartnerIsHome) {
   HeadlessWorld w;
   start(w);
   thing(w, "Thing1").pickedUpFull = true;  // the first hint is over
-  thing(w, "Thing1").checkFinish = true;
+  thing(w, "Thing1").washed = true;
   w.obj("Thing1").setPositionXY(-5, -2.0f);  // exactly 1.0 from home
   w.step();
   EXPECT_EQ(stateOf(w, "Hint"), 2);
   expectAt(w.obj("Hint"), {5, -4, 0.5f}, "at Thing2's hint place");
-  thing(w, "Thing2").onCollider = true;
+  thing(w, "Thing2").inMachine = true;
   w.step();
   EXPECT_EQ(stateOf(w, "Hint"), 1);  // this thing is in the machine
-  thing(w, "Thing2").onCollider = false;
+  thing(w, "Thing2").inMachine = false;
   w.obj("Thing1").setPositionXY(-5, -1.9f);  // the partner is away from home: no hint
   w.get<engine::Animator>("Hint").state = 0;
   w.step();

@@ -58,8 +58,8 @@ TEST(WashingScene, ReplayWashesBothLoadsAndShowsTheGoal) {
   for (const char* name : {"Load1", "Load2"}) {
     SCOPED_TRACE(name);
     auto& t = w.get<game::MoveThing>(name);
-    EXPECT_TRUE(t.checkFinish);
-    EXPECT_FALSE(t.onCollider);
+    EXPECT_TRUE(t.washed);
+    EXPECT_FALSE(t.inMachine);
     EXPECT_TRUE(w.obj(name).position() == t.startPosition);
   }
   for (const char* mark : {"Finish1", "Finish2"}) EXPECT_TRUE(w.get<engine::SpriteDrawing>(mark).enabled);
