@@ -181,7 +181,7 @@ Figures measure(bool onWorkers, int arrivals, const std::string& url) {
   Figures f;
   for (int a = 0; a < arrivals; ++a) {
     engine::sdl::FramePainter painter(renderer, LD_CONTENT_DIR, "");  // no texture of the picture yet
-    xml.mySprite = {};
+    xml.firstPicture = {};
     popup.sprite = {};
     xml.ParseDataServer(url, "com.kitestudio.puddlepip");
     int shownFor = 0;
@@ -190,7 +190,7 @@ Figures measure(bool onWorkers, int arrivals, const std::string& url) {
       const auto t0 = Clock::now();
       const double cpu0 = threadCpuMs();
       world.step(1.0f / 60.0f);
-      if (!xml.mySprite.empty() && popup.sprite.empty()) popup.sprite = xml.mySprite;  // as the popup shows it
+      if (!xml.firstPicture.empty() && popup.sprite.empty()) popup.sprite = xml.firstPicture;  // as the popup shows it
       world.drawList(list);
       const auto t1 = Clock::now();
       const double cpu1 = threadCpuMs();

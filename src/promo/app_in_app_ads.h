@@ -13,9 +13,9 @@ namespace game {
 class AppInAppAds : public engine::Behaviour {
   LD_BEHAVIOUR(AppInAppAds)
  public:
-  engine::Ref<engine::SpriteDrawing> renderBG;  ///< the tile's background
-  std::string linkConnect;  ///< store identifier of the quarter now shown
-  bool isFirst = false;     ///< set: zone AC; clear: zone AC-end
+  engine::Ref<engine::SpriteDrawing> background;  ///< the tile's background
+  std::string shownStoreId;  ///< store identifier of the quarter now shown
+  bool isFirst = false;      ///< set: zone AC; clear: zone AC-end
 
   void onCreated() override;
   void onFrame() override;
@@ -24,10 +24,10 @@ class AppInAppAds : public engine::Behaviour {
   void ShowAds();
 
  private:
-  engine::Ref<engine::SpriteDrawing> render;
-  engine::Ref<engine::Collider> myColl;
+  engine::Ref<engine::SpriteDrawing> drawing;
+  engine::Ref<engine::Collider> tapArea;
   engine::Ref<TestConnect> probe;
-  int numberToshow = 0;
+  int shownQuarter = 0;  ///< 1 lower left, 2 lower right, 3 upper left, 4 upper right; 0 before the first
 };
 
 /// The app store's details link of a store identifier: "market://details?id=<identifier>".

@@ -9,25 +9,25 @@ namespace game {
 // ---- LoadXmlImage ----
 
 void LoadXmlImage::describe(engine::Describe<LoadXmlImage>& d) {
-  d.field("GooglePlayId", &LoadXmlImage::GooglePlayId);
-  d.field("mySprite", &LoadXmlImage::mySprite);
-  d.field("mySpriteEnd", &LoadXmlImage::mySpriteEnd);
-  d.field("GooglePlayIdEnd", &LoadXmlImage::GooglePlayIdEnd);
+  d.field("GooglePlayId", &LoadXmlImage::firstStoreId);
+  d.field("mySprite", &LoadXmlImage::firstPicture);
+  d.field("mySpriteEnd", &LoadXmlImage::secondPicture);
+  d.field("GooglePlayIdEnd", &LoadXmlImage::secondStoreId);
 }
 
 void LoadXmlImage::onCreated() { world().keepAcrossScenes(self()); }
 
 void LoadXmlImage::ParseDataServer(const std::string& parsedImageLink, const std::string& idTogo) {
-  GooglePlayId = idTogo;
+  firstStoreId = idTogo;
   downloadImage(parsedImageLink, "WaitForGetImage", [this](const engine::DownloadResult& r) {
-    if (r.ok && r.image) mySprite = engine::Sprite::fromImage(r.image);
+    if (r.ok && r.image) firstPicture = engine::Sprite::fromImage(r.image);
   });
 }
 
 void LoadXmlImage::ParseDataServerEnd(const std::string& parsedImageLink, const std::string& idTogo) {
-  GooglePlayIdEnd = idTogo;
+  secondStoreId = idTogo;
   downloadImage(parsedImageLink, "WaitForGetImageEnd", [this](const engine::DownloadResult& r) {
-    if (r.ok && r.image) mySpriteEnd = engine::Sprite::fromImage(r.image);
+    if (r.ok && r.image) secondPicture = engine::Sprite::fromImage(r.image);
   });
 }
 
@@ -52,21 +52,21 @@ void XmlImage::onCreated() {
     if (!hasPromotion()) {
       self().setActive(false);
     } else {
-      drawing->sprite = isFirst ? loader->mySprite : loader->mySpriteEnd;
+      drawing->sprite = isFirst ? loader->firstPicture : loader->secondPicture;
     }
   }
 }
 
 bool XmlImage::hasPromotion() const {
-  const engine::Sprite& picture = isFirst ? loader->mySprite : loader->mySpriteEnd;
-  const std::string& id = isFirst ? loader->GooglePlayId : loader->GooglePlayIdEnd;
+  const engine::Sprite& picture = isFirst ? loader->firstPicture : loader->secondPicture;
+  const std::string& id = isFirst ? loader->firstStoreId : loader->secondStoreId;
   return !picture.empty() && !id.empty();
 }
 
 void XmlImage::gotoLink() {
   if (!hasPromotion()) return;
   self().remove();
-  world().device().openLink(marketDetailsLink(isFirst ? loader->GooglePlayId : loader->GooglePlayIdEnd));
+  world().device().openLink(marketDetailsLink(isFirst ? loader->firstStoreId : loader->secondStoreId));
 }
 
 void XmlImage::DestroyXmlImage() { self().remove(); }

@@ -12,10 +12,10 @@ namespace game {
 class LoadXmlImage : public engine::Behaviour {
   LD_BEHAVIOUR(LoadXmlImage)
  public:
-  std::string GooglePlayId;     ///< store identifier of the first promotion
-  engine::Sprite mySprite;      ///< its picture; empty until downloaded
-  engine::Sprite mySpriteEnd;   ///< picture of the second promotion
-  std::string GooglePlayIdEnd;  ///< store identifier of the second promotion
+  std::string firstStoreId;      ///< store identifier of the first promotion
+  engine::Sprite firstPicture;   ///< its picture; empty until downloaded
+  engine::Sprite secondPicture;  ///< picture of the second promotion
+  std::string secondStoreId;     ///< store identifier of the second promotion
 
   void onCreated() override;
   /// Start line values 8 and 7: stores the identifier and downloads the picture (step

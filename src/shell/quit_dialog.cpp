@@ -121,7 +121,7 @@ void AppInAppAdsZoneB::describe(engine::Describe<AppInAppAdsZoneB>& d) {
   d.state("render", &AppInAppAdsZoneB::drawing);
   d.state("myColl", &AppInAppAdsZoneB::tapArea);
   d.state("Connect", &AppInAppAdsZoneB::probe);
-  d.field("linkConnect", &AppInAppAdsZoneB::linkConnect);
+  d.field("linkConnect", &AppInAppAdsZoneB::shownStoreId);
   d.op("ShowAds", &AppInAppAdsZoneB::ShowAds);
   d.op("disableShit", &AppInAppAdsZoneB::hideTile);
 }
@@ -145,7 +145,7 @@ void AppInAppAdsZoneB::ShowAds() {
   if (game && !game->link.empty() && probe->Connected && !game->imgShow.empty()) {
     drawing->sprite = game->imgShow;
     tapArea->enabled = true;
-    linkConnect = game->link;
+    shownStoreId = game->link;
     drawing->enabled = true;
     return;
   }
@@ -159,7 +159,7 @@ void AppInAppAdsZoneB::hideTile() {
   tapArea->enabled = false;
 }
 
-void AppInAppAdsZoneB::onPressed() { world().device().openLink(storeDetailsLink(linkConnect)); }
+void AppInAppAdsZoneB::onPressed() { world().device().openLink(storeDetailsLink(shownStoreId)); }
 
 // ---- MoreGame ----
 

@@ -58,11 +58,11 @@ class DialogQuit : public engine::Behaviour {
 };
 
 /// One of the dialog's two zone B tiles. It changes only when the dialog calls it; a press
-/// (while its contact area is enabled) opens the store details page of `linkConnect`.
+/// (while its contact area is enabled) opens the store details page of `shownStoreId`.
 class AppInAppAdsZoneB : public engine::Behaviour {
   LD_BEHAVIOUR(AppInAppAdsZoneB)
  public:
-  std::string linkConnect;
+  std::string shownStoreId;
 
   void onCreated() override;
   void onPressed() override;

@@ -33,7 +33,7 @@ TEST(PromoDemo, PopupClosesAndTilesOpenTheirGames) {
   EXPECT_TRUE(w.device.links.empty());
 
   auto& tile = w.get<game::AppInAppAds>("TileAC");
-  ASSERT_TRUE(w.stepUntil([&] { return tile.linkConnect == "d.two"; }, 300));
+  ASSERT_TRUE(w.stepUntil([&] { return tile.shownStoreId == "d.two"; }, 300));
   w.tap({-5.7f, -0.4f});
   EXPECT_TRUE(w.device.links.empty()) << "the grown-ups' gate comes first";
   ASSERT_TRUE(w.passGate());

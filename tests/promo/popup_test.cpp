@@ -56,11 +56,11 @@ struct Popups {
 
 TEST(Popup, ShowsItsPromotionWhenConnected) {
   Popups p(startLine("f.one", "{{BASE}}/full1.png"));
-  ASSERT_TRUE(p.w.stepUntil([&] { return p.probe().Connected && !p.loader().mySprite.empty(); }));
-  EXPECT_EQ(p.loader().GooglePlayId, "f.one");
+  ASSERT_TRUE(p.w.stepUntil([&] { return p.probe().Connected && !p.loader().firstPicture.empty(); }));
+  EXPECT_EQ(p.loader().firstStoreId, "f.one");
   ASSERT_TRUE(p.open("First"));
   const engine::Sprite& shown = p.w.get<engine::SpriteDrawing>("First").sprite;
-  EXPECT_EQ(shown.runtime, p.loader().mySprite.runtime);
+  EXPECT_EQ(shown.runtime, p.loader().firstPicture.runtime);
   EXPECT_EQ(shown.region.w, 100);  // the whole picture
   EXPECT_EQ(shown.region.h, 60);
   // A showing popup stays when the connection drops.
@@ -100,8 +100,8 @@ TEST(Popup, DecidesOnlyWhenCreated) {
   Popups p(startLine("f.one", "{{BASE}}/full1.png"));
   ASSERT_TRUE(p.w.stepUntil([&] { return p.probe().Connected; }));
   EXPECT_FALSE(p.open("Second"));  // before the end line's picture
-  ASSERT_TRUE(p.w.stepUntil([&] { return !p.loader().mySpriteEnd.empty(); }));
-  EXPECT_EQ(p.loader().GooglePlayIdEnd, "f.two");
+  ASSERT_TRUE(p.w.stepUntil([&] { return !p.loader().secondPicture.empty(); }));
+  EXPECT_EQ(p.loader().secondStoreId, "f.two");
   p.w.step(60);
   EXPECT_FALSE(p.popup("Second").activeSelf());
   EXPECT_TRUE(p.w.get<engine::SpriteDrawing>("Second").sprite.empty());
@@ -109,7 +109,7 @@ TEST(Popup, DecidesOnlyWhenCreated) {
 
 TEST(Popup, GotoLinkRemovesAndOpensDestroyOnlyRemoves) {
   Popups p(startLine("f.one", "{{BASE}}/full1.png"));
-  ASSERT_TRUE(p.w.stepUntil([&] { return p.probe().Connected && !p.loader().mySpriteEnd.empty(); }, 600));
+  ASSERT_TRUE(p.w.stepUntil([&] { return p.probe().Connected && !p.loader().secondPicture.empty(); }, 600));
   ASSERT_TRUE(p.open("First"));
   ASSERT_TRUE(p.open("Second"));
   p.w->sendMessage(p.popup("First"), "gotoLink");

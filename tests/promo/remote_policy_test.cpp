@@ -57,7 +57,7 @@ const AppInAppGetter& catalogueOf(NetWorld& w) { return AppInAppGetter::of(w.wor
 
 StartOutcome outcome(NetWorld& w) {
   auto& p = policyOf(w);
-  return {p.caseToUse,           p.loadTime, p.showTime, p.BtPrivacyShow, p.PolicyShow, !xmlOf(w).GooglePlayId.empty(),
+  return {p.caseToUse,           p.loadTime, p.showTime, p.BtPrivacyShow, p.PolicyShow, !xmlOf(w).firstStoreId.empty(),
           catalogueOf(w).zoneAC.length == 2};
 }
 
@@ -82,10 +82,10 @@ TEST(RemotePolicy, GoodLinesLandWhereTheyBelong) {
   EXPECT_EQ(p.BtPrivacyShow, Parents::On);
   EXPECT_EQ(p.PolicyShow, Policy::Off);
   auto& xml = xmlOf(*w);
-  EXPECT_EQ(xml.GooglePlayId, "f.one");
-  EXPECT_EQ(xml.mySprite.imageWidth, 64);
-  EXPECT_EQ(xml.mySprite.region.w, 64);  // the whole picture
-  EXPECT_TRUE(xml.mySpriteEnd.empty());
+  EXPECT_EQ(xml.firstStoreId, "f.one");
+  EXPECT_EQ(xml.firstPicture.imageWidth, 64);
+  EXPECT_EQ(xml.firstPicture.region.w, 64);  // the whole picture
+  EXPECT_TRUE(xml.secondPicture.empty());
   EXPECT_EQ(catalogueOf(*w).zoneAC.length, 2);
   ASSERT_NE(catalogueOf(*w).zoneAC.games[0], nullptr);
   EXPECT_EQ(catalogueOf(*w).zoneAC.games[0]->link, "a.zero,a.one,a.two,a.three");
@@ -95,8 +95,8 @@ TEST(RemotePolicy, GoodLinesLandWhereTheyBelong) {
   EXPECT_EQ(server.hits("/end"), 0);
 
   w->step(200);  // past 3 s: the end line
-  EXPECT_EQ(xml.GooglePlayIdEnd, "f.two");
-  EXPECT_FALSE(xml.mySpriteEnd.empty());
+  EXPECT_EQ(xml.secondStoreId, "f.two");
+  EXPECT_FALSE(xml.secondPicture.empty());
   EXPECT_EQ(catalogueOf(*w).zoneACEnd.length, 2);
   ASSERT_NE(catalogueOf(*w).zoneACEnd.games[0], nullptr);
   EXPECT_EQ(catalogueOf(*w).zoneACEnd.games[0]->link, "e.zero,e.one,e.two,e.three");
@@ -202,7 +202,7 @@ TEST(RemotePolicy, PictureAddressIsCutAtTheSecondEquals) {
   EXPECT_EQ(server.targets("/ac.png"), std::vector<std::string>{"/ac.png?size"});
   EXPECT_EQ(server.targets("/full1.png"), std::vector<std::string>{"/full1.png?v"});
   EXPECT_EQ(promotest::stateOf(w->get<game::LoadAdsInApp>("LoadAdsApp"), "linkImg"), server.url("/ac.png?size"));
-  EXPECT_FALSE(xmlOf(*w).mySprite.empty());
+  EXPECT_FALSE(xmlOf(*w).firstPicture.empty());
 }
 
 TEST(RemotePolicy, EndLineFailuresTable) {
@@ -227,8 +227,8 @@ TEST(RemotePolicy, EndLineFailuresTable) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     auto w = runService(server, "/start", "/end" + std::to_string(i));
     w->step(260);
-    EXPECT_EQ(xmlOf(*w).GooglePlayIdEnd == "f.two", cases[i].fullScreenHanded) << cases[i].name;
-    EXPECT_EQ(xmlOf(*w).mySpriteEnd.empty(), !cases[i].fullScreenHanded) << cases[i].name;
+    EXPECT_EQ(xmlOf(*w).secondStoreId == "f.two", cases[i].fullScreenHanded) << cases[i].name;
+    EXPECT_EQ(xmlOf(*w).secondPicture.empty(), !cases[i].fullScreenHanded) << cases[i].name;
     EXPECT_EQ(catalogueOf(*w).zoneACEnd.length == 2, cases[i].zoneACEndHanded) << cases[i].name;
     EXPECT_EQ(catalogueOf(*w).zoneAC.length, 0) << cases[i].name;
     EXPECT_EQ(policyOf(*w).caseToUse, 2) << cases[i].name;
@@ -252,7 +252,7 @@ TEST(RemotePolicy, EndLineComesThreeSecondsAfterTheFirstFrameOnGameTime) {
   EXPECT_FALSE(w->logged("DOWNLOAD END"));
   w->step(4);
   EXPECT_TRUE(w->logged("DOWNLOAD END"));
-  w->stepUntil([&] { return !xmlOf(*w).mySpriteEnd.empty(); });
+  w->stepUntil([&] { return !xmlOf(*w).secondPicture.empty(); });
   EXPECT_EQ(server.hits("/end"), 1);
   w->step(600);
   EXPECT_EQ(w->countLogged("DOWNLOAD END"), 1u);
@@ -277,9 +277,9 @@ TEST(RemotePolicy, EndLineArrivingFirstIsAppliedFirst) {
   auto w = runService(server, "/slowstart");
   for (int i = 0; i < 200; ++i) w->world().step();  // past 3 s without waiting on the held start line
   ASSERT_TRUE(w->logged("DOWNLOAD END"));
-  ASSERT_TRUE(w->stepUntil([&] { return !xmlOf(*w).mySpriteEnd.empty() && catalogueOf(*w).zoneACEnd.games.size() == 2 &&
+  ASSERT_TRUE(w->stepUntil([&] { return !xmlOf(*w).secondPicture.empty() && catalogueOf(*w).zoneACEnd.games.size() == 2 &&
                                         catalogueOf(*w).zoneACEnd.games[0] != nullptr; }));
-  EXPECT_EQ(xmlOf(*w).GooglePlayIdEnd, "f.two");
+  EXPECT_EQ(xmlOf(*w).secondStoreId, "f.two");
   EXPECT_EQ(policyOf(*w).caseToUse, 2);
   EXPECT_EQ(catalogueOf(*w).zoneAC.length, 0);
   {
@@ -287,10 +287,10 @@ TEST(RemotePolicy, EndLineArrivingFirstIsAppliedFirst) {
     release = true;
   }
   cv.notify_all();
-  ASSERT_TRUE(w->stepUntil([&] { return !xmlOf(*w).mySprite.empty(); }));
+  ASSERT_TRUE(w->stepUntil([&] { return !xmlOf(*w).firstPicture.empty(); }));
   EXPECT_EQ(policyOf(*w).caseToUse, 3);
-  EXPECT_EQ(xmlOf(*w).GooglePlayId, "f.one");
-  EXPECT_EQ(xmlOf(*w).GooglePlayIdEnd, "f.two");
+  EXPECT_EQ(xmlOf(*w).firstStoreId, "f.one");
+  EXPECT_EQ(xmlOf(*w).secondStoreId, "f.two");
   EXPECT_EQ(catalogueOf(*w).zoneACEnd.games[0]->link, "e.zero,e.one,e.two,e.three");
 }
 
@@ -309,7 +309,7 @@ TEST(RemotePolicy, NoServerKeepsTheDefaults) {
   EXPECT_EQ(catalogueOf(*w).zoneAC.length, 0);
   EXPECT_EQ(catalogueOf(*w).zoneACEnd.length, 0);
   EXPECT_EQ(catalogueOf(*w).zoneB.length, 0);
-  EXPECT_TRUE(xmlOf(*w).mySprite.empty());
+  EXPECT_TRUE(xmlOf(*w).firstPicture.empty());
   EXPECT_FALSE(w->get<game::TestConnect>("LoadAdsApp").Connected);
   EXPECT_TRUE(w->logged("DOWNLOAD END"));
   EXPECT_TRUE(w->loggedPart("engine: download " + base + "/x failed"));
@@ -342,7 +342,7 @@ TEST(RemotePolicy, BadStartServersGiveBoundedErrorsAndTheGameGoesOn) {
     EXPECT_TRUE(w->loggedPart("engine: download " + server.url(path) + " failed")) << path;
     // The game goes on: the end line still comes and is applied.
     w->step(200);
-    EXPECT_TRUE(w->stepUntil([&] { return !xmlOf(*w).mySpriteEnd.empty(); })) << path;
+    EXPECT_TRUE(w->stepUntil([&] { return !xmlOf(*w).secondPicture.empty(); })) << path;
   }
 }
 

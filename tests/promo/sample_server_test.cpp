@@ -87,7 +87,7 @@ TEST(SampleServer, FillsEverythingOverHttps) {
   auto& xml = w.get<game::LoadXmlImage>("LoadAdsApp");
   const AppInAppGetter& catalogue = AppInAppGetter::of(w.world());
   ASSERT_TRUE(w.stepUntil([&] {
-    return !xml.mySpriteEnd.empty() && catalogue.GetGame_ZoneACEnd() && catalogue.zoneB.games.size() == 4 &&
+    return !xml.secondPicture.empty() && catalogue.GetGame_ZoneACEnd() && catalogue.zoneB.games.size() == 4 &&
            catalogue.zoneB.games[3];
   }, 900));
   auto& policy = w.get<game::LoadRemotePolicy>("LoadAdsApp");
@@ -101,10 +101,10 @@ TEST(SampleServer, FillsEverythingOverHttps) {
   EXPECT_EQ(catalogue.GetGame_ZoneAC()->imgShow.imageWidth, 512);
   EXPECT_EQ(catalogue.GetGame_ZoneACEnd()->link,
             "com.kitestudio.breezykites,com.kitestudio.muddypaws,com.kitestudio.buttonbakery,com.kitestudio.moonboats");
-  EXPECT_EQ(xml.GooglePlayId, "com.kitestudio.puddlepip");
-  EXPECT_EQ(xml.mySprite.imageWidth, 1000);
-  EXPECT_EQ(xml.mySprite.imageHeight, 600);
-  EXPECT_EQ(xml.GooglePlayIdEnd, "com.kitestudio.breezykites");
+  EXPECT_EQ(xml.firstStoreId, "com.kitestudio.puddlepip");
+  EXPECT_EQ(xml.firstPicture.imageWidth, 1000);
+  EXPECT_EQ(xml.firstPicture.imageHeight, 600);
+  EXPECT_EQ(xml.secondStoreId, "com.kitestudio.breezykites");
   const char* zoneB[] = {"com.kitestudio.sproutpatch", "com.kitestudio.teatimeowls", "com.kitestudio.rainyrobot",
                          "com.kitestudio.pebblesnail"};
   for (int i = 0; i < 4; ++i) {

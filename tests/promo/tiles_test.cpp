@@ -91,7 +91,7 @@ TEST(Tiles, RotateThroughTheFourQuartersEverySecond) {
     EXPECT_EQ(s.region.w, 32);
     EXPECT_EQ(s.region.h, 16);
     EXPECT_EQ(s.pixelsPerUnit, 100);
-    EXPECT_EQ(t.tile("First").linkConnect, order[i].link) << i;
+    EXPECT_EQ(t.tile("First").shownStoreId, order[i].link) << i;
     EXPECT_TRUE(t.w.get<engine::Collider>("First").enabled);
     EXPECT_TRUE(t.drawing("FirstBG").enabled);
   }
@@ -167,7 +167,7 @@ TEST(Tiles, EndZoneTileWaitsForTheEndLine) {
   EXPECT_FALSE(t.drawing("SecondBG").enabled);
   ASSERT_GT(t.nextShow("Second", 300), 0);
   EXPECT_EQ(t.quarter("Second"), 1);
-  EXPECT_EQ(t.tile("Second").linkConnect, "e2");
+  EXPECT_EQ(t.tile("Second").shownStoreId, "e2");
   EXPECT_TRUE(t.drawing("SecondBG").enabled);
 }
 
@@ -201,7 +201,7 @@ TEST(Tiles, IdentifierListsOfOtherLengths) {
       if (q > 0) {
         ASSERT_GT(t.nextShow("First"), 0);
       }
-      EXPECT_EQ(t.tile("First").linkConnect, c.links[q]) << c.ids << " quarter " << q + 1;
+      EXPECT_EQ(t.tile("First").shownStoreId, c.links[q]) << c.ids << " quarter " << q + 1;
       EXPECT_EQ(t.w.get<engine::Collider>("First").enabled, c.pressable[q]) << c.ids << " quarter " << q + 1;
       EXPECT_FALSE(t.drawing("First").sprite.empty());
     }

@@ -67,11 +67,11 @@ TEST(DialogQuit, OpensWithPromotionShowingTwoDifferentGames) {
     w.back();
     ASSERT_EQ(w.layout(), kWith);
     ASSERT_TRUE(w.tileShows(1) && w.tileShows(2));
-    ASSERT_NE(w.tile(1).linkConnect, w.tile(2).linkConnect);
+    ASSERT_NE(w.tile(1).shownStoreId, w.tile(2).shownStoreId);
     ASSERT_EQ(w.get<engine::SpriteDrawing>("DialogQuit/Tile1").sprite.path,
-              "art/shell/offer-" + std::string(1, w.tile(1).linkConnect.back() + 1) + ".svg");
-    seen.insert(w.tile(1).linkConnect);
-    seen.insert(w.tile(2).linkConnect);
+              "art/shell/offer-" + std::string(1, w.tile(1).shownStoreId.back() + 1) + ".svg");
+    seen.insert(w.tile(1).shownStoreId);
+    seen.insert(w.tile(2).shownStoreId);
     w.back();
   }
   EXPECT_EQ(seen.size(), 4u);
@@ -122,7 +122,7 @@ TEST(DialogQuit, OneTileFailingSwitchesTheLayoutButTheOtherStillShows) {
       ++mixed;
       EXPECT_NE(a, b);  // the two picks differ, and only one slot has a game
       EXPECT_EQ(w.layout(), kAfterDisableA);
-      EXPECT_EQ(w.tile(a ? 1 : 2).linkConnect, "com.kitestudio.game0");
+      EXPECT_EQ(w.tile(a ? 1 : 2).shownStoreId, "com.kitestudio.game0");
     }
     w.back();
   }
@@ -140,7 +140,7 @@ TEST(DialogQuit, TilesRateAndLeaveButtonsOpenTheirLinksOrQuit) {
   w.press({0, -1.75f});  // Rate
   ASSERT_TRUE(w.passGate());
   ASSERT_EQ(w.device.links.size(), 2u);
-  EXPECT_EQ(w.device.links[0], "market://details?id=" + w.tile(1).linkConnect);
+  EXPECT_EQ(w.device.links[0], "market://details?id=" + w.tile(1).shownStoreId);
   EXPECT_EQ(w.device.links[1], "market://details?id=com.kitestudio.laundryday");
   EXPECT_EQ(w->classValues().of<game::DialogQuit>().myURL, "com.kitestudio.laundryday");
   w.tap({2.3f, -1.75f});  // Leave
