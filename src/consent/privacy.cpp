@@ -45,9 +45,9 @@ void RemoteControlPolicy::describe(engine::Describe<RemoteControlPolicy>& d) {
   d.state("TestConnect", &RemoteControlPolicy::probe);
   // Both shown as the scene starts unless the remote policy says Off, which only the running
   // game knows (the answer of its download): counted as shown.
-  d.field("BtPrivacy", &RemoteControlPolicy::BtPrivacy, engine::shownAtStart);
-  d.field("PopUpPolicy_destroy", &RemoteControlPolicy::PopUpPolicy_destroy, engine::shownAtStart);
-  d.field("PopUpPolicy2_dontDestroy", &RemoteControlPolicy::PopUpPolicy2_dontDestroy);
+  d.field("BtPrivacy", &RemoteControlPolicy::privacyButton, engine::shownAtStart);
+  d.field("PopUpPolicy_destroy", &RemoteControlPolicy::startPopup, engine::shownAtStart);
+  d.field("PopUpPolicy2_dontDestroy", &RemoteControlPolicy::requestedPopup);
   d.op("ShowPopup", &RemoteControlPolicy::ShowPopup);
 }
 
@@ -57,20 +57,20 @@ void RemoteControlPolicy::onCreated() {
     probe = service->get<game::TestConnect>();
   }
   const bool showButton = policyLoader->BtPrivacyShow != ParentsControl::Off;
-  BtPrivacy->setActive(showButton);
-  if (PopUpPolicy_destroy) PopUpPolicy_destroy->setActive(policyLoader->PolicyShow != PolicyControl::Off);
+  privacyButton->setActive(showButton);
+  if (startPopup) startPopup->setActive(policyLoader->PolicyShow != PolicyControl::Off);
 }
 
 void RemoteControlPolicy::onFrame() {
   if (!world().device().networkReachable()) probe->Connected = false;
   const bool connected = probe->Connected;
-  if (!connected && BtPrivacy->activeInScene()) BtPrivacy->setActive(false);
-  if (connected && policyLoader->BtPrivacyShow == ParentsControl::On && !BtPrivacy->activeInScene())
-    BtPrivacy->setActive(true);
-  if (connected && policyLoader->BtPrivacyShow == ParentsControl::Off && BtPrivacy->activeInScene())
-    BtPrivacy->setActive(false);
+  if (!connected && privacyButton->activeInScene()) privacyButton->setActive(false);
+  if (connected && policyLoader->BtPrivacyShow == ParentsControl::On && !privacyButton->activeInScene())
+    privacyButton->setActive(true);
+  if (connected && policyLoader->BtPrivacyShow == ParentsControl::Off && privacyButton->activeInScene())
+    privacyButton->setActive(false);
 }
 
-void RemoteControlPolicy::ShowPopup() { PopUpPolicy2_dontDestroy->setActive(true); }
+void RemoteControlPolicy::ShowPopup() { requestedPopup->setActive(true); }
 
 }  // namespace game

@@ -33,9 +33,9 @@ class RemoteControlPolicy : public Behaviour {
  public:
   Ref<game::LoadRemotePolicy> policyLoader;
   Ref<game::TestConnect> probe;
-  Ref<Object> BtPrivacy;
-  Ref<Object> PopUpPolicy_destroy;  ///< may be empty
-  Ref<Object> PopUpPolicy2_dontDestroy;
+  Ref<Object> privacyButton;
+  Ref<Object> startPopup;      ///< shown at the scene's start unless the policy switch is Off; may be empty
+  Ref<Object> requestedPopup;  ///< opened by ShowPopup
   void onCreated() override;
   void onFrame() override;
   /// Opens the policy popup shown on request.

@@ -23,13 +23,13 @@ Ref<TestConnect> probeOfServiceObject(engine::World& world, const char* label) {
 
 void DialogQuit::describe(engine::Describe<DialogQuit>& d) {
   d.field("rateButt", &DialogQuit::rateButton);
-  d.field("bg1", &DialogQuit::bg1);
-  d.field("bg2", &DialogQuit::bg2);
-  d.field("frames", &DialogQuit::frames);
-  d.field("no1", &DialogQuit::no1);
-  d.field("no2", &DialogQuit::no2);
-  d.field("yes1", &DialogQuit::yes1);
-  d.field("yes2", &DialogQuit::yes2);
+  d.field("bg1", &DialogQuit::promotionBackground);
+  d.field("bg2", &DialogQuit::plainBackground);
+  d.field("frames", &DialogQuit::tileFrames);
+  d.field("no1", &DialogQuit::promotionNo);
+  d.field("no2", &DialogQuit::plainNo);
+  d.field("yes1", &DialogQuit::promotionYes);
+  d.field("yes2", &DialogQuit::plainYes);
   d.field("img1", &DialogQuit::tile1);
   d.field("img2", &DialogQuit::tile2);
   d.state("Connect", &DialogQuit::probe);
@@ -50,27 +50,27 @@ const std::string& DialogQuit::storeId(engine::World& world) {
 }
 
 void DialogQuit::layoutWithPromotion() {
-  bg2->setActive(false);
-  bg1->setActive(true);
+  plainBackground->setActive(false);
+  promotionBackground->setActive(true);
   rateButton->setActive(true);
-  frames->setActive(true);
-  no1->setActive(true);
-  yes1->setActive(true);
-  no2->setActive(false);
-  yes2->setActive(false);
+  tileFrames->setActive(true);
+  promotionNo->setActive(true);
+  promotionYes->setActive(true);
+  plainNo->setActive(false);
+  plainYes->setActive(false);
   tile1->setActive(true);
   tile2->setActive(true);
 }
 
 void DialogQuit::layoutWithoutPromotion() {
   rateButton->setActive(false);
-  bg1->setActive(false);
-  bg2->setActive(true);
-  frames->setActive(false);
-  no1->setActive(false);
-  yes1->setActive(false);
-  no2->setActive(true);
-  yes2->setActive(true);
+  promotionBackground->setActive(false);
+  plainBackground->setActive(true);
+  tileFrames->setActive(false);
+  promotionNo->setActive(false);
+  promotionYes->setActive(false);
+  plainNo->setActive(true);
+  plainYes->setActive(true);
 }
 
 void DialogQuit::onCreated() {

@@ -15,11 +15,12 @@ using engine::Ref;
 
 class TestConnect;
 
-/// Two layouts: with promotion (bg1, rateButton, frames, no1, yes1, tile1, tile2) and without
-/// (bg2, no2, yes2). The layout is decided when the dialog is created and at every opening;
-/// the connection is not watched while it is open. The scene's FullScreen holds the game
-/// stop while the dialog is open; however the dialog closes (its continue control, a no
-/// button, leaving with its scene), that hold goes with it.
+/// Two layouts: with promotion (promotionBackground, rateButton, tileFrames, promotionNo,
+/// promotionYes, tile1, tile2) and without (plainBackground, plainNo, plainYes). The layout is
+/// decided when the dialog is created and at every opening; the connection is not watched
+/// while it is open. The scene's FullScreen holds the game stop while the dialog is open;
+/// however the dialog closes (its continue control, a no button, leaving with its scene),
+/// that hold goes with it.
 class DialogQuit : public engine::Behaviour {
   LD_BEHAVIOUR(DialogQuit)
  public:
@@ -29,10 +30,10 @@ class DialogQuit : public engine::Behaviour {
     std::optional<std::string> myURL;
   };
   Ref<Object> rateButton;
-  Ref<Object> bg1, bg2;
-  Ref<Object> frames;
-  Ref<Object> no1, no2;
-  Ref<Object> yes1, yes2;
+  Ref<Object> promotionBackground, plainBackground;
+  Ref<Object> tileFrames;
+  Ref<Object> promotionNo, plainNo;
+  Ref<Object> promotionYes, plainYes;
   Ref<Object> tile1, tile2;
 
   void onCreated() override;
