@@ -39,7 +39,7 @@ bool FlyingChanger::isFlyingCopy() const { return self().name().find("(Clone)") 
 
 Object& FlyingChanger::launchCopy(const Clip* pressSound) {
   if (pressSound) world().playClipAt(*pressSound, self().position());
-  startPosition = self().position();
+  pressPosition = self().position();
   return world().copy(self(), self().position(), self().rotation());
 }
 
@@ -78,7 +78,7 @@ void PagedChanger::describePaged(engine::Describe<C>& d, PagedChangerKeys keys) 
   d.template field<int>("state", &C::state);
   d.template field<Ref<Object>>("gameObj", &C::target);
   d.template field<float>("comeBack", &C::flySpeed);
-  d.template state<Vec3>("startPosition", &C::startPosition);
+  d.template state<Vec3>("startPosition", &C::pressPosition);
   d.template state<Ref<Object>>("collider", &C::arrivalBurst);
   d.template field<Clip>("choose", &C::pressSound);
   d.template field<Clip>("colliderSound", &C::arrivalSound);
@@ -104,7 +104,7 @@ void ChangeClothes::describe(engine::Describe<ChangeClothes>& d) {
   d.field<int>("state", &ChangeClothes::state);
   d.field<Ref<Object>>("gameObj", &ChangeClothes::target);
   d.field<float>("comeBack", &ChangeClothes::flySpeed);
-  d.state<Vec3>("startPosition", &ChangeClothes::startPosition);
+  d.state<Vec3>("startPosition", &ChangeClothes::pressPosition);
   d.state<Ref<Object>>("collider", &ChangeClothes::arrivalBurst);
 }
 
@@ -123,7 +123,7 @@ void ChangeBoot::describe(engine::Describe<ChangeBoot>& d) {
   d.field<int>("state", &ChangeBoot::state);
   d.field<Ref<Object>>("gameObj", &ChangeBoot::target);
   d.field<float>("comeBack", &ChangeBoot::flySpeed);
-  d.state<Vec3>("startPosition", &ChangeBoot::startPosition);
+  d.state<Vec3>("startPosition", &ChangeBoot::pressPosition);
   d.state<Ref<Object>>("collider", &ChangeBoot::arrivalBurst);
   d.field("choose", &ChangeBoot::pressSound);
   d.field("colliderSound", &ChangeBoot::arrivalSound);

@@ -23,7 +23,7 @@ class FlyingChanger : public Behaviour {
   int state = 0;             ///< the icon's number on its page, from 0
   Ref<Object> target;        ///< where the copy flies (the character's part)
   float flySpeed = 5;        ///< flying speed of the copy, world units per second
-  Vec3 startPosition{};      ///< where the last press was; kept for dumps
+  Vec3 pressPosition{};      ///< where the last press was; kept for dumps
   Ref<Object> arrivalBurst;  ///< "ColliderParticle", the arrival burst
 
   void onFirstFrame() override;

@@ -19,7 +19,7 @@ V Leaf::*asLeaf(V LinePiece::*member) {
 template <class Leaf>
 void LinePiece::describeShared(engine::Describe<Leaf>& d) {
   d.state("offset", asLeaf<Leaf>(&LinePiece::offset));
-  d.state("beginPosition", asLeaf<Leaf>(&LinePiece::beginPosition));
+  d.state("beginPosition", asLeaf<Leaf>(&LinePiece::home));
   d.field("comeBack", asLeaf<Leaf>(&LinePiece::glideSpeed));
   d.state("checkMove", asLeaf<Leaf>(&LinePiece::gliding));
   d.state("onCollider", asLeaf<Leaf>(&LinePiece::snapped));
@@ -56,7 +56,7 @@ void LinePiece::onFirstFrame() {
   particle1->order = 10;
   particle2->layer = "Layer5";
   particle2->order = 10;
-  beginPosition = self().position();
+  home = self().position();
   helperAnimator = helper->getInSelfOrChildren<engine::Animator>("animators");
   holderBehaviour = world().findByType<ClothesCollider>("clothes");
   helperAnimator->setState(2);
@@ -68,7 +68,7 @@ void LinePiece::onFirstFrame() {
 void LinePiece::onFrame() {
   requireOwnBoxAreaOf(self(), "own box-shaped contact area").size =
       self().get<engine::SpriteDrawing>("sprite drawing")->boundsSize();
-  if (gliding && DragGesture::glide(self(), beginPosition, glideSpeed)) {
+  if (gliding && DragGesture::glide(self(), home, glideSpeed)) {
     gliding = false;
     DragGesture::drawOn(self(), "Layer3");
   }
@@ -130,7 +130,7 @@ void LinePiece::snap() {
 void LinePiece::hang() {
   engine::Object& line = *clothesLine;
   world().copy(hungCopy, line.position(), line.rotation(), &line);
-  holderBehaviour->object().setPosition(holderBehaviour->beginPosition);
+  holderBehaviour->object().setPosition(holderBehaviour->home);
   if (line.childCount() > kQuietAbove) {
     helperAnimator->setState(0);
   } else {

@@ -31,11 +31,11 @@ class LinePiece : public engine::Behaviour {
   static constexpr int kCompleteAt = 8;
 
   engine::Vec3 offset{};
-  engine::Vec3 beginPosition{};  ///< home, taken before the first frame
-  float glideSpeed = 30;         ///< glide speed, world units per second
-  bool gliding = false;          ///< gliding home
-  bool snapped = false;          ///< snapped onto the holder
-  bool onStay = false;           ///< set with snapped; nothing reads it
+  engine::Vec3 home{};    ///< taken before the first frame
+  float glideSpeed = 30;  ///< glide speed, world units per second
+  bool gliding = false;   ///< gliding home
+  bool snapped = false;   ///< snapped onto the holder
+  bool onStay = false;    ///< set with snapped; nothing reads it
   engine::Ref<engine::Object> helper;
   engine::Ref<ChangeSprite> changeSprite;  ///< the piece's own picture switch
   engine::Ref<MoveAndTouchChay> tool;

@@ -9,7 +9,7 @@ namespace game {
 
 void MoveClothesInLine::describe(engine::Describe<MoveClothesInLine>& d) {
   d.state("offset", &MoveClothesInLine::offset);
-  d.state("beginPosition", &MoveClothesInLine::beginPosition);
+  d.state("beginPosition", &MoveClothesInLine::home);
   d.field("comeBack", &MoveClothesInLine::glideSpeed);
   d.state("checkMove", &MoveClothesInLine::gliding);
   d.field("onCollider", &MoveClothesInLine::touchedTarget);
@@ -38,7 +38,7 @@ void MoveClothesInLine::onFirstFrame() {
   particle->stop();
   particle->layer = "Layer5";
   particle->order = 10;
-  beginPosition = self().position();
+  home = self().position();
   helperAnimator = helper->getInSelfOrChildren<engine::Animator>("animators");
   goalPicture->get<engine::SpriteDrawing>("Goals drawing")->enabled = false;
   nextButton->setActive(false);
@@ -51,7 +51,7 @@ bool MoveClothesInLine::allTouched() const {
 }
 
 void MoveClothesInLine::onFrame() {
-  if (gliding && DragGesture::glide(self(), beginPosition, glideSpeed)) gliding = false;
+  if (gliding && DragGesture::glide(self(), home, glideSpeed)) gliding = false;
   if (allTouched()) showGoalAndNext(goalPicture, "Goals drawing", nextButton);
 }
 

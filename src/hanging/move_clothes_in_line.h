@@ -20,10 +20,10 @@ class MoveClothesInLine : public engine::Behaviour {
   static constexpr std::size_t kPieces = 8;
 
   engine::Vec3 offset{};
-  engine::Vec3 beginPosition{};  ///< home, taken before the first frame
-  float glideSpeed = 30;         ///< glide speed, world units per second
-  bool gliding = false;          ///< gliding home
-  bool touchedTarget = false;    ///< has touched its target; never cleared; read through `pieces`
+  engine::Vec3 home{};         ///< taken before the first frame
+  float glideSpeed = 30;       ///< glide speed, world units per second
+  bool gliding = false;        ///< gliding home
+  bool touchedTarget = false;  ///< has touched its target; never cleared; read through `pieces`
   engine::Ref<engine::Object> target;
   engine::Ref<engine::Object> helper;  ///< the animated figure
   std::string layerName;               ///< draw layer of the placed piece

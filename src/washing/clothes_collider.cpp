@@ -19,7 +19,7 @@ engine::Collider& requireOwnBoxAreaOf(engine::Object& o, const char* label) {
 
 void ClothesCollider::describe(engine::Describe<ClothesCollider>& d) {
   d.state("offset", &ClothesCollider::offset);
-  d.field("beginPosition", &ClothesCollider::beginPosition);
+  d.field("beginPosition", &ClothesCollider::home);
   d.state("comeBack", &ClothesCollider::glideSpeed);
   d.field("checkMove", &ClothesCollider::gliding);
   d.state("onCollider", &ClothesCollider::onLine);
@@ -33,11 +33,11 @@ bool ClothesCollider::canCarry() const { return self().childCount() == 1 && tool
 
 void ClothesCollider::onFirstFrame() {
   helperAnimator = helper->getInSelfOrChildren<engine::Animator>("animators");
-  beginPosition = self().position();
+  home = self().position();
 }
 
 void ClothesCollider::onFrame() {
-  if (gliding && DragGesture::glide(self(), beginPosition, glideSpeed)) gliding = false;
+  if (gliding && DragGesture::glide(self(), home, glideSpeed)) gliding = false;
   if (self().childCount() == 0) tool->onFolding = false;
 }
 

@@ -22,10 +22,10 @@ class ClothesCollider : public engine::Behaviour {
   LD_BEHAVIOUR(ClothesCollider)
  public:
   engine::Vec3 offset{};
-  engine::Vec3 beginPosition{};  ///< home; the hanging pieces place the holder here after a hang
-  float glideSpeed = 30;         ///< glide speed, world units per second; fixed
-  bool gliding = false;          ///< gliding home; read by the hanging pieces
-  bool onLine = false;           ///< lies on the goal area of `line`
+  engine::Vec3 home{};    ///< the hanging pieces place the holder here after a hang
+  float glideSpeed = 30;  ///< glide speed, world units per second; fixed
+  bool gliding = false;   ///< gliding home; read by the hanging pieces
+  bool onLine = false;    ///< lies on the goal area of `line`
   engine::Ref<engine::Object> helper;
   engine::Ref<MoveAndTouchChay> tool;
   engine::Ref<engine::Object> line;

@@ -8,7 +8,7 @@ namespace game {
 void MoveAndTouchChay::describe(engine::Describe<MoveAndTouchChay>& d) {
   d.state("animators", &MoveAndTouchChay::helperAnimator);
   d.state("offset", &MoveAndTouchChay::offset);
-  d.state("beginPosition", &MoveAndTouchChay::beginPosition);
+  d.state("beginPosition", &MoveAndTouchChay::home);
   d.field("comeBack", &MoveAndTouchChay::glideSpeed);
   d.state("checkMove", &MoveAndTouchChay::gliding);
   d.state("onCollider", &MoveAndTouchChay::working);
@@ -25,14 +25,14 @@ void MoveAndTouchChay::onFirstFrame() {
   steam->stop();
   steam->layer = "Layer5";
   steam->order = 10;
-  beginPosition = self().position();
+  home = self().position();
   helperAnimator = helper->getInSelfOrChildren<engine::Animator>("animators");
 }
 
 void MoveAndTouchChay::onFrame() {
   if (!working || gliding) {
     if (!working) gliding = true;
-    if (DragGesture::glide(self(), beginPosition, glideSpeed)) gliding = false;
+    if (DragGesture::glide(self(), home, glideSpeed)) gliding = false;
   }
   if (working) {
     ++framesWorked;

@@ -19,10 +19,10 @@ class MoveAndTouchChay : public engine::Behaviour {
 
   engine::Ref<engine::Animator> helperAnimator;  ///< first controller on `helper` or below
   engine::Vec3 offset{};
-  engine::Vec3 beginPosition{};  ///< home, taken before the first frame
-  float glideSpeed = 30;         ///< glide speed, world units per second
-  bool gliding = false;          ///< gliding home
-  bool working = false;          ///< working on the holder
+  engine::Vec3 home{};    ///< taken before the first frame
+  float glideSpeed = 30;  ///< glide speed, world units per second
+  bool gliding = false;   ///< gliding home
+  bool working = false;   ///< working on the holder
   engine::Ref<engine::Object> holder;
   engine::Ref<engine::Object> helper;                    ///< the animated figure
   int framesWorked = 0;

@@ -7,7 +7,7 @@ namespace game {
 
 void MoveClothes::describe(engine::Describe<MoveClothes>& d) {
   d.state("offset", &MoveClothes::offset);
-  d.state("beginPosition", &MoveClothes::beginPosition);
+  d.state("beginPosition", &MoveClothes::home);
   d.field("comeBack", &MoveClothes::glideSpeed);
   d.state("checkMove", &MoveClothes::gliding);
   d.state("onCollider", &MoveClothes::onContainer);
@@ -25,7 +25,7 @@ void MoveClothes::describe(engine::Describe<MoveClothes>& d) {
 }
 
 void MoveClothes::onFirstFrame() {
-  beginPosition = self().position();
+  home = self().position();
   helperAnimator = helper->getInSelfOrChildren<engine::Animator>("animators");
   hintAnimator = hintFigure->getInSelfOrChildren<engine::Animator>("contructor");
   rack = world().find("Nana");
@@ -35,7 +35,7 @@ void MoveClothes::onFrame() {
   if (rack->childCount() > kHintFollowsAbove) hintFigure->setPositionXY(hintFigure->position().x, self().position().y);
   if (gliding) {
     DragGesture::drawOn(self(), layerName);
-    if (DragGesture::glide(self(), beginPosition, glideSpeed)) gliding = false;
+    if (DragGesture::glide(self(), home, glideSpeed)) gliding = false;
   }
 }
 

@@ -21,10 +21,10 @@ class MoveClothes : public engine::Behaviour {
   static constexpr int kHintStateOneBelow = 7;
 
   engine::Vec3 offset{};
-  engine::Vec3 beginPosition{};  ///< home, taken before the first frame
-  float glideSpeed = 30;         ///< glide speed, world units per second
-  bool gliding = false;          ///< gliding home
-  bool onContainer = false;      ///< lies on the container's own box-shaped area
+  engine::Vec3 home{};       ///< taken before the first frame
+  float glideSpeed = 30;     ///< glide speed, world units per second
+  bool gliding = false;      ///< gliding home
+  bool onContainer = false;  ///< lies on the container's own box-shaped area
   engine::Ref<engine::Object> container;
   engine::Ref<engine::Object> helper;                      ///< an animated figure
   engine::Ref<engine::Object> hintFigure;

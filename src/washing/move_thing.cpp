@@ -26,8 +26,8 @@ std::string positionText(engine::Vec3 p) {
 
 void MoveThing::describe(engine::Describe<MoveThing>& d) {
   d.state("offset", &MoveThing::offset);
-  d.state("beginPosition", &MoveThing::beginPosition);
-  d.state("startPosition", &MoveThing::startPosition);
+  d.state("beginPosition", &MoveThing::glideTarget);
+  d.state("startPosition", &MoveThing::home);
   d.field("comeBack", &MoveThing::glideSpeed);
   d.state("checkMove", &MoveThing::gliding);
   d.state("onCollider", &MoveThing::inMachine);
@@ -76,7 +76,7 @@ void MoveThing::onCreated() {
 }
 
 void MoveThing::onFirstFrame() {
-  startPosition = beginPosition = self().position();
+  home = glideTarget = self().position();
   helperAnimator = helper->getInSelfOrChildren<Animator>();
   hintAnimator = hintFigure->getInSelfOrChildren<Animator>();
   waitingFriends = world().find("Nana");
@@ -93,26 +93,26 @@ void MoveThing::onFrame() {
   }
   // 2. Glide.
   if (gliding) {
-    if (DragGesture::glide(self(), beginPosition, glideSpeed)) {
+    if (DragGesture::glide(self(), glideTarget, glideSpeed)) {
       gliding = false;
-      if (washed) self().setPosition(startPosition);
+      if (washed) self().setPosition(home);
     }
   }
   // 3. Outside the machine.
   if (!inMachine) {
-    beginPosition = startPosition;
+    glideTarget = home;
     self().setDepth(-2);
   }
   // 4. Snap, or the first hint.
   if (washed) {
-    if (engine::samePosition(self().position(), beginPosition)) self().setPosition(beginPosition);
+    if (engine::samePosition(self().position(), glideTarget)) self().setPosition(glideTarget);
   } else if (waitingFriends->childCount() <= 5 && !pickedUpFull && !partner->pickedUpFull) {
     hintAnimator->setState(2);
     placeHint();
   }
   // 5. Hint for the second thing, once the partner is washed and home.
   if (partner->washed && !washed &&
-      engine::distance(partner->object().position(), partner->startPosition) <= kHomeReach) {
+      engine::distance(partner->object().position(), partner->home) <= kHomeReach) {
     hintAnimator->setState(2);
     placeHint();
     if (inMachine) hintAnimator->setState(1);
@@ -132,7 +132,7 @@ void MoveThing::onPressed() {
     show(*doneMark1, "finish1 drawing");
     show(*doneMark2, "finish2 drawing");
   }
-  engine::logLine(positionText(startPosition));
+  engine::logLine(positionText(home));
   if (washed) {
     helperAnimator->setState(0);
   } else if (!partner->inMachine) {
@@ -164,12 +164,12 @@ void MoveThing::onContactBegin(engine::Collider& other) {
 
 void MoveThing::onReleased() {
   engine::logLine("MoveThing OnMouseUp checkFinish    " + engine::boolText(washed));
-  if (bothWashed() && engine::distance(self().position(), startPosition) <= kHomeReach &&
-      engine::distance(partner->object().position(), partner->startPosition) <= kHomeReach)
+  if (bothWashed() && engine::distance(self().position(), home) <= kHomeReach &&
+      engine::distance(partner->object().position(), partner->home) <= kHomeReach)
     world().playClipAt(doneSound, self().position());
   if (inMachine) {
     if (doorSwitch->state == 1) gliding = true;
-    beginPosition = opening->position();
+    glideTarget = opening->position();
     drawChildrenOn("Layer1", true);
   } else {
     gliding = true;

@@ -20,10 +20,10 @@ class MoveThing : public engine::Behaviour {
  public:
   /// Position minus the pointer's world position, taken when pressed.
   engine::Vec3 offset{};
-  /// Target of the glide: `startPosition` outside the machine, the opening once released in it.
-  engine::Vec3 beginPosition{};
+  /// Target of the glide: `home` outside the machine, the opening once released in it.
+  engine::Vec3 glideTarget{};
   /// Home: the thing's own position before its first frame. Read by the partner.
-  engine::Vec3 startPosition{};
+  engine::Vec3 home{};
   /// Glide speed, world units per second.
   float glideSpeed = 30;
   bool gliding = false;

@@ -166,7 +166,7 @@ TEST(OutfitChangers, CopyIsMadeAtTheTopOfTheSceneAndFliesOnLayer5) {
   EXPECT_EQ(changer.state, 4);  // editor fields copied
   EXPECT_EQ(changer.target.get(), &w.obj("Target"));
   EXPECT_EQ(changer.icon.get(), copy.find<ChangeSprite>());  // its own switch
-  EXPECT_FLOAT_EQ(w.get<game::ChangeHair>("Shelf/Icon").startPosition.x, -3);
+  EXPECT_FLOAT_EQ(w.get<game::ChangeHair>("Shelf/Icon").pressPosition.x, -3);
   w.release(kIcon);
   EXPECT_EQ(copy.find<engine::SpriteDrawing>()->layer, "Layer5");
   EXPECT_EQ(w.obj("Shelf/Icon").find<engine::SpriteDrawing>()->layer, "Layer1");  // the icon stays as it is

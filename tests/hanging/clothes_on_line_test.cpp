@@ -193,7 +193,7 @@ TEST(LinePiece, HangsCountTheLineChildrenAndTheEighthCompletes) {
     hangingtest::pressAndDrag(w, {1.5f, -2.6f}, {1.5f, 3.0f}, 14);
     EXPECT_EQ(w.obj("Line").childCount(), c.lineBefore + 1);
     EXPECT_EQ(w.obj("Line").children().back()->name(), "Hung(Clone)");
-    EXPECT_TRUE(engine::samePosition(w.obj("Holder").position(), holder.beginPosition)) << "jumps home at once";
+    EXPECT_TRUE(engine::samePosition(w.obj("Holder").position(), holder.home)) << "jumps home at once";
     EXPECT_EQ(w.tryObj("Holder/Left"), nullptr);
     EXPECT_EQ(w.audio.countPlays("sounds/snap.ogg") - snaps, c.sound ? 1u : 0u);
     engine::Object& fig = *w->findPath("Figure");
@@ -204,7 +204,7 @@ TEST(LinePiece, HangsCountTheLineChildrenAndTheEighthCompletes) {
     EXPECT_EQ(w->findPath("Chay")->activeSelf(), !c.switchedOff);
     w.release({1.5f, 3.0f});
     w.step(3);
-    EXPECT_TRUE(engine::samePosition(w.obj("Holder").position(), holder.beginPosition));
+    EXPECT_TRUE(engine::samePosition(w.obj("Holder").position(), holder.home));
     EXPECT_FALSE(w.get<MoveAndTouchChay>("Chay").onFolding) << "the empty holder lowers the flag";
   }
 }

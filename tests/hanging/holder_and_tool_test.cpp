@@ -79,7 +79,7 @@ TEST(MoveAndTouchChay, WorksForExactly150FramesThenShowsItselfAndGlidesHome) {
   EXPECT_TRUE(drawing.enabled);
   EXPECT_FALSE(tool.working);
   EXPECT_EQ(w.get<engine::Animator>("Work").state, 0);
-  EXPECT_TRUE(engine::samePosition(w.obj("Chay").position(), tool.beginPosition));
+  EXPECT_TRUE(engine::samePosition(w.obj("Chay").position(), tool.home));
 }
 
 TEST(MoveAndTouchChay, OnceFinishedTouchingTheHolderDoesNothingUntilTheHolderIsEmptied) {
@@ -95,7 +95,7 @@ TEST(MoveAndTouchChay, OnceFinishedTouchingTheHolderDoesNothingUntilTheHolderIsE
   EXPECT_TRUE(w.get<engine::SpriteDrawing>("Chay").enabled);
   EXPECT_EQ(w.audio.countPlays("sounds/steam.ogg"), 1u);
   w.step(30);
-  EXPECT_TRUE(engine::samePosition(w.obj("Chay").position(), tool.beginPosition));
+  EXPECT_TRUE(engine::samePosition(w.obj("Chay").position(), tool.home));
 
   w.obj("Holder/Piece0").remove();
   w.step();  // the piece goes at the end of this frame
@@ -170,7 +170,7 @@ TEST(ClothesCollider, ReleasedAwayItGlidesHomeAndAGlideThatMeetsItsGoalStopsTher
   EXPECT_TRUE(holder.gliding);
   w.step(10);
   EXPECT_FALSE(holder.gliding);
-  EXPECT_TRUE(engine::samePosition(w.obj("Holder").position(), holder.beginPosition));
+  EXPECT_TRUE(engine::samePosition(w.obj("Holder").position(), holder.home));
 
   w.drag({1.2f, -2.5f}, {1.2f, 4.0f}, 6);  // released beyond the goal: the way home crosses it
   EXPECT_FALSE(holder.onLine);

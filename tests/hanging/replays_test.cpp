@@ -52,7 +52,7 @@ const SceneCase kScenes[] = {
      [](HeadlessWorld& w) {
        EXPECT_EQ(w.obj("Line").childCount(), 8);
        auto& holder = w.get<game::ClothesCollider>("Holder");
-       EXPECT_TRUE(engine::samePosition(holder.object().position(), holder.beginPosition));
+       EXPECT_TRUE(engine::samePosition(holder.object().position(), holder.home));
        EXPECT_EQ(holder.object().childCount(), 0);
        EXPECT_FALSE(w->findPath("Chay")->activeSelf());    // the last hang was a ClothesOnLine piece
        EXPECT_FALSE(w->findPath("Helper")->activeSelf());

@@ -140,8 +140,8 @@ TEST(MoveThing, DoorClosedBetweenAcceptanceAndReleaseLeavesTheThingWhereItIs) {
   w.release({-0.6f, -0.36f});
   MoveThing& m = thing(w, "Thing1");
   EXPECT_FALSE(m.gliding);
-  EXPECT_FLOAT_EQ(m.beginPosition.x, 0);
-  EXPECT_FLOAT_EQ(m.beginPosition.z, 0.8f);
+  EXPECT_FLOAT_EQ(m.glideTarget.x, 0);
+  EXPECT_FLOAT_EQ(m.glideTarget.z, 0.8f);
   for (auto* p : t.children()) {
     EXPECT_EQ(layerOf(*p), "Layer1");
     EXPECT_EQ(p->find<engine::SpriteDrawing>()->order, 0);

@@ -60,7 +60,7 @@ TEST(WashingScene, ReplayWashesBothLoadsAndShowsTheGoal) {
     auto& t = w.get<game::MoveThing>(name);
     EXPECT_TRUE(t.washed);
     EXPECT_FALSE(t.inMachine);
-    EXPECT_TRUE(w.obj(name).position() == t.startPosition);
+    EXPECT_TRUE(w.obj(name).position() == t.home);
   }
   for (const char* mark : {"Finish1", "Finish2"}) EXPECT_TRUE(w.get<engine::SpriteDrawing>(mark).enabled);
   EXPECT_EQ(w.get<engine::TextLabel>("Machine/Countdown/Digits").text, "00");
