@@ -9,6 +9,7 @@
 #include "backend/sdl/release_pages.h"
 #include "backend/sdl/svg_bands.h"
 #include "backend/sdl/svg_raster.h"
+#include "backend/sdl/texture_settings.h"
 #include "engine/workers.h"
 
 namespace engine::sdl {
@@ -235,8 +236,7 @@ bool PreparedRasters::uploadRows(Item& item, std::size_t budget, std::size_t* us
     if (used) *used += rowBytes * static_cast<std::size_t>(rows);
   }
   if (item.rowsUploaded >= s->h) {
-    SDL_SetTextureBlendMode(item.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(item.texture, SDL_ScaleModeLinear);
+    blendSmoothly(item.texture);
     SDL_FreeSurface(item.pixels);
     item.pixels = nullptr;
   }
