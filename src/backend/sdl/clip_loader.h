@@ -12,8 +12,8 @@
 //
 // The mixer and the loader share the mixer's mutex: every call is made with it held, and
 // `decoded` is called with it held, on the loader thread or the caller's.
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>

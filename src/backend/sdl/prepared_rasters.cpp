@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "backend/sdl/content_file.h"
 #include "backend/sdl/release_pages.h"
 #include "backend/sdl/svg_bands.h"
 #include "backend/sdl/svg_raster.h"
@@ -199,9 +200,7 @@ void PreparedRasters::startJobs() {
     item.serial = nextSerial_++;
     ++running_;
     ++started;
-    std::string file = contentDir_.empty() ? key.first
-                       : contentDir_.back() == '/' ? contentDir_ + key.first
-                                                   : contentDir_ + "/" + key.first;
+    std::string file = contentFile(contentDir_, key.first);
     if (framePixels_ > 0 && key.second > 0) {
       item.bands = std::make_shared<SvgBands>(file, key.second);  // read now, made in rasteriseBands()
       continue;

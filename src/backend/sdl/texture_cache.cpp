@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "backend/sdl/content_file.h"
 #include "backend/sdl/once_log.h"
 #include "backend/sdl/prepared_rasters.h"
 #include "backend/sdl/svg_raster.h"
@@ -55,12 +56,6 @@ void TextureCache::addHeld(HeldTextures* held) const {
 void TextureCache::startFrame(std::uint64_t frame) {
   frame_ = frame;
   standIns_.startFrame(frame);
-}
-
-std::string TextureCache::fullPath(const std::string& contentPath) const {
-  if (contentDir_.empty()) return contentPath;
-  if (contentDir_.back() == '/') return contentDir_ + contentPath;
-  return contentDir_ + "/" + contentPath;
 }
 
 void TextureCache::evictStale() {
@@ -120,7 +115,7 @@ bool TextureCache::bitmap(const std::string& path, Pixels* out) {
       t.texture = ready.texture;
       t.width = ready.width;
       t.height = ready.height;
-    } else if (!adopt(path, loadBitmapFile(fullPath(path)), t)) {
+    } else if (!adopt(path, loadBitmapFile(contentFile(contentDir_, path)), t)) {
       return false;
     }
     it = bitmaps_.emplace(path, t).first;
@@ -135,7 +130,7 @@ bool TextureCache::bitmap(const std::string& path, Pixels* out) {
 SDL_Surface* TextureCache::rasteriseSvg(const std::string& path, int edge) {
   ++rastersMade_;
   const auto start = std::chrono::steady_clock::now();
-  SDL_Surface* pixels = rasteriseSvgFile(fullPath(path), edge);
+  SDL_Surface* pixels = rasteriseSvgFile(contentFile(contentDir_, path), edge);
   work_.rasterMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (pixels) work_.rasterPixels += std::uint64_t(pixels->w) * std::uint64_t(pixels->h);
   return pixels;

@@ -110,7 +110,6 @@ class TextureCache {
   /// Makes `out` from a loaded surface (null: loading failed) and frees the surface; false,
   /// with `path` marked failed and one diagnostic line, when there is no texture.
   bool adopt(const std::string& path, SDL_Surface* surface, Texture& out);
-  std::string fullPath(const std::string& contentPath) const;
 
   SDL_Renderer* renderer_;
   std::string contentDir_;
