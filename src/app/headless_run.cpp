@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/ad_overlay.h"
 #include "app/desktop_platform.h"
 #include "app/exit_codes.h"
 #include "app/frame_driver.h"
@@ -36,7 +35,7 @@ int runHeadless(const Options& o) {
   auto shoot = [&](const std::string& file) {
     if (!painter) painter = std::make_unique<engine::sdl::OffscreenRenderer>(o.width, o.height, rt->contentDir);
     rt->world->drawList(list);
-    appendAdOverlay(list, rt->ads->view(), o.width, o.height, *rt->content);
+    rt->ads->drawOver(list, o.width, o.height);
     painter->draw(list, lookup);
     driver.writeScreenshot(file, [&](const std::string& f) { return painter->savePng(f); });
   };
@@ -60,7 +59,7 @@ int runHeadless(const Options& o) {
     // As on a phone, no game frame runs while an interstitial covers the screen (and the
     // replay waits with it).
     rt->ads->advance(1.0 / 60.0);
-    bool covered = rt->ads->view().interstitialVisible;
+    bool covered = rt->ads->covering();
     if (!covered) {
       bool replaying = driver.feed();
       if (!replaying && driver.hasReplay() && o.frames < 0 && !o.autoplay) {

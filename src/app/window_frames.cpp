@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/ad_overlay.h"
 #include "app/turn_picture.h"
 
 namespace app {
@@ -14,7 +13,7 @@ WindowFrames::WindowFrames(const Options& options, Runtime& rt, FrameDriver& dri
 
 void WindowFrames::drawNow() {
   rt_.world->drawList(list_);
-  appendAdOverlay(list_, rt_.ads->view(), window_.width(), window_.height(), *rt_.content);
+  rt_.ads->drawOver(list_, window_.width(), window_.height());
   if (upright_) appendTurnPicture(list_, double(uprightFrames_) / 60.0, *rt_.content);
   window_.draw(list_, [this](std::uint64_t id) { return rt_.world->runtimeImage(id); });
 }
@@ -58,13 +57,13 @@ WindowFrames::Step WindowFrames::step() {
     lastFrame_ = frame;
     if (frame == 2 && openSound_) openSound_();
     rt_.ads->advance(1.0 / 60.0);
-    covered_ = rt_.ads->view().interstitialVisible;
+    covered_ = rt_.ads->covering();
   }
   rt_.world->setScreenSize(window_.width(), window_.height());
   followShape();
   const engine::ScreenRect view = rt_.world->view();
   // The interstitial's close button is sized for the view it covers (a fingertip at least).
-  rt_.ads->setWindow(int(view.width), int(view.height), window_.pixelsPerPoint());
+  rt_.ads->setView(int(view.width), int(view.height), window_.pixelsPerPoint());
   for (const engine::InputEvent& e : inbox_) {
     if (e.kind == engine::InputEvent::Kind::Quit) rt_.world->queueInput(e);
     if (upright_) continue;  // the turn picture takes no input

@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/ad_overlay.h"
 #include "app/desktop_platform.h"
 #include "app/exit_codes.h"
 #include "app/frame_driver.h"
@@ -10,6 +9,7 @@
 #include "backend/sdl/mixer_audio.h"
 #include "backend/sdl/scene_preparation.h"
 #include "backend/sdl/window.h"
+#include "backend/test_ads/ad_overlay.h"
 
 namespace app {
 namespace {
@@ -91,7 +91,7 @@ int runWindow(const Options& o) {
                                             contentDir);
   {
     std::vector<std::string> overlay;
-    for (const char* p : AdOverlayPictures::all()) overlay.emplace_back(p);
+    for (const char* p : engine::test_ads::AdOverlayPictures::all()) overlay.emplace_back(p);
     preparation.alsoOverScenes(std::move(overlay));
   }
   frames.setAfterDraw([&] { preparation.afterFrame(window.width(), window.height()); });
