@@ -1,15 +1,24 @@
 #pragma once
-// The frames of a run in a window, one at a time: the desktop's loop calls frame() again and
-// again (the window holds it to 60 per second), a page calls it from the browser's animation
-// frames. A frame: the test ads' time, the window's input (only the interstitial's close
-// button while one covers the game), the sound pause while minimised or covered, the replay
-// feed, fixed game steps of 1/60 s, then the drawing, the screenshots due and the show; the
-// frame's time goes to --frame-times (FrameDriver::frameTimes).
+// The frames of a run, one at a time, in a window (engine/screen.h): the SDL one or the
+// headless one. The desktop's loop (frame_run.h) calls frame() again and again (the window
+// holds it to 60 per second; the headless one runs as fast as it can, or at 60 per second
+// with --realtime), a page calls it from the browser's animation frames. A frame: the ads'
+// time, the window's input (only the interstitial's close button while one covers the game),
+// the sound pause while minimised or covered, the replay feed, (headless) a bounded wait for
+// the network, fixed game steps of 1/60 s, then the drawing, the screenshots due and the
+// show; the frame's time goes to --frame-times (FrameDriver::frameTimes). A window that shows
+// no frames (the headless one) is drawn only for a screenshot.
+//
+// A headless run (Options::headless) without --frames ends after its one frame, or when its
+// replay ends, or (the bot) after an hour of game time at most; before each step it gives the
+// downloads in flight up to --net-wait-ms to answer, so its frames are the same on any
+// machine. A window run without --frames runs until the game, the player or the replay ends it.
 //
 // Held upright (the window taller than wide) the game waits for the screen to be turned: the
 // turn picture (turn_picture.h) covers it, the game is stopped (time scale 0, sound paused)
 // and no game step runs nor input reaches it; turned back, the stop state it had is given
 // back as it was (a dialog's stop stays), and the game goes on from the very frame it left.
+// A headless window is never turned: its size is the picture's.
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,17 +27,18 @@
 #include "app/frame_driver.h"
 #include "app/options.h"
 #include "app/runtime.h"
-#include "backend/sdl/window.h"
 #include "engine/draw_list.h"
+#include "engine/screen.h"
 
 namespace app {
 
 class WindowFrames {
  public:
-  /// `openSound` runs before the second frame: the first is on screen by then, and opening a
-  /// sound device must not delay it.
-  WindowFrames(const Options& options, Runtime& rt, FrameDriver& driver, engine::sdl::Window& window,
-               std::function<void()> openSound);
+  /// `openSound` (none for a headless run) runs before the second frame: the first is on
+  /// screen by then, and opening a sound device must not delay it. A --replay is loaded
+  /// into `driver` before.
+  WindowFrames(const Options& options, Runtime& rt, FrameDriver& driver, engine::Screen& window,
+               std::function<void()> openSound = nullptr);
 
   /// Runs `steps` game steps (at least one; a page that fell behind catches up with more),
   /// then draws and shows the result once. Fewer while the bot's finger has a step to make
@@ -38,7 +48,8 @@ class WindowFrames {
   /// drawn then.
   bool frame(int steps = 1);
 
-  /// Draws the current state without a step (a screenshot taken when a scene is left).
+  /// Draws the current state without a step (a screenshot taken when a scene is left, or of
+  /// a frame of a window that shows none).
   void drawNow();
 
   /// Runs after each frame's drawing, before its screenshots and its show (the desktop makes
@@ -76,7 +87,10 @@ class WindowFrames {
   const Options& o_;
   Runtime& rt_;
   FrameDriver& driver_;
-  engine::sdl::Window& window_;
+  engine::Screen& window_;
+  long long frameLimit_;  ///< the last frame that may run; -1: no limit
+  int netWaitMs_;         ///< before a step, the longest wait for downloads in flight
+  bool turns_;            ///< the window can stand upright (not the headless one)
   std::function<void()> openSound_;
   std::function<void()> afterDraw_;
   engine::DrawList list_;

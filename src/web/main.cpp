@@ -12,10 +12,10 @@
 #include "app/frame_driver.h"
 #include "app/runtime.h"
 #include "app/window_frames.h"
-#include "app/ad_overlay.h"
 #include "backend/sdl/mixer_audio.h"
 #include "backend/sdl/scene_preparation.h"
 #include "backend/sdl/window.h"
+#include "backend/test_ads/ad_overlay.h"
 #include "backend/web/inline_workers.h"
 #include "backend/web/page_calls.h"
 #include "backend/web/page_content.h"
@@ -248,7 +248,7 @@ int main() {
   p.preparation->inFrames(kPreparedPixelsPerFrame);
   {
     std::vector<std::string> overlay;
-    for (const char* picture : app::AdOverlayPictures::all()) overlay.emplace_back(picture);
+    for (const char* picture : engine::test_ads::AdOverlayPictures::all()) overlay.emplace_back(picture);
     p.preparation->alsoOverScenes(std::move(overlay));
   }
   p.frames->setAfterDraw([&p] {
