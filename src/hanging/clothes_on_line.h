@@ -1,5 +1,5 @@
 #pragma once
-// A piece of the hanging activity. The player drags it onto the holder (`holder`, the
+// A piece of the hanging activity. The player drags it onto the holder (`holder`: the
 // object with the scene's ClothesCollider), where it snaps into a fixed place and becomes the
 // holder's only child; the tool works it; the player carries the holder to the line
 // (`clothesLine`), and when the piece touches the line a hung copy (`hungCopy`) becomes the

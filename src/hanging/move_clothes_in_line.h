@@ -1,5 +1,5 @@
 #pragma once
-// A piece of the line-up activity: each piece has its own target (`target`) and its own
+// A piece of the line-up activity: each piece has its own `target` and its own
 // place on the line (`placeX`, `placeY`). Once it has touched its target, a release drops it
 // into its place with a particle effect and a sound (also after later drags, since touching
 // is never undone); released before, it glides home. When the first eight pieces of `pieces`

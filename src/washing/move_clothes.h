@@ -1,5 +1,5 @@
 #pragma once
-// A piece of clothing that the player sorts into its own container (`container`). Dropped on
+// A piece of clothing that the player sorts into its own `container`. Dropped on
 // the container's own box-shaped area, the piece is replaced by a copy of `clothes` that
 // becomes the container's child, and the piece is removed; dropped anywhere else it glides
 // home. The number of direct children of the scene object "Nana" paces the hint figure.
