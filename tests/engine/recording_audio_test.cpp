@@ -1,43 +1,93 @@
-// The headless sound device: what it records, and that it keeps nothing of voices that have
-// stopped (the game's headless runs play day after day through it).
+// The headless sound device as the tests' ear: what a player would hear while a small scene
+// plays (the music, the sound button, a scene's own loop, the game stop, a scene switch), and
+// that the game's own headless runs, which record nothing, still know what plays.
 #include <gtest/gtest.h>
 
-#include "backend/headless/recording_audio.h"
+#include "support/headless_world.h"
 
-using engine::headless::RecordingAudio;
+using testsupport::HeadlessWorld;
 
-TEST(RecordingAudio, WithoutRecordingKeepsTheStateButNoCalls) {
-  RecordingAudio audio;
-  audio.recordCalls = false;
-  for (int frame = 0; frame < 1000; ++frame) audio.setMasterVolume(0.5f);
-  audio.play(7, "sounds/pop.ogg", false, 1);
-  audio.playOnce("sounds/ding.ogg", 1);
-  audio.setPaused(true);
-  EXPECT_TRUE(audio.calls.empty());
-  EXPECT_FLOAT_EQ(audio.masterVolume, 0.5f);
-  EXPECT_TRUE(audio.paused);
-  EXPECT_TRUE(audio.isPlaying(7));
+namespace {
+// The music survives scene switches; the hum is the scene's own.
+const char* kRoom = R"({"objects": [
+  {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+  {"prefab": "prefabs/music.json", "name": "Music"},
+  {"prefab": "prefabs/sound-button.json", "position": [3, 0, 0]},
+  {"name": "Hum", "components": [
+     {"type": "Sound", "clip": "sounds/machine-run.ogg", "loop": true, "playOnAwake": true}]}]})";
+const char* kNextRoom = R"({"objects": [
+  {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]}]})";
+constexpr engine::Vec2 kSoundButton{3, 0};
+
+bool heard(HeadlessWorld& w, const std::string& path) {
+  return w.audio.isPlaying(w.get<engine::SoundSource>(path).id());
+}
+}  // namespace
+
+TEST(RecordingAudio, TheSoundButtonSilencesTheGameAndPausesTheMusicUntilPressedAgain) {
+  HeadlessWorld w;
+  w.loadText(kRoom);
+  w.step(3);
+  EXPECT_EQ(w.audio.clipsPlayed().front(), "sounds/machine-run.ogg");
+  EXPECT_TRUE(heard(w, "Music"));
+  const std::size_t musicPlays = w.audio.countPlays("sounds/music-home.ogg");
+  ASSERT_GE(musicPlays, 1u);
+  EXPECT_FLOAT_EQ(w.audio.masterVolume, 1);
+
+  w.tap(kSoundButton);
+  w.step();
+  EXPECT_FLOAT_EQ(w.audio.masterVolume, 0);
+  EXPECT_FALSE(heard(w, "Music"));
+  EXPECT_FALSE(w.get<engine::SoundSource>("Music").isPlaying());
+  EXPECT_TRUE(heard(w, "Hum"));  // silent through the master volume, but not paused
+  ASSERT_EQ(w.audio.countPlays("sounds/music-home.ogg"), musicPlays);
+
+  w.tap(kSoundButton);
+  w.step();
+  EXPECT_FLOAT_EQ(w.audio.masterVolume, 1);
+  EXPECT_TRUE(heard(w, "Music"));
+  EXPECT_EQ(w.audio.countPlays("sounds/music-home.ogg"), musicPlays + 1);  // the music starts again
+  for (auto& line : w.log()) ADD_FAILURE() << line;
 }
 
-TEST(RecordingAudio, AStoppedVoiceStaysStoppedUntilPlayedAgain) {
-  RecordingAudio audio;
-  audio.play(7, "sounds/pop.ogg", true, 1);
-  audio.pause(7);
-  EXPECT_FALSE(audio.isPlaying(7));
-  audio.resume(7);
-  EXPECT_TRUE(audio.isPlaying(7));
-  audio.stop(7);
-  EXPECT_FALSE(audio.isPlaying(7));
-  audio.resume(7);  // a source that has gone is not brought back by a late call
-  EXPECT_FALSE(audio.isPlaying(7));
-  audio.stop(7);
-  audio.play(7, "sounds/drop.ogg", false, 1);
-  EXPECT_TRUE(audio.isPlaying(7));
-  ASSERT_EQ(audio.calls.size(), 6u);  // the second stop found nothing to stop
-  EXPECT_EQ(audio.calls[2].what, "resume");
-  EXPECT_EQ(audio.calls[3].what, "stop");
-  EXPECT_EQ(audio.calls[3].clip, "sounds/pop.ogg");
-  EXPECT_EQ(audio.calls[4].what, "resume");
-  EXPECT_EQ(audio.calls[5].clip, "sounds/drop.ogg");
-  EXPECT_EQ(audio.clipsPlayed(), (std::vector<std::string>{"sounds/pop.ogg", "sounds/drop.ogg"}));
+TEST(RecordingAudio, TheGameStopPausesEverySoundAndASceneSwitchStopsTheScenesOwn) {
+  HeadlessWorld w;
+  w.loadText(kRoom);
+  w.step(3);
+  const std::uint64_t hum = w.get<engine::SoundSource>("Hum").id();
+  w->holdGameStop("dialog");
+  w.step();
+  EXPECT_TRUE(w.audio.paused);
+  w->releaseGameStop("dialog");
+  w.step();
+  EXPECT_FALSE(w.audio.paused);
+
+  w.loadText(kNextRoom, "Next");
+  w.step(3);
+  EXPECT_FALSE(w.audio.isPlaying(hum));
+  EXPECT_EQ(w.tryObj("Hum"), nullptr);
+  EXPECT_TRUE(heard(w, "Music"));  // the survivor plays on
+  std::size_t humStops = 0;
+  for (auto& c : w.audio.calls)
+    if (c.what == "stop" && c.source == hum) ++humStops;
+  EXPECT_GE(humStops, 1u);
+  EXPECT_EQ(w.audio.countPlays("sounds/machine-run.ogg"), 1u);
+}
+
+TEST(RecordingAudio, AHeadlessRunThatRecordsNothingStillKnowsWhatPlays) {
+  HeadlessWorld w;
+  w.audio.recordCalls = false;  // as the game's own headless runs: the button sets the volume each frame
+  w.loadText(kRoom);
+  w.step(600);
+  EXPECT_TRUE(w.audio.calls.empty());
+  EXPECT_TRUE(heard(w, "Music"));
+  w.tap(kSoundButton);
+  w.step();
+  w->holdGameStop("dialog");
+  w.step();
+  EXPECT_TRUE(w.audio.calls.empty());
+  EXPECT_FLOAT_EQ(w.audio.masterVolume, 0);
+  EXPECT_TRUE(w.audio.paused);
+  EXPECT_FALSE(heard(w, "Music"));
+  EXPECT_TRUE(heard(w, "Hum"));
 }

@@ -1,95 +1,123 @@
-// Picture and animation switches, and the machine door's button.
+// The washing machine's door switches and the picture switch, played as a child plays them:
+// taps through the world's pointer, and what the next frames draw.
 #include <gtest/gtest.h>
 
-#include "shared/picture_switch.h"
+#include <algorithm>
+
+#include "engine/settings_store.h"
 #include "support/headless_world.h"
-#include "washing/door_switches.h"
 
 using testsupport::HeadlessWorld;
 
 namespace {
-const char* kSwitch = R"({"objects": [
-  {"name": "S", "components": [{"type": "Sprite"}, {"type": "ChangeSprite", "state": 1,
-     "sprites": ["art/washing/cup-0.svg", "art/washing/cup-1.svg", "art/washing/cup-2.svg"]}]}]})";
-
-const char* kDoor = R"({"objects": [
+// The door and its button are two objects, as in the washing scene; the power button's
+// Animator is the machine's running animation, lit (1) by its own Control.
+const char* kMachine = R"({"objects": [
   {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
-  {"name": "Machine", "components": [{"type": "Animator", "state": 0}]},
-  {"name": "Door", "components": [{"type": "Animator"}, {"type": "Collider", "shape": "circle", "radius": 0.5},
-     {"type": "ChangeAnimation"},
-     {"type": "ClickButton", "change": "Door:ChangeAnimation", "animators": "Machine:Animator"}]}]})";
+  {"name": "Door", "components": [
+     {"type": "Sprite", "image": "art/washing/door-closed.svg"},
+     {"type": "Animator", "clips": {"0": {"frames": ["art/washing/door-closed.svg"]},
+                                    "1": {"frames": ["art/washing/door-open.svg"]}}},
+     {"type": "Collider", "shape": "circle", "radius": 0.5},
+     {"type": "ChangeAnimation", "state": 0}]},
+  {"name": "DoorButton", "position": [0, 0, -1], "components": [
+     {"type": "Collider", "shape": "circle", "radius": 0.5},
+     {"type": "ClickButton", "change": "Door:ChangeAnimation", "animators": "Power:Animator"}]},
+  {"name": "Power", "position": [4, 0, -1], "components": [
+     {"type": "Sprite", "image": "art/washing/power-button-0.svg"},
+     {"type": "Animator", "state": 0, "clips": {"0": {"frames": ["art/washing/power-button-0.svg"]},
+                                                 "1": {"frames": ["art/washing/power-button-1.svg"]}}},
+     {"type": "Collider", "shape": "circle", "radius": 0.5},
+     {"type": "ChangeAnimators"},
+     {"type": "Control", "operation": "changeAnimations", "argument": 7}]}]})";
+constexpr engine::Vec2 kClosedSpot{0, 0}, kOpenSpot{1.32f, 0}, kPower{4, 0};
+
+bool shows(HeadlessWorld& w, const std::string& picture) {
+  auto all = w.pictures();
+  return std::find(all.begin(), all.end(), picture) != all.end();
+}
 }  // namespace
 
-TEST(ChangeSprite, ShowsTheLastValueFromItsNextFrameAndIgnoresNumbersOutsideTheList) {
+TEST(DoorSwitches, ATapOpensTheDoorAndTheButtonFollowsItSoTheNextTapThereClosesIt) {
   HeadlessWorld w;
-  w.loadText(kSwitch);
+  w.loadText(kMachine);
   w.step();
-  auto& draw = w.get<engine::SpriteDrawing>("S");
-  auto& sw = w.get<game::ChangeSprite>("S");
-  EXPECT_EQ(draw.sprite.path, "art/washing/cup-1.svg");
-  sw.state = 0;
-  sw.state = 2;  // several writes in a frame: the last counts
-  EXPECT_EQ(draw.sprite.path, "art/washing/cup-1.svg");
-  w.step();
-  EXPECT_EQ(draw.sprite.path, "art/washing/cup-2.svg");
-  for (int bad : {-1, 3, 100}) {
-    sw.state = bad;
-    w.step();
-    EXPECT_EQ(draw.sprite.path, "art/washing/cup-2.svg") << bad;
-  }
-}
+  EXPECT_TRUE(shows(w, "art/washing/door-closed.svg"));
 
-TEST(ChangeAnimation, PassesStateAndMovesItsCircleForAnyOpenValue) {
-  HeadlessWorld w;
-  w.loadText(kDoor);
-  w.step();
-  auto& door = w.get<game::ChangeAnimation>("Door");
-  auto& area = w.get<engine::Collider>("Door");
-  auto& anim = w.get<engine::Animator>("Door");
-  for (int s : {0, 1, 2, -4, 0}) {
-    door.state = s;
-    // ClickButton writes the state each frame too; keep it out of the way for this check.
-    w.get<game::ClickButton>("Door").onClick = s != 0;
-    door.changeState(s);
-    EXPECT_EQ(anim.state, s);
-    EXPECT_FLOAT_EQ(area.offset.x, s != 0 ? 1.32f : 0.0f) << s;
-  }
-}
-
-TEST(ClickButton, PressTogglesUnlessTheMachineRunsAndLogsTheValueBefore) {
-  HeadlessWorld w;
-  w.loadText(kDoor);
-  w.step();
-  auto& btn = w.get<game::ClickButton>("Door");
-  auto& area = w.get<engine::Collider>("Door");
-  w.tap({0, 0});
-  EXPECT_TRUE(btn.onClick);
+  w.tap(kClosedSpot);
   EXPECT_EQ(w.log(), (std::vector<std::string>{"Door onClick:   False"}));
   w.step();
-  EXPECT_EQ(w.get<game::ChangeAnimation>("Door").state, 1);
-  EXPECT_EQ(w.get<engine::Animator>("Door").state, 1);
-  // While the machine's animation shows 1 the door stays as it is, but the press still logs
-  // and moves the button's area to the door's next place.
-  w.get<engine::Animator>("Machine").state = 1;
-  w.clearLog();
-  w.tap({1.32f, 0});
-  EXPECT_TRUE(btn.onClick);
-  EXPECT_TRUE(w.logged("Door onClick:   True"));
-  w.get<engine::Animator>("Machine").state = 0;
-  w.tap({1.32f, 0});
-  EXPECT_FALSE(btn.onClick);
+  EXPECT_TRUE(shows(w, "art/washing/door-open.svg"));
+  EXPECT_FALSE(shows(w, "art/washing/door-closed.svg"));
+  // The door's own contact area swings with it, so a load dropped on it meets the open door.
+  EXPECT_FLOAT_EQ(w.get<engine::Collider>("Door").offset.x, 1.32f);
+
+  w.tap(kClosedSpot);  // where the door was: the button has gone with it
   w.step();
-  EXPECT_EQ(w.get<game::ChangeAnimation>("Door").state, 0);
-  EXPECT_FLOAT_EQ(area.offset.x, 0);
+  EXPECT_TRUE(shows(w, "art/washing/door-open.svg"));
+  EXPECT_EQ(w.countLogged("Door onClick:   True"), 0u);
+
+  w.tap(kOpenSpot);
+  EXPECT_TRUE(w.logged("Door onClick:   True"));
+  w.step();
+  EXPECT_TRUE(shows(w, "art/washing/door-closed.svg"));
+  EXPECT_FLOAT_EQ(w.get<engine::Collider>("Door").offset.x, 0);
+  w.tap(kClosedSpot);  // and it is back where the closed door is
+  w.step();
+  EXPECT_TRUE(shows(w, "art/washing/door-open.svg"));
 }
 
-TEST(ChangeAnimators, SetsStateOneForAnyArgument) {
+TEST(DoorSwitches, WhileTheMachineRunsATapOnTheDoorIsLoggedButLeavesItShut) {
   HeadlessWorld w;
-  w.loadText(R"({"objects": [{"name": "A", "components": [{"type": "Animator", "state": 5}, {"type": "ChangeAnimators"}]}]})");
+  w.loadText(kMachine);
   w.step();
-  for (int id : {0, 7, -2}) {
-    w.get<engine::Animator>("A").state = 9;
-    w->invoke(w.obj("A"), "changeAnimations", engine::OpArg::fromText(std::to_string(id)));
-    EXPECT_EQ(w.get<engine::Animator>("A").state, 1) << id;
+  w.tap(kPower);  // its Control lights the power button, whatever number it passes
+  w.step();
+  EXPECT_TRUE(shows(w, "art/washing/power-button-1.svg"));
+
+  w.clearLog();
+  w.tap(kClosedSpot);
+  w.step(5);
+  EXPECT_EQ(w.log(), (std::vector<std::string>{"Door onClick:   False"}));
+  EXPECT_TRUE(shows(w, "art/washing/door-closed.svg"));
+  EXPECT_FLOAT_EQ(w.get<engine::Collider>("Door").offset.x, 0);
+}
+
+TEST(ChangeSprite, TheSoundButtonShowsThePictureOfTheChoiceFromTheNextFrame) {
+  // The button's picture switch is written each frame by the button; a number beyond a
+  // shorter list leaves the picture as it is.
+  struct Case {
+    const char* name;
+    const char* sprites;
+    const char* afterTap;
+  };
+  for (const Case& c : {Case{"both pictures", R"(["art/common/sound-on.svg", "art/common/sound-off.svg"])",
+                             "art/common/sound-off.svg"},
+                        Case{"only the first", R"(["art/common/sound-on.svg"])", "art/common/sound-on.svg"}}) {
+    SCOPED_TRACE(c.name);
+    HeadlessWorld w;
+    w.loadText(std::string(R"({"objects": [
+      {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+      {"name": "SoundButton", "components": [
+         {"type": "Sprite", "image": "art/common/bubble.svg"},
+         {"type": "ChangeSprite", "sprites": )") + c.sprites + R"(},
+         {"type": "Collider", "shape": "circle", "radius": 0.6},
+         {"type": "OnOffAudio", "myS": "SoundButton:ChangeSprite"}]}]})");
+    w.step();
+    EXPECT_EQ(w.pictures(), (std::vector<std::string>{"art/common/sound-on.svg"}));
+    w.tap({0, 0});
+    w.step();
+    EXPECT_EQ(w.pictures(), (std::vector<std::string>{c.afterTap}));
+    EXPECT_EQ(w->settings().getInt("Sound", 0), 1);
   }
+}
+
+TEST(ChangeSprite, AStoredChoiceShowsWhenTheSceneStarts) {
+  HeadlessWorld w;
+  w->settings().setInt("Sound", 1);
+  w.loadText(R"({"objects": [
+    {"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+    {"prefab": "prefabs/sound-button.json"}]})");
+  w.step(2);  // the switch comes before the button in the frame's order
+  EXPECT_EQ(w.pictures(), (std::vector<std::string>{"art/common/sound-off.svg"}));
 }
