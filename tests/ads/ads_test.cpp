@@ -9,7 +9,7 @@
 #include "ads/my_ads_manager.h"
 #include "backend/headless/test_ads.h"
 #include "engine/deployment.h"
-#include "shell/shell_world.h"
+#include "support/shell_world.h"
 #include "ads/house_ads.h"
 
 using engine::headless::TestAds;

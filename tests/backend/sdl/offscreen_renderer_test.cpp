@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "engine/log.h"
-#include "sdl/sdl_test_files.h"
+#include "backend/sdl/sdl_test_files.h"
 
 namespace {
 
