@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backend/headless/recording_audio.h"
-#include "backend/headless/test_ads.h"
+#include "backend/test_ads/test_ads.h"
 #include "game/behaviours.h"
 #include "engine/content.h"
 #include "engine/deployment.h"
@@ -56,8 +56,8 @@ class SceneWorld {
     reset();
     settings_ = std::make_unique<engine::SettingsStore>();
     if (!firstStart_) settings_->setInt("CheckTermsOfUse", 1);
-    ads_ = std::make_unique<engine::headless::TestAds>(
-        engine::headless::TestAdsOptions::fromDeployment(deployment_, /*autoClose=*/true));
+    ads_ = std::make_unique<engine::test_ads::TestAds>(
+        engine::test_ads::TestAdsOptions::fromDeployment(deployment_, /*autoClose=*/true));
     engine::Services s;
     s.settings = settings_.get();
     s.device = &device_;
@@ -111,7 +111,7 @@ class SceneWorld {
   std::unique_ptr<engine::SettingsStore> settings_;
   engine::RecordingDevice device_;
   SilentAudio audio_;
-  std::unique_ptr<engine::headless::TestAds> ads_;
+  std::unique_ptr<engine::test_ads::TestAds> ads_;
   std::unique_ptr<engine::World> world_;
   std::string scene_;
   bool firstStart_ = false;

@@ -9,6 +9,8 @@
 #                     promotion's XML)
 #   src/backend/sdl, src/backend/headless   not the desktop's services, not the binary
 #   src/backend/web   the engine, the SDL backend and itself: not the desktop's, not the binary
+#   src/backend/test_ads   the C++ standard library, the engine and itself: the platforms (src/app,
+#                     src/web) make it, and no other backend includes it
 #
 # A system header written with ".h" (POSIX, SDL, curl) is a platform's: never in the engine
 # or the game. A folder of src/ that is neither a layer nor in the table fails too: a new
@@ -107,6 +109,7 @@ foreach(folder backend/sdl backend/headless)
   check_folder(${folder} "^\"(engine|backend/sdl|backend/headless)/" ".")
 endforeach()
 check_folder(backend/web "^\"(engine|backend/sdl|backend/web)/" ".")
+check_folder(backend/test_ads "^\"(engine|backend/test_ads)/" "${standard}" " (backend/test_ads may include engine, backend/test_ads)")
 
 if(problems)
   list(JOIN problems "\n  " listed)

@@ -4,7 +4,9 @@
 // It is the yardstick of the browser build's budgets:
 //
 //   load to first frame   ?plan=NAME           draws plans/NAME.plan on the first animation
-//                                              frame and reports the time since navigation
+//                         [&canvas=WxH]        frame and reports the time since navigation;
+//                                              with canvas, into a canvas of W x H pixels
+//                                              (the plan scaled to fill it)
 //   frame cost            ?cost=1[&plans=A,B]  draws every plan of plans/index.txt (or the
 //                         [&samples=N]         ones named) again and again in timed batches,
 //                                              each to its end on the GPU, and reports the
@@ -96,6 +98,7 @@ struct Options {
   bool cost = false;
   std::vector<std::string> costPlans;  ///< empty: plans/index.txt
   int samples = 60;
+  int canvasWidth = 0, canvasHeight = 0;  ///< 0: the plan's own size
 };
 
 struct Page {
@@ -128,7 +131,10 @@ void finish(const std::string& failure) {
 
 /// Makes the frame for `plan` on the page's renderer; the window takes the plan's size.
 bool prepare(const bare::Plan& plan, std::string* error) {
-  SDL_SetWindowSize(page.window, plan.width, plan.height);
+  const int w = page.options.canvasWidth > 0 ? page.options.canvasWidth : plan.width;
+  const int h = page.options.canvasHeight > 0 ? page.options.canvasHeight : plan.height;
+  SDL_SetWindowSize(page.window, w, h);
+  SDL_RenderSetScale(page.renderer, float(w) / float(plan.width), float(h) / float(plan.height));
   SDL_RenderSetViewport(page.renderer, nullptr);
   page.frame = std::make_unique<bare::Frame>();
   const double t0 = now();
@@ -164,7 +170,10 @@ void firstFrameTick() {
   const double at = now();
   // After the clock: how much of the picture is not the clear colour (the drawing buffer
   // still holds the frame until this callback returns).
-  const int w = page.plan.width, h = page.plan.height;
+  SDL_RenderSetScale(page.renderer, 1, 1);
+  SDL_RenderSetViewport(page.renderer, nullptr);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(page.renderer, &w, &h);
   std::vector<Uint32> pixels(std::size_t(w) * h);
   long painted = -1;
   if (SDL_RenderReadPixels(page.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) == 0) {
@@ -271,6 +280,7 @@ Options parse(int argc, char** argv) {
     else if (key == "cost") o.cost = value == "1";
     else if (key == "plans") o.costPlans = split(value, ',');
     else if (key == "samples") o.samples = std::max(1, std::atoi(value.c_str()));
+    else if (key == "canvas") std::sscanf(value.c_str(), "%dx%d", &o.canvasWidth, &o.canvasHeight);
   }
   return o;
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "backend/headless/test_ads.h"
+#include "backend/test_ads/test_ads.h"
 #include "engine/scene_loader.h"
 #include "engine/world.h"
 #include "shell/dialogs.h"
@@ -60,7 +60,7 @@ double bannerShareOfScreen() {
   // From the smallest landscape phone screens (320 pixels tall) to large tablets.
   double worst = 0;
   for (int h = 320; h <= 2160; ++h)
-    worst = std::max(worst, double(engine::headless::TestAdsView::bannerHeight(h)) / h);
+    worst = std::max(worst, double(engine::test_ads::TestAdsView::bannerHeight(h)) / h);
   return worst;
 }
 

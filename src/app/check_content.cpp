@@ -3,7 +3,6 @@
 #include <fstream>
 #include <set>
 
-#include "app/ad_overlay.h"
 #include "app/banner_area_check.h"
 #include "app/desktop_platform.h"
 #include "app/exit_codes.h"
@@ -13,6 +12,7 @@
 #include "app/runtime.h"
 #include "app/turn_picture.h"
 #include "backend/headless/recording_audio.h"
+#include "backend/test_ads/ad_overlay.h"
 #include "engine/json_lite.h"
 #include "engine/replay.h"
 #include "engine/scene_loader.h"
@@ -37,7 +37,7 @@ int checkContent(const Options& o) {
   }
   NameCheck names(*rt->content, rt->world->registry());
   std::vector<std::string> codeFiles;
-  for (const char* f : AdOverlayPictures::all()) codeFiles.emplace_back(f);
+  for (const char* f : engine::test_ads::AdOverlayPictures::all()) codeFiles.emplace_back(f);
   for (const char* f : TurnPictures::all()) codeFiles.emplace_back(f);
   FileCheck files(*rt->content, std::move(codeFiles));
   auto inspect = [&](const engine::BuiltScene& b) {

@@ -8,6 +8,7 @@
 #include "backend/desktop/settings_file.h"
 #include "backend/desktop/worker_pool.h"
 #include "backend/sdl/image_decode.h"
+#include "backend/test_ads/test_ad_screen.h"
 #include "engine/download_settings.h"
 #include "engine/log.h"
 
@@ -37,7 +38,8 @@ Platform desktopPlatform(bool reallyOpenLinks) {
     if (!o.checkContent && !logFile.empty()) log.sink = std::make_shared<engine::desktop::LogFile>(logFile);
     engine::configureLog(log);
   };
-  p.services = [reallyOpenLinks](const Options& o, const engine::Deployment& deployment) {
+  p.services = [reallyOpenLinks](const Options& o, const engine::Deployment& deployment,
+                                 const engine::Content& content) {
     PlatformServices s;
     s.settings = std::make_unique<engine::SettingsStore>(
         engine::desktop::openSettingsFile(engine::desktop::settingsFileIn(dataDirOf(o))));
@@ -51,6 +53,9 @@ Platform desktopPlatform(bool reallyOpenLinks) {
         deployment.text("storeWebDetailsUrl", "https://store.example/details?id="), deployment.text("probeUrl", ""));
     s.quitRequested = [d = device.get()] { return d->quitRequested; };
     s.device = std::move(device);
+    // Test creatives; headless runs and the bot have nobody to close an interstitial.
+    s.ads = std::make_unique<engine::test_ads::TestAdScreen>(
+        engine::test_ads::TestAdsOptions::fromDeployment(deployment, /*autoClose=*/o.headless || o.autoplay), content);
     return s;
   };
   return p;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/finger_hand_out.h"
 #include "app/frame_times.h"
 #include "app/hint_bot.h"
 #include "app/output_files.h"
@@ -34,7 +35,7 @@ class FrameDriver {
       engine::logEngine("replay " + file + ": " + err);
       return false;
     }
-    player_ = std::make_unique<engine::ReplayPlayer>(*rt_.world, std::move(cmds));
+    player_ = makePlayer(std::move(cmds));
     player_->onDump = [this](const std::string& f) { writeDump(f); };
     return true;
   }
@@ -95,7 +96,7 @@ class FrameDriver {
     std::vector<engine::ReplayCommand> cmds;
     std::string err;
     engine::parseReplay("wait 10\ntap @Next\nwait 30\n", cmds, err);
-    player_ = std::make_unique<engine::ReplayPlayer>(*rt_.world, std::move(cmds));
+    player_ = makePlayer(std::move(cmds));
   }
   bool autoplay() const { return autoplay_; }
 
@@ -140,7 +141,7 @@ class FrameDriver {
       std::vector<engine::ReplayCommand> cmds;
       std::string err;
       if (engine::parseReplay(rt_.world->linkGate().replayToPass(), cmds, err) && !cmds.empty())
-        gatePlayer_ = std::make_unique<engine::ReplayPlayer>(*rt_.world, std::move(cmds));
+        gatePlayer_ = makePlayer(std::move(cmds));
     }
     if (!gatePlayer_) return false;
     if (gatePlayer_->beforeFrame()) return true;
@@ -148,19 +149,20 @@ class FrameDriver {
     return false;
   }
 
-  /// Queues this frame's replay input; false when the replay has ended (or there is none).
+  /// Queues this frame's replay input (or hands it out, see handOutGestures()); false when
+  /// the replay has ended (or there is none).
   bool feed() {
-    if (passGate()) return true;
-    if (follower_) {
-      // A grown-up's replay first; the hint bot once it has ended.
-      if (player_ && player_->beforeFrame()) return true;
-      follower_->beforeFrame(*rt_.world);
-      if (!follower_->problem().empty()) fail(follower_->problem());
-      return true;
-    }
-    autoplayAfterReplay();
-    return player_ && player_->beforeFrame();
+    const bool replaying = feedPlayers();
+    if (hand_) hand_->endFrame();
+    return replaying;
   }
+
+  /// From now on every replay (the scenes', the gate's taps, the tap on "Next") hands its
+  /// input to a finger outside the program instead of queueing it (finger_hand_out.h); the
+  /// window's frames wait for that finger.
+  void handOutGestures() { hand_ = std::make_unique<FingerHandOut>(); }
+  /// The hand-out, or null when the bot queues its input itself.
+  FingerHandOut* handOut() const { return hand_.get(); }
 
   /// Writes the dump (its folders are made first). A dump that cannot be written is a
   /// failure of the run (see failure()).
@@ -227,7 +229,27 @@ class FrameDriver {
   }
 
  private:
+  bool feedPlayers() {
+    if (passGate()) return true;
+    if (follower_) {
+      // A grown-up's replay first; the hint bot once it has ended.
+      if (player_ && player_->beforeFrame()) return true;
+      follower_->beforeFrame(*rt_.world);
+      if (!follower_->problem().empty()) fail(follower_->problem());
+      return true;
+    }
+    autoplayAfterReplay();
+    return player_ && player_->beforeFrame();
+  }
+  std::unique_ptr<engine::ReplayPlayer> makePlayer(std::vector<engine::ReplayCommand> cmds) {
+    auto player = std::make_unique<engine::ReplayPlayer>(*rt_.world, std::move(cmds));
+    if (hand_)
+      player->onInput = [hand = hand_.get()](const engine::InputEvent& e, engine::Vec2 world) { hand->take(e, world); };
+    return player;
+  }
+
   Runtime& rt_;
+  std::unique_ptr<FingerHandOut> hand_;
   std::unique_ptr<engine::ReplayPlayer> player_;
   std::unique_ptr<engine::ReplayPlayer> gatePlayer_;  ///< the bot's taps through an open gate
   std::unique_ptr<engine::headless::HintFollower> follower_;  ///< --autoplay-hints

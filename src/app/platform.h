@@ -1,11 +1,13 @@
 #pragma once
 // What a platform gives a run of the game: its log, its stored settings, where work that must
-// not stall a frame runs, its downloads and its device. The desktop's are in
+// not stall a frame runs, its downloads, its device and its ads. The desktop's are in
 // desktop_platform.h; a page's in web/web_platform.h.
 #include <functional>
 #include <memory>
 
 #include "app/options.h"
+#include "engine/ad_screen.h"
+#include "engine/content.h"
 #include "engine/deployment.h"
 #include "engine/device.h"
 #include "engine/downloads.h"
@@ -23,16 +25,16 @@ struct PlatformServices {
   std::unique_ptr<engine::Device> device;
   /// Whether the device was asked to end the app.
   std::function<bool()> quitRequested;
-  /// Whether the platform has threads: the test-ad provider delivers its notifications from
-  /// a thread of its own, else on a later frame.
-  bool threads = true;
+  /// The ads: their provider, and what the frames run and draw of them.
+  std::unique_ptr<engine::AdScreen> ads;
 };
 
 struct Platform {
   /// Sets up the log before anything is read (a content error is logged).
   std::function<void(const Options&)> startLog;
-  /// The services of a run with these options and deployment settings.
-  std::function<PlatformServices(const Options&, const engine::Deployment&)> services;
+  /// The services of a run with these options and deployment settings; `content` (what the
+  /// ads draw with) outlives them.
+  std::function<PlatformServices(const Options&, const engine::Deployment&, const engine::Content&)> services;
 };
 
 }  // namespace app

@@ -36,18 +36,15 @@ Runtime::Runtime(const Options& o, engine::AudioOut* audio, const Platform& plat
   std::string deployFile = contentDir + "/settings.json";
   if (fs::exists(deployFile)) deployment.loadFile(deployFile);
   if (!o.settings.empty()) deployment.overrideFrom(o.settings);
-  PlatformServices services = platform.services(o, deployment);
+  PlatformServices services = platform.services(o, deployment, *content);
   settings = std::move(services.settings);
   workers = std::move(services.workers);
   downloads = std::move(services.downloads);
   device = std::move(services.device);
   deviceQuit_ = std::move(services.quitRequested);
-  engine::headless::TestAdsOptions adOptions =
-      engine::headless::TestAdsOptions::fromDeployment(deployment, /*autoClose=*/o.headless || o.autoplay);
-  adOptions.deliveryThread = services.threads;
-  ads = std::make_unique<engine::headless::TestAds>(adOptions);
+  ads = std::move(services.ads);
   engine::Services s;
-  s.ads = ads.get();
+  s.ads = &ads->provider();
   s.settings = settings.get();
   s.downloads = downloads.get();
   s.device = device.get();

@@ -6,7 +6,7 @@
 
 #include "app/options.h"
 #include "app/platform.h"
-#include "backend/headless/test_ads.h"
+#include "engine/ad_screen.h"
 #include "engine/audio_out.h"
 #include "engine/content.h"
 #include "engine/deployment.h"
@@ -36,9 +36,9 @@ struct Runtime {
   std::unique_ptr<engine::Device> device;
   /// Whether the device was asked to end the app.
   bool quitRequested() const { return deviceQuit_ && deviceQuit_(); }
-  /// The desktop's ad provider (test creatives); closes its interstitials itself in headless
-  /// runs and for the bot.
-  std::unique_ptr<engine::headless::TestAds> ads;
+  /// The platform's ads (the world asks their provider); the frames advance them, hand them
+  /// input while they cover the game and draw them over it.
+  std::unique_ptr<engine::AdScreen> ads;
   std::unique_ptr<engine::World> world;
 
   /// Loads the starting scene: the game's first scene, or --scene. A run started at another

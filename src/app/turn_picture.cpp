@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/overlay_picture.h"
+#include "engine/overlay_picture.h"
 
 namespace app {
 namespace {
@@ -13,8 +13,8 @@ void picture(engine::DrawList& list, const engine::Content& content, const char*
              float height, float rotationDeg = 0, float opacity = 1) {
   auto size = content.imageSize(path);
   if (!size || size->second <= 0) return;
-  appendPicture(list, content, path, centre, {height * float(size->first) / float(size->second), height}, {1, 1, 1, opacity},
-                rotationDeg);
+  engine::appendPicture(list, content, path, centre, {height * float(size->first) / float(size->second), height},
+                        {1, 1, 1, opacity}, rotationDeg);
 }
 
 /// 0 to 1 over [from, to], eased in and out.

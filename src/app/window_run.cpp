@@ -1,15 +1,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/ad_overlay.h"
 #include "app/desktop_platform.h"
 #include "app/exit_codes.h"
-#include "app/frame_driver.h"
+#include "app/frame_run.h"
 #include "app/runs.h"
+#include "app/runtime.h"
 #include "app/window_frames.h"
 #include "backend/sdl/mixer_audio.h"
 #include "backend/sdl/scene_preparation.h"
 #include "backend/sdl/window.h"
+#include "backend/test_ads/ad_overlay.h"
 
 namespace app {
 namespace {
@@ -58,58 +59,21 @@ int runWindow(const Options& o) {
   // The sound device opens after the first frame is on screen (see openSound); voices the
   // first frame asks for wait in the mixer until then.
   engine::sdl::MixerAudio mixer(contentDir);
-  std::unique_ptr<Runtime> rt;
-  try {
-    rt = std::make_unique<Runtime>(o, &mixer, desktopPlatform(/*reallyOpenLinks=*/true));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "laundry-day: %s\n", e.what());
-    return kExitUsage;
-  }
-  FrameDriver driver(*rt);
-  if (!o.replay.empty() && !driver.loadReplay(o.replay)) return kExitUsage;
-  if (!driver.prepareOutputs(o)) {
-    std::fprintf(stderr, "laundry-day: %s\n", driver.failure().c_str());
-    return kExitFailed;
-  }
-  if (o.autoplay) driver.startAutoplay(o.autoplayLoop, o.autoplayUntil, o.autoplayHints);
-
-  WindowFrames frames(o, *rt, driver, window, [&] { openSound(mixer); });
-  if (!o.shotsDir.empty())
-    driver.setShotsDir(o.shotsDir, [&](const std::string& file) {
-      frames.drawNow();
-      driver.writeScreenshot(file, [&](const std::string& f) { return window.saveScreenshot(f); });
-    });
-  try {
-    rt->start();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "laundry-day: %s\n", e.what());
-    return kExitUsage;
-  }
   // The next scenes' pictures are made on the workers while a scene runs (no effect on what
   // any frame shows, only on how long the frame that switches takes).
-  engine::sdl::ScenePreparation preparation(*rt->world, *window.painter(), window.renderer(), rt->workers.get(),
-                                            contentDir);
-  {
+  std::unique_ptr<engine::sdl::ScenePreparation> preparation;
+  RunExtras extras;
+  extras.openSound = [&] { openSound(mixer); };
+  extras.started = [&](Runtime& rt, WindowFrames& frames) {
+    preparation = std::make_unique<engine::sdl::ScenePreparation>(*rt.world, *window.painter(), window.renderer(),
+                                                                  rt.workers.get(), contentDir);
     std::vector<std::string> overlay;
-    for (const char* p : AdOverlayPictures::all()) overlay.emplace_back(p);
-    preparation.alsoOverScenes(std::move(overlay));
-  }
-  frames.setAfterDraw([&] { preparation.afterFrame(window.width(), window.height()); });
-  while (frames.frame()) {
-  }
-  const long long lastFrame = frames.lastFrame();
-  if (!o.dump.empty() && driver.failure().empty()) driver.writeDump(o.dump);
-  driver.closeFrameTimes();
-  driver.checkScreenshotsTaken(o, lastFrame);
-  if (!driver.failure().empty()) {
-    std::fprintf(stderr, "laundry-day: %s\n", driver.failure().c_str());
-    return kExitFailed;
-  }
-  if (o.autoplay && !driver.autoplayFinished()) {
-    std::fprintf(stderr, "laundry-day: the bot did not get back Home from the end screen\n");
-    return kExitFailed;
-  }
-  return kExitOk;
+    for (const char* p : engine::test_ads::AdOverlayPictures::all()) overlay.emplace_back(p);
+    preparation->alsoOverScenes(std::move(overlay));
+    frames.setAfterDraw([&] { preparation->afterFrame(window.width(), window.height()); });
+  };
+  extras.ended = [&] { preparation.reset(); };
+  return runFrames(o, &mixer, desktopPlatform(/*reallyOpenLinks=*/true), window, std::move(extras));
 }
 
 }  // namespace app

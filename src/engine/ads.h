@@ -1,8 +1,9 @@
 #pragma once
 // The advertising interface: a banner across the top of the screen and a full-screen
 // interstitial, as an ad network's SDK offers them. The game reaches the provider of a run
-// through world().ads(); the desktop provider (backend/headless/test_ads.h) serves test
-// creatives, a device build would wrap the real SDK.
+// through world().ads(); the test-ad provider of the desktop and the page
+// (backend/test_ads/test_ads.h) serves test creatives, a device build would wrap the real SDK.
+// A platform hands its provider to a run inside an AdScreen (ad_screen.h).
 //
 // Threads: create, load, show and hide are called on the frame thread. isLoaded() may be
 // called from any thread. The closed notification of an interstitial may arrive on ANY

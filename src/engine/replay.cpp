@@ -134,8 +134,15 @@ void ReplayPlayer::start(const ReplayCommand& c) {
 }
 
 void ReplayPlayer::queue(InputEvent::Kind kind, const ReplayPoint& point, int line) {
+  ReplayPoint p = point;
   Vec2 s;
-  if (resolve(point, line, s)) world_.queueInput({kind, s.x, s.y});
+  if (!aim(p, line) || !resolve(p, line, s)) return;
+  const InputEvent event{kind, s.x, s.y};
+  if (onInput) {
+    onInput(event, p.world);
+  } else {
+    world_.queueInput(event);
+  }
 }
 
 bool ReplayPlayer::aim(ReplayPoint& p, int line) {
@@ -229,7 +236,13 @@ bool ReplayPlayer::beforeFrame() {
         queue(Kind::PointerUp, b_, c.line);
       }
       break;
-    case ReplayCommand::Kind::Back: world_.queueInput({Kind::BackKey, 0, 0}); break;
+    case ReplayCommand::Kind::Back:
+      if (onInput) {
+        onInput({Kind::BackKey, 0, 0}, {});
+      } else {
+        world_.queueInput({Kind::BackKey, 0, 0});
+      }
+      break;
   }
   return true;
 }

@@ -54,6 +54,9 @@ class ReplayPlayer {
   bool done() const;
   /// Where "dump FILE" writes (relative files are taken from the caller's folder).
   std::function<void(const std::string& file)> onDump;
+  /// Where the frame's input goes, when set, instead of the world's input queue: each event
+  /// in window pixels with the world point it was aimed at (the back key's is (0, 0)).
+  std::function<void(const InputEvent& event, Vec2 world)> onInput;
   /// Frames the whole replay takes ("gate" counted as none: its taps depend on the code).
   static long long frameCount(const std::vector<ReplayCommand>& commands);
 

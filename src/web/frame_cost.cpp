@@ -40,8 +40,9 @@ FrameCostRun::FrameCostRun(const PageOptions& page, const Platform& platform, en
     : page_(page), returning_(platform), audio_(audio), window_(window) {
   // A returning player's run, as the desktop benchmark's: the terms accepted before, in a
   // store of its own (nothing of the page's stored settings is read or written).
-  returning_.services = [base = platform.services](const Options& o, const engine::Deployment& d) {
-    PlatformServices s = base(o, d);
+  returning_.services = [base = platform.services](const Options& o, const engine::Deployment& d,
+                                                   const engine::Content& content) {
+    PlatformServices s = base(o, d, content);
     s.settings = std::make_unique<engine::SettingsStore>();
     s.settings->setInt("CheckTermsOfUse", 1);
     return s;
@@ -75,7 +76,7 @@ void FrameCostRun::measure(const std::string& name) {
   rt->world->random().seed(1);
   auto frame = [&] {
     rt->ads->advance(1.0 / 60.0);
-    if (!rt->ads->view().interstitialVisible) rt->world->step(1.0f / 60.0f);
+    if (!rt->ads->covering()) rt->world->step(1.0f / 60.0f);
   };
   try {
     const std::string first = rt->content->firstScene();

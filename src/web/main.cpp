@@ -12,10 +12,10 @@
 #include "app/frame_driver.h"
 #include "app/runtime.h"
 #include "app/window_frames.h"
-#include "app/ad_overlay.h"
 #include "backend/sdl/mixer_audio.h"
 #include "backend/sdl/scene_preparation.h"
 #include "backend/sdl/window.h"
+#include "backend/test_ads/ad_overlay.h"
 #include "backend/web/inline_workers.h"
 #include "backend/web/page_calls.h"
 #include "backend/web/page_content.h"
@@ -144,7 +144,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_visibility_changed(int hidden) {
 /// The system back button (the page's history went back): the game's back key, handled in
 /// the next frame as Escape is (popups first, then the quit dialog).
 extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_back() {
-  if (thePage && thePage->rt) thePage->rt->world->queueInput({engine::InputEvent::Kind::BackKey, 0, 0});
+  if (thePage && thePage->frames) thePage->frames->takeInput({engine::InputEvent::Kind::BackKey, 0, 0});
 }
 
 /// For the page's tests and a developer's console (gameDebug in page.js): the world as the
@@ -163,6 +163,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_to_screen(float x, float y) {
   if (!thePage || !thePage->rt) return;
   const engine::Vec2 p = thePage->rt->world->worldToScreen({x, y, 0});
   ld_publish_debug("screen", ("[" + std::to_string(p.x) + "," + std::to_string(p.y) + "]").c_str());
+}
+
+/// With ?finger=1 the bot hands each step of its gestures to the page's test (a real touch
+/// through the browser): the step out and what the finger did so far, and the finger's word
+/// that it has made a step.
+extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_finger() {
+  if (!thePage || !thePage->driver || !thePage->driver->handOut()) return;
+  ld_publish_debug("finger", thePage->driver->handOut()->reportJson().c_str());
+}
+
+/// `brings` 0: a move that left the finger in its pixel (no touch event comes for it).
+extern "C" EMSCRIPTEN_KEEPALIVE void ld_web_finger_made(double seq, int brings) {
+  if (thePage && thePage->driver && thePage->driver->handOut())
+    thePage->driver->handOut()->made((long long)seq, brings != 0);
 }
 
 int main() {
@@ -201,6 +215,7 @@ int main() {
   };
   p.driver = std::make_unique<app::FrameDriver>(*p.rt);
   if (o.autoplay) p.driver->startAutoplay(false, o.autoplayUntil, o.autoplayHints);
+  if (o.autoplay && p.page.fingerBot) p.driver->handOutGestures();
   p.frames = std::make_unique<app::WindowFrames>(o, *p.rt, *p.driver, p.window, [&p] {
     const double start = emscripten_get_now();
     struct Timed {
@@ -233,7 +248,7 @@ int main() {
   p.preparation->inFrames(kPreparedPixelsPerFrame);
   {
     std::vector<std::string> overlay;
-    for (const char* picture : app::AdOverlayPictures::all()) overlay.emplace_back(picture);
+    for (const char* picture : engine::test_ads::AdOverlayPictures::all()) overlay.emplace_back(picture);
     p.preparation->alsoOverScenes(std::move(overlay));
   }
   p.frames->setAfterDraw([&p] {

@@ -57,6 +57,7 @@ PageOptions pageOptions() {
   o.seed = std::uint64_t(count(query("seed"), 1LL << 62, 0));
   o.verbose = query("verbose") == "1";
   p.stepsPerFrame = int(count(query("steps"), 64, 0));
+  p.fingerBot = query("finger") == "1";
   std::stringstream plans(query("cost"));
   std::size_t named = 0;
   for (std::string name; std::getline(plans, name, ',');) {

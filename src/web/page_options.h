@@ -3,6 +3,8 @@
 //   ?autoplay=1           the bot plays the whole day (the scene trail goes to the console)
 //   ?autoplay=hints       the hint bot plays it by the next-step hint alone (--autoplay-hints)
 //   &until=SCENE          with autoplay: the run ends once SCENE has loaded
+//   &finger=1             with autoplay: the bot hands each step of its gestures to the page's
+//                         test, which makes it with a real touch (FrameDriver::handOutGestures)
 //   &scene=SCENE          start there, as --scene does, once the terms have been accepted
 //                         in this browser (before that the page starts as a first start)
 //   &seed=N               the randomness's seed (else from the clock)
@@ -31,6 +33,7 @@ constexpr int kMostCostSamples = 25;
 struct PageOptions {
   Options options;
   int stepsPerFrame = 0;  ///< 0: follow the clock
+  bool fingerBot = false;  ///< the bot's gestures are made by a finger outside
   std::vector<std::string> costPlans;
   int costSamples = 5;
 };

@@ -1,4 +1,5 @@
-// The desktop test-ad provider, the ad manager and the house-ad rotator.
+// The test-ad provider and what a run's frames see of it, the ad manager and the house-ad
+// rotator.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,12 +8,15 @@
 #include <thread>
 
 #include "ads/my_ads_manager.h"
-#include "backend/headless/test_ads.h"
+#include "backend/test_ads/ad_overlay.h"
+#include "backend/test_ads/test_ad_screen.h"
+#include "backend/test_ads/test_ads.h"
+#include "engine/content.h"
 #include "engine/deployment.h"
 #include "support/shell_world.h"
 #include "ads/house_ads.h"
 
-using engine::headless::TestAds;
+using engine::test_ads::TestAds;
 using game::MyAdsManager;
 using shelltest::ShellWorld;
 
@@ -52,8 +56,8 @@ TEST(TestAdsProvider, HiddenBannerStaysHiddenWhenItsCreativeArrivesLater) {
   banner->show();
   EXPECT_TRUE(ads.view().bannerVisible);
   EXPECT_EQ(ads.view().bannerUnit, "b");
-  EXPECT_EQ(engine::headless::TestAdsView::bannerHeight(768), 90);
-  EXPECT_EQ(engine::headless::TestAdsView::bannerHeight(600), 50);
+  EXPECT_EQ(engine::test_ads::TestAdsView::bannerHeight(768), 90);
+  EXPECT_EQ(engine::test_ads::TestAdsView::bannerHeight(600), 50);
 }
 
 TEST(TestAdsProvider, SelfCloseComesAfterItsDelayFromAnotherThread) {
@@ -127,7 +131,7 @@ TEST(TestAdsProvider, TheCloseButtonIsAFingertipAndTheBackKeyClosesToo) {
       ad->load({});
       ads.advance(0.1);
       ad->show();
-      const engine::headless::WindowRect r = ads.view().closeButton;
+      const engine::test_ads::WindowRect r = ads.view().closeButton;
       EXPECT_GE(r.w * float(s.width), 48 * s.pixelsPerDp);
       EXPECT_GE(r.h * float(s.height), 48 * s.pixelsPerDp);
       EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 1 && r.y + r.h <= 1) << "inside the window";
@@ -141,12 +145,51 @@ TEST(TestAdsProvider, TheCloseButtonIsAFingertipAndTheBackKeyClosesToo) {
   }
 }
 
+// What the frames see: the banner drawn over the game while it shows; the interstitial, once
+// shown, covers the game, draws over it whole and takes the input, which closes it only on its
+// close button (placed for the view set last).
+TEST(TestAdScreen, DrawsWhatShowsAndCoversTheGameUntilItsCloseButtonIsPressed) {
+  using Pictures = engine::test_ads::AdOverlayPictures;
+  using Kind = engine::InputEvent::Kind;
+  engine::Content content(LD_CONTENT_DIR);
+  engine::test_ads::TestAdScreen screen(shelltest::adsOptions(true, 0, false), content);
+  auto drawn = [&] {
+    engine::DrawList list;
+    screen.drawOver(list, 1000, 600);
+    std::vector<std::string> pictures;
+    for (const engine::DrawItem& item : list.items)
+      if (item.kind == engine::DrawItem::Kind::Sprite) pictures.push_back(item.sprite.image.path);
+    return pictures;
+  };
+  auto banner = screen.provider().createBanner("b", engine::AdSize::SmartBanner, engine::AdPosition::Top);
+  auto ad = screen.provider().createInterstitial("i");
+  banner->load({});
+  banner->show();
+  ad->load({});
+  EXPECT_TRUE(drawn().empty()) << "nothing has arrived yet";
+  screen.advance(0.1);
+  EXPECT_EQ(drawn(), std::vector<std::string>{Pictures::kBanner});
+  EXPECT_FALSE(screen.covering());
+
+  ad->show();
+  EXPECT_TRUE(screen.covering());
+  EXPECT_EQ(drawn(), (std::vector<std::string>{Pictures::kBackdrop, Pictures::kInterstitial, Pictures::kClose}));
+  screen.setView(1000, 600, 1);
+  const engine::test_ads::WindowRect close = engine::test_ads::TestAdsView::closeButtonFor(1000, 600, 1);
+  screen.takeInput({Kind::PointerDown, 500, 300});
+  screen.advance(1);
+  EXPECT_TRUE(screen.covering()) << "a press beside the close button";
+  screen.takeInput({Kind::PointerDown, (close.x + close.w / 2) * 1000, (close.y + close.h / 2) * 600});
+  EXPECT_FALSE(screen.covering());
+  EXPECT_EQ(drawn(), std::vector<std::string>{Pictures::kBanner});
+}
+
 // Where there are no threads (a page), the closed notification is held for the next frame
 // and comes on the frame's own thread, however it was closed; nothing waits for it.
 TEST(TestAdsProvider, WithoutADeliveryThreadTheCloseComesOnTheNextFrameOnTheFrameThread) {
   for (bool selfClose : {true, false}) {
     SCOPED_TRACE(selfClose ? "closes itself" : "closed by the player");
-    engine::headless::TestAdsOptions options = shelltest::adsOptions(true, 0, selfClose);
+    engine::test_ads::TestAdsOptions options = shelltest::adsOptions(true, 0, selfClose);
     options.deliveryThread = false;
     TestAds ads(options);
     auto ad = ads.createInterstitial("i");
@@ -178,7 +221,7 @@ TEST(TestAdsProvider, OptionsComeFromTheDeploymentSettings) {
   engine::Deployment d;
   d.set("testAds", {{"fill", false}, {"fillDelaySeconds", 4.5}, {"closeAfterSeconds", 2},
                      {"creativesUrl", "http://127.0.0.1:8080/ads/"}});
-  auto o = engine::headless::TestAdsOptions::fromDeployment(d, true);
+  auto o = engine::test_ads::TestAdsOptions::fromDeployment(d, true);
   EXPECT_EQ(TestAds(o).view().interstitialImageUrl, "http://127.0.0.1:8080/ads/interstitial.png");
   EXPECT_FALSE(o.fill);
   EXPECT_DOUBLE_EQ(o.fillDelaySeconds, 4.5);

@@ -46,7 +46,15 @@ layering_case(edges_of_the_game "" ""
   "src/hanging/line.h|#include \"washing/holder.h\""
   "src/washing/holder.h|#include \"shared/drag_gesture.h\""
   "src/shell/loading.cpp|#include \"ads/manager.h\""
-  "src/game/behaviours.cpp|#include \"development/register.h\"")
+  "src/game/behaviours.cpp|#include \"development/register.h\""
+  "src/backend/test_ads/overlay.cpp|#include \"engine/draw_list.h\""
+  "src/app/platform.cpp|#include \"backend/test_ads/overlay.h\"")
+layering_case(test_ads_reach_a_backend "" "src/backend/test_ads/overlay.cpp: \"backend/sdl/window.h\" (backend/test_ads may"
+  "src/backend/test_ads/overlay.cpp|#include \"backend/sdl/window.h\"")
+layering_case(test_ads_reach_a_platform_header "" "src/backend/test_ads/ads.cpp: <pthread.h>"
+  "src/backend/test_ads/ads.cpp|#include <pthread.h>")
+layering_case(a_backend_reaches_the_test_ads "" "src/backend/sdl/window.cpp: \"backend/test_ads/test_ads.h\""
+  "src/backend/sdl/window.cpp|#include \"backend/test_ads/test_ads.h\"")
 layering_case(back_along_an_edge "" "src/washing/holder.h: \"hanging/line.h\" (washing may include engine, washing, shared)"
   "src/washing/holder.h|#include \"hanging/line.h\"")
 layering_case(game_folder_needs_development "" "src/shell/flow.cpp: \"development/pieces.h\""

@@ -28,8 +28,8 @@ void HeadlessWorld::init(const std::string& contentDir, const std::string& setti
   std::string deploy = settingsFile.empty() ? contentDir + "/settings.json" : settingsFile;
   if (std::filesystem::exists(deploy)) deployment.loadFile(deploy);
   settings = std::make_unique<engine::SettingsStore>();
-  engine::headless::TestAdsOptions adOptions = engine::headless::TestAdsOptions::fromDeployment(deployment, true);
-  ads = std::make_unique<engine::headless::TestAds>(adOptions);
+  engine::test_ads::TestAdsOptions adOptions = engine::test_ads::TestAdsOptions::fromDeployment(deployment, true);
+  ads = std::make_unique<engine::test_ads::TestAds>(adOptions);
   rebuild();
 }
 
@@ -54,7 +54,7 @@ void HeadlessWorld::useSettingsFile(const std::string& path) {
   // A new run: fresh ads too (the old provider's notifications must not reach the new world).
   if (ads) ads->stop();
   world_.reset();
-  ads = std::make_unique<engine::headless::TestAds>(engine::headless::TestAdsOptions::fromDeployment(deployment, true));
+  ads = std::make_unique<engine::test_ads::TestAds>(engine::test_ads::TestAdsOptions::fromDeployment(deployment, true));
   settings = std::make_unique<engine::SettingsStore>(engine::desktop::openSettingsFile(path));
   rebuild();
 }

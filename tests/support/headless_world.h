@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "backend/headless/recording_audio.h"
-#include "backend/headless/test_ads.h"
+#include "backend/test_ads/test_ads.h"
 #include "engine/deployment.h"
 #include "engine/device.h"
 #include "engine/settings_store.h"
@@ -36,7 +36,7 @@ class HeadlessWorld : public WorldDriver {
   engine::RecordingDevice device;
   engine::headless::RecordingAudio audio;
   /// The desktop test ads, closing shown interstitials by themselves; advanced with each frame.
-  std::unique_ptr<engine::headless::TestAds> ads;
+  std::unique_ptr<engine::test_ads::TestAds> ads;
   std::unique_ptr<engine::SettingsStore> settings;
   engine::Deployment deployment;
   std::unique_ptr<engine::Content> content;

@@ -12,8 +12,8 @@ namespace shelltest {
 
 namespace fs = std::filesystem;
 
-engine::headless::TestAdsOptions adsOptions(bool fill, double fillDelay, bool autoClose, double closeAfter) {
-  engine::headless::TestAdsOptions o;
+engine::test_ads::TestAdsOptions adsOptions(bool fill, double fillDelay, bool autoClose, double closeAfter) {
+  engine::test_ads::TestAdsOptions o;
   o.fill = fill;
   o.fillDelaySeconds = fillDelay;
   o.autoClose = autoClose;
@@ -22,7 +22,7 @@ engine::headless::TestAdsOptions adsOptions(bool fill, double fillDelay, bool au
   return o;
 }
 
-ShellWorld::ShellWorld(engine::headless::TestAdsOptions adsOpts, std::vector<std::string> stubScenes) {
+ShellWorld::ShellWorld(engine::test_ads::TestAdsOptions adsOpts, std::vector<std::string> stubScenes) {
   engine::configureLog({.toStderr = false});
   engine::startLogCapture();
 
@@ -40,7 +40,7 @@ ShellWorld::ShellWorld(engine::headless::TestAdsOptions adsOpts, std::vector<std
 
   content = std::make_unique<engine::Content>(contentDir->path());
   deployment.loadFile(std::string(LD_CONTENT_DIR) + "/settings.json");
-  ads = std::make_unique<engine::headless::TestAds>(adsOpts);
+  ads = std::make_unique<engine::test_ads::TestAds>(adsOpts);
 
   engine::Services s;
   s.settings = &settings;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "backend/headless/recording_audio.h"
-#include "backend/headless/test_ads.h"
+#include "backend/test_ads/test_ads.h"
 #include "engine/content.h"
 #include "engine/deployment.h"
 #include "engine/device.h"
@@ -21,13 +21,13 @@
 
 namespace shelltest {
 
-engine::headless::TestAdsOptions adsOptions(bool fill = true, double fillDelay = 0, bool autoClose = true,
+engine::test_ads::TestAdsOptions adsOptions(bool fill = true, double fillDelay = 0, bool autoClose = true,
                                             double closeAfter = 0);
 
 class ShellWorld : public testsupport::WorldDriver {
  public:
   /// `stubScenes` become empty scenes of the content ("Target", "Home", ... by default).
-  explicit ShellWorld(engine::headless::TestAdsOptions ads = adsOptions(),
+  explicit ShellWorld(engine::test_ads::TestAdsOptions ads = adsOptions(),
                       std::vector<std::string> stubScenes = {"Target", "Home", "Next1", "Ending"});
   ~ShellWorld() override;
 
@@ -40,7 +40,7 @@ class ShellWorld : public testsupport::WorldDriver {
   engine::Deployment deployment;
   std::unique_ptr<testsupport::TempDir> contentDir;
   std::unique_ptr<engine::Content> content;
-  std::unique_ptr<engine::headless::TestAds> ads;
+  std::unique_ptr<engine::test_ads::TestAds> ads;
 
  protected:
   /// The ads' time passes before each frame.

@@ -9,15 +9,14 @@
 // Environment (set by CTest): LD_NODE_MODULES, LD_CHROMIUM, LD_PROMO_SERVER, LD_GAME_SITE,
 // LD_GAME_BINARY (the desktop game, for its scene trail), LD_SOURCE_DIR, LD_WEB_OUT.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import test from "node:test";
 
 import { watch } from "./lib/chromium.mjs";
 import {
   component,
+  desktopTrail,
   dump,
   dumpIn,
   framesAtLeast,
@@ -38,26 +37,10 @@ import {
 import { colourCount, readPng } from "./lib/png.mjs";
 
 const site = required("LD_GAME_SITE");
-const source = required("LD_SOURCE_DIR");
 const out = process.env.LD_WEB_OUT || join(site, "..", "results");
 mkdirSync(out, { recursive: true });
 // Game steps per animation frame for the bot's runs: the day in about a minute on two cores.
 const FAST = "steps=16";
-
-/// The scene trail of the desktop game's bot, with the sample server (scripts/with-server).
-function desktopTrail(seed) {
-  const data = mkdtempSync(join(tmpdir(), "ld-web-desktop-"));
-  try {
-    const text = execFileSync(
-      join(source, "scripts", "with-server"),
-      [required("LD_GAME_BINARY"), "--headless", "--autoplay", "--settings", "@SETTINGS@", "--seed", String(seed), "--data-dir", data],
-      { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] },
-    );
-    return text.split("\n").filter((line) => line.length > 0);
-  } finally {
-    rmSync(data, { recursive: true, force: true });
-  }
-}
 
 /// The pictures of zone AC (Home's tiles) that arrived: none without a server.
 function zoneAcPictures(world) {

@@ -1,6 +1,6 @@
 #pragma once
-// The game's one window: an SDL window with an accelerated renderer (vsync when the driver
-// has it), the shared frame painter, and input translation.
+// The game's one window (engine/screen.h): an SDL window with an accelerated renderer (vsync
+// when the driver has it), the shared frame painter, and input translation.
 //
 // Use it on the main thread only (SDL's video and event functions must run there).
 // A frame: pollEvents() -> draw() -> optionally saveScreenshot() -> present().
@@ -14,6 +14,7 @@
 #include "backend/sdl/frame_painter.h"
 #include "backend/sdl/input_translator.h"
 #include "engine/input_events.h"
+#include "engine/screen.h"
 
 namespace engine::sdl {
 
@@ -27,10 +28,10 @@ struct WindowOptions {
   std::string fontPath;  ///< empty: defaultFontPath()
 };
 
-class Window {
+class Window : public Screen {
  public:
   Window() = default;
-  ~Window();
+  ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
@@ -48,31 +49,33 @@ class Window {
   static bool displayNamed();
 
   /// Everything that happened since the last call, in order.
-  std::vector<InputEvent> pollEvents();
+  std::vector<InputEvent> pollEvents() override;
   /// True between minimise and restore (the app pauses audio then).
-  bool minimised() const { return input_.minimised(); }
+  bool minimised() const override { return input_.minimised(); }
   /// The drawable size in pixels.
-  int width() const;
-  int height() const;
+  int width() const override;
+  int height() const override;
   /// Drawable pixels per window point: 1 on a plain desktop screen, the device pixel ratio in
   /// a page (a point is a CSS pixel there, a density-independent pixel on a phone).
-  float pixelsPerPoint() const;
+  float pixelsPerPoint() const override;
   bool vsync() const { return vsync_; }
   /// The renderer and its painter (null while closed), for what prepares textures ahead.
   SDL_Renderer* renderer() const { return renderer_; }
   FramePainter* painter() const { return painter_.get(); }
 
   /// Clears with the camera background and draws the items.
-  void draw(const DrawList& list, const ImageLookup& images);
+  void draw(const DrawList& list, const ImageLookup& images) override;
   /// Writes the frame just drawn (call before present()) as an opaque PNG.
-  bool saveScreenshot(const std::string& pngPath);
+  bool saveScreenshot(const std::string& pngPath) override;
+  /// Every frame drawn is shown.
+  bool showsFrames() const override { return true; }
   /// Waits until the GPU has drawn everything asked of it so far (reads one pixel back): for
   /// timing the drawing.
   void waitForGpu();
   /// Shows the frame; in a page the browser's animation frame paces the frames. Elsewhere,
   /// without vsync (or while nothing waits for it: minimised, hidden)
   /// holds the loop to 60 frames per second.
-  void present();
+  void present() override;
 
  private:
   SDL_Window* window_ = nullptr;

@@ -117,6 +117,10 @@
   };
   globalThis.gameDebug = {
     dump: () => answer("_ld_web_dump", "dump"),
+    // With ?autoplay=1&finger=1: the bot's step for a finger to make, and the finger's word
+    // that it has made it (`brings` false: a move within the pixel the finger was in).
+    finger: () => answer("_ld_web_finger", "finger"),
+    fingerMade: (seq, brings) => running && Module._ld_web_finger_made && Module._ld_web_finger_made(seq, brings ? 1 : 0),
     toPage: (x, y) => {
       const point = answer("_ld_web_to_screen", "screen", x, y);
       if (!point) return null;

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
+#include "backend/headless/headless_screen.h"
 #include "engine/log.h"
 #include "backend/sdl/sdl_test_files.h"
 
@@ -455,6 +457,23 @@ TEST_F(OffscreenTest, SavedPngReadsBackWithTheFrame) {
   engine::startLogCapture();
   EXPECT_FALSE(r.savePng(content.path() + "/no/such/folder/frame.png"));
   EXPECT_EQ(engine::stopLogCapture().size(), 1u);
+}
+
+// The headless window draws nothing until a screenshot asks for a frame: a screenshot with
+// nothing drawn is refused (no file), one after a drawing holds it at the window's size.
+TEST_F(OffscreenTest, TheHeadlessWindowWritesOnlyWhatWasDrawnForIt) {
+  engine::headless::HeadlessScreen screen(200, 120, content.path(), /*realtime=*/false);
+  EXPECT_FALSE(screen.showsFrames());
+  const std::string path = content.file("shots/frame.png");
+  EXPECT_FALSE(screen.saveScreenshot(path));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  screen.draw(frame({sprite("art/red.png", {0, 0}, {2, 2})}), {});
+  ASSERT_TRUE(screen.saveScreenshot(path));
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  EXPECT_EQ(loaded->w, 200);
+  EXPECT_EQ(loaded->h, 120);
+  SDL_FreeSurface(loaded);
 }
 
 }  // namespace

@@ -27,9 +27,15 @@ export function chromiumPath() {
 
 /// A headless Chromium drawing WebGL on its software GPU (SwiftShader). The sandbox is off only
 /// when running as root, where Chromium refuses to start with it.
+///
+/// Its screen is larger than every profile the tests emulate: headless Chromium's own is
+/// 800x600, and a page that goes fullscreen (the game's does on its first touch) gets a window
+/// of the screen's size whatever the emulated viewport, where the browser drops every touch
+/// move that starts outside it (the touch starts still arrive).
 export async function launch() {
   const args = [
     "--headless=new",
+    "--screen-info={1920x1200}",
     "--enable-unsafe-swiftshader",
     "--use-angle=swiftshader",
     "--no-first-run",

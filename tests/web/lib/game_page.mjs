@@ -1,7 +1,10 @@
 // What the browser checks of the game's page share: its server, the console's problems,
 // waiting on the page's report, the world's dump, real touches, and the stored settings of
-// a browser profile.
+// a browser profile; and the scene trail of the desktop game's bot.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 
@@ -163,3 +166,19 @@ export async function storedSettings(context, origin) {
 
 /// A returning player's profile: the terms accepted before (so an address's ?scene= holds).
 export const termsAccepted = (context, origin) => keepStoredSettings(context, origin, { ints: { CheckTermsOfUse: 1 } });
+
+/// The scene trail of the desktop game's bot, with the sample server (scripts/with-server).
+export function desktopTrail(seed) {
+  const source = required("LD_SOURCE_DIR");
+  const data = mkdtempSync(join(tmpdir(), "ld-web-desktop-"));
+  try {
+    const text = execFileSync(
+      join(source, "scripts", "with-server"),
+      [required("LD_GAME_BINARY"), "--headless", "--autoplay", "--settings", "@SETTINGS@", "--seed", String(seed), "--data-dir", data],
+      { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] },
+    );
+    return text.split("\n").filter((line) => line.length > 0);
+  } finally {
+    rmSync(data, { recursive: true, force: true });
+  }
+}

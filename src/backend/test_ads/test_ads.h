@@ -1,6 +1,6 @@
 #pragma once
-// The desktop ad provider: serves test creatives for the banner and the interstitial, for
-// headless and window runs alike.
+// The test-ad provider: serves test creatives for the banner and the interstitial, for
+// headless, window and page runs alike (test_ad_screen.h is how a run's frames see it).
 //
 // Time: the host calls advance(seconds) once per frame, before World::step, with the frame's
 // real duration (headless: the fixed frame). A load fills `fillDelaySeconds` later (or never,
@@ -36,7 +36,7 @@ namespace engine {
 class Deployment;
 }
 
-namespace engine::headless {
+namespace engine::test_ads {
 
 struct TestAdsOptions {
   bool fill = true;                ///< loads succeed (false: every load stays unfilled)
@@ -160,4 +160,4 @@ class TestAds : public AdProvider {
   std::thread::id deliveryThread_;
 };
 
-}  // namespace engine::headless
+}  // namespace engine::test_ads

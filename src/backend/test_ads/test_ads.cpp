@@ -1,4 +1,4 @@
-#include "backend/headless/test_ads.h"
+#include "backend/test_ads/test_ads.h"
 
 #include <algorithm>
 #include <exception>
@@ -8,7 +8,7 @@
 #include "engine/deployment.h"
 #include "engine/log.h"
 
-namespace engine::headless {
+namespace engine::test_ads {
 namespace {
 constexpr double kDueEpsilon = 1e-6;  // a fill due within this of now is due now
 }
@@ -359,4 +359,4 @@ void TestAds::stop() {
   shared_->showing.reset();
 }
 
-}  // namespace engine::headless
+}  // namespace engine::test_ads

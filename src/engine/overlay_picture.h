@@ -4,16 +4,16 @@
 #include "engine/content.h"
 #include "engine/draw_list.h"
 
-namespace app {
+namespace engine {
 
 /// Appends `path` (its whole image) at `centre`, `size` world units large; nothing when the
 /// picture's size cannot be read (the content check reports missing pictures).
-inline void appendPicture(engine::DrawList& list, const engine::Content& content, const char* path, engine::Vec2 centre,
-                          engine::Vec2 size, engine::Color tint = {}, float rotationDeg = 0) {
+inline void appendPicture(DrawList& list, const Content& content, const char* path, Vec2 centre, Vec2 size,
+                          Color tint = {}, float rotationDeg = 0) {
   auto image = content.imageSize(path);
   if (!image) return;
-  engine::DrawItem item;
-  item.kind = engine::DrawItem::Kind::Sprite;
+  DrawItem item;
+  item.kind = DrawItem::Kind::Sprite;
   item.sprite.image.path = path;
   item.sprite.image.imageWidth = image->first;
   item.sprite.image.imageHeight = image->second;
@@ -25,4 +25,4 @@ inline void appendPicture(engine::DrawList& list, const engine::Content& content
   list.items.push_back(std::move(item));
 }
 
-}  // namespace app
+}  // namespace engine
