@@ -12,17 +12,11 @@
 #include "engine/log.h"
 
 namespace engine::sdl {
-namespace {
-
-/// WAV clips are read and converted, not decoded: quick enough for the main thread.
-bool decodesAtOnce(const std::string& name) {
-  return name.size() >= 4 && SDL_strcasecmp(name.c_str() + name.size() - 4, ".wav") == 0;
-}
-
-}  // namespace
 
 MixerAudio::MixerAudio(std::string contentDir)
-    : contentDir_(std::move(contentDir)), channels_(kChannels + 1) {}
+    : channels_(kChannels + 1),
+      clips_(std::move(contentDir), mutex_,
+             [this](const std::string& name, Mix_Chunk* chunk) { clipDecoded(name, chunk); }) {}
 
 MixerAudio::~MixerAudio() { close(); }
 
@@ -45,56 +39,29 @@ bool MixerAudio::open(std::string* error) {
   open_ = true;
   accepting_ = true;
   Mix_AllocateChannels(kChannels);
-  if (inSteps_) return true;  // the stream and the clips asked for wait for decodeStep()
+  if (clips_.inSteps()) return true;  // the stream and the clips asked for wait for decodeStep()
   if (channels_[kStreamVoice].use != Channel::Use::Free) {  // asked for before now
     if (openStream())
       tryStart(kStreamVoice);
     else
       release(kStreamVoice);
   }
-  stopLoader_ = false;
-  loader_ = SDL_CreateThread(
-      [](void* self) {
-        static_cast<MixerAudio*>(self)->loaderLoop();
-        return 0;
-      },
-      "sound loader", this);
-  if (!loader_) {
-    // Then every clip decodes here, at once: late sound rather than none.
-    logEngine(std::string("cannot start the sound loader: ") + SDL_GetError() + "; clips decode on the main thread");
-    while (!queue_.empty()) {
-      const std::string name = std::move(queue_.front());
-      queue_.pop_front();
-      finish(name, decode(name));
-    }
-  }
-  // Otherwise voices asked for before now wait for clips the loader is about to decode.
+  clips_.start();
   return true;
-}
-
-void MixerAudio::stopLoader(Lock& lock) {
-  if (!loader_) return;
-  stopLoader_ = true;
-  changed_.notify_all();
-  lock.unlock();
-  SDL_WaitThread(loader_, nullptr);  // lets a decode in flight finish: it needs the device still open
-  lock.lock();
-  loader_ = nullptr;
 }
 
 void MixerAudio::close() {
   Lock lock(mutex_);
-  stopLoader(lock);
+  clips_.stop(lock);
   if (open_) {
     Mix_HaltChannel(-1);
     release(kStreamVoice);
-    for (auto& [name, c] : clips_)
-      if (c.chunk) Mix_FreeChunk(c.chunk);
+  }
+  clips_.dropClips();
+  if (open_) {
     Mix_CloseAudio();
     Mix_Quit();
   }
-  clips_.clear();
-  queue_.clear();
   channels_.assign(kChannels + 1, Channel{});
   sourceChannel_.clear();
   open_ = false;
@@ -110,14 +77,10 @@ bool MixerAudio::isOpen() const {
 
 bool MixerAudio::waitUntilLoaded(std::chrono::milliseconds limit) const {
   Lock lock(mutex_);
-  return open_ && changed_.wait_for(lock, limit, [&] { return queue_.empty() && decoding_ == 0; });
+  return open_ && clips_.waitUntilDone(lock, limit);
 }
 
 namespace {
-
-std::string pathOf(const std::string& contentDir, const std::string& name) {
-  return contentDir.empty() ? name : contentDir + "/" + name;
-}
 
 /// The whole file, or false.
 bool readFile(const std::string& path, std::vector<unsigned char>* bytes) {
@@ -134,22 +97,17 @@ bool readFile(const std::string& path, std::vector<unsigned char>* bytes) {
 
 }  // namespace
 
-long MixerAudio::comingSize(const std::string& name) const {
-  return inSteps_ && coming_ ? coming_(pathOf(contentDir_, name)) : -1;
-}
-
 bool MixerAudio::streams(const std::string& name, bool loop) {
-  if (!loop || decodesAtOnce(name) || sounds(kStreamVoice)) return false;
-  auto known = clips_.find(name);
-  if (known != clips_.end() && known->second.state == Clip::State::Failed) return false;  // dropped by the caller
+  if (!loop || ClipLoader::decodesAtOnce(name) || sounds(kStreamVoice)) return false;
+  if (clips_.failed(name)) return false;  // dropped by the caller
   struct stat st {};
-  if (stat(pathOf(contentDir_, name).c_str(), &st) == 0) return st.st_size >= kStreamFromBytes;
-  return comingSize(name) >= kStreamFromBytes;
+  if (stat(clips_.pathOf(name).c_str(), &st) == 0) return st.st_size >= kStreamFromBytes;
+  return clips_.comingSize(name) >= kStreamFromBytes;
 }
 
 bool MixerAudio::openStream() {
   const std::string& name = channels_[kStreamVoice].clip;
-  const std::string path = pathOf(contentDir_, name);
+  const std::string path = clips_.pathOf(name);
   std::string why;
   if (!readFile(path, &stream_.bytes)) {
     why = std::string("cannot read ") + path;
@@ -163,63 +121,25 @@ bool MixerAudio::openStream() {
   logEngine("cannot load sound " + name + ": " + why + "; it stays silent");
   stream_ = Stream{};
   // The same file would fail decoded whole too: it is not tried again.
-  Clip& c = clips_[name];
-  if (c.state == Clip::State::Queued) c.state = Clip::State::Failed;
+  clips_.markFailed(name);
   return false;
-}
-
-Mix_Chunk* MixerAudio::decode(const std::string& name) const {
-  const std::string path = pathOf(contentDir_, name);
-  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-  Mix_Chunk* loaded = file ? Mix_LoadWAV_RW(file, 1) : nullptr;  // closes the file
-  if (!loaded) logEngine("cannot load sound " + name + ": " + Mix_GetError() + "; it stays silent");
-  return loaded;
-}
-
-MixerAudio::Clip& MixerAudio::clip(const std::string& name) {
-  auto [it, made] = clips_.try_emplace(name);
-  if (!made) return it->second;
-  // A WAV clip is read at once unless its file is still on its way; in steps every other
-  // waits for decodeStep(), else for the loader (or at once without one).
-  const bool atOnce = decodesAtOnce(name) ? comingSize(name) < 0 : !loader_ && !inSteps_;
-  if (open_ && atOnce) {
-    finish(name, decode(name));
-  } else {
-    queue_.push_back(name);
-    changed_.notify_all();
-  }
-  return it->second;
 }
 
 bool MixerAudio::decodeStep() {
   Lock lock(mutex_);
   if (!open_) return false;
   const Channel& s = channels_[kStreamVoice];
-  if (s.use != Channel::Use::Free && !s.begun && !stream_.music && comingSize(s.clip) < 0) {
+  if (s.use != Channel::Use::Free && !s.begun && !stream_.music && clips_.comingSize(s.clip) < 0) {
     if (openStream())
       tryStart(kStreamVoice);
     else
       release(kStreamVoice);
     return true;
   }
-  // The oldest clip whose file is here; those on their way keep their turn.
-  auto next = std::find_if(queue_.begin(), queue_.end(), [&](const std::string& name) { return comingSize(name) < 0; });
-  if (next == queue_.end()) return false;
-  const std::string name = std::move(*next);
-  queue_.erase(next);
-  finish(name, decode(name));
-  changed_.notify_all();
-  return true;
+  return clips_.decodeNext();
 }
 
-void MixerAudio::finish(const std::string& name, Mix_Chunk* chunk) {
-  auto it = clips_.find(name);
-  if (it == clips_.end()) {  // cannot happen: clips go only in close(), after the loader
-    if (chunk) Mix_FreeChunk(chunk);
-    return;
-  }
-  it->second.chunk = chunk;
-  it->second.state = chunk ? Clip::State::Ready : Clip::State::Failed;
+void MixerAudio::clipDecoded(const std::string& name, Mix_Chunk* chunk) {
   for (int i = 0; i < kChannels; ++i) {
     Channel& c = channels_[i];
     if (c.use == Channel::Use::Free || c.begun || c.clip != name) continue;
@@ -229,23 +149,6 @@ void MixerAudio::finish(const std::string& name, Mix_Chunk* chunk) {
     }
     c.chunk = chunk;
     tryStart(i);
-  }
-}
-
-void MixerAudio::loaderLoop() {
-  Lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [&] { return stopLoader_ || !queue_.empty(); });
-    if (stopLoader_) return;
-    const std::string name = std::move(queue_.front());
-    queue_.pop_front();
-    ++decoding_;
-    lock.unlock();
-    Mix_Chunk* chunk = decode(name);
-    lock.lock();
-    --decoding_;
-    finish(name, chunk);
-    changed_.notify_all();
   }
 }
 
@@ -310,8 +213,8 @@ void MixerAudio::tryStart(int channel) {
 }
 
 int MixerAudio::startVoice(const std::string& name, float volume) {
-  const Clip& data = clip(name);
-  if (data.state == Clip::State::Failed) return -1;
+  const ClipLoader::Clip& data = clips_.clip(name, open_);
+  if (data.state == ClipLoader::Clip::State::Failed) return -1;
   const int channel = claimChannel();
   if (channel < 0) return -1;
   Channel& c = channels_[channel];
@@ -334,7 +237,7 @@ void MixerAudio::play(std::uint64_t sourceId, const std::string& clip, bool loop
     Channel& s = channels_[channel];
     s.clip = clip;
     s.volume = std::clamp(volume, 0.0f, 1.0f);
-    if (open_ && !inSteps_ && !openStream()) {
+    if (open_ && !clips_.inSteps() && !openStream()) {
       s = Channel{};
       return;
     }

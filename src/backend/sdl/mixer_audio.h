@@ -1,12 +1,8 @@
 #pragma once
 // Plays the world's sound through SDL2_mixer: 44100 Hz stereo, 32 channels and one stream.
 // Each source gets a channel of its own while its clip sounds; one-shots take any free
-// channel. Clips are decoded once and kept, by content path. A clip that is missing or
-// cannot be decoded gets one diagnostic line and stays silent.
-//
-// Decoding a compressed track whole takes tens of milliseconds (the title music: 50 ms),
-// so only WAV clips decode at once on the caller's thread; every other clip decodes on a
-// loader thread, and a voice asked for meanwhile waits and starts when its clip is ready
+// channel. The clips come from the clip loader (clip_loader.h): a voice asked for while its
+// clip decodes, or while its file is on its way, waits and starts when the clip is ready
 // (isPlaying() is already true). Voices asked for before open() wait the same way, so the
 // window can show its first frame before the sound device is opened.
 //
@@ -24,20 +20,18 @@
 // the state under a lock. Until open() succeeds nothing sounds (voices wait); after close()
 // every voice is dropped.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "backend/sdl/clip_loader.h"
 #include "engine/audio_out.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;  // as SDL_mixer.h declares it
-struct SDL_Thread;
 
 namespace engine::sdl {
 
@@ -63,7 +57,7 @@ class MixerAudio : public AudioOut {
   /// later plays would do at once (opening the stream voice's file, decoding a compressed
   /// clip) waits for decodeStep(), one piece a call, so that no one frame holds all of it.
   /// Voices wait for it as they wait for the loader. Call before open().
-  void decodeInSteps() { inSteps_ = true; }
+  void decodeInSteps() { clips_.decodeInSteps(); }
   /// In steps: one piece of the waiting work, the stream voice's file opened or else the
   /// oldest clip asked for decoded, of those whose files are here. False when nothing of
   /// that waits or the device is not open.
@@ -73,7 +67,7 @@ class MixerAudio : public AudioOut {
   /// way, or -1 when it is here or will not come. A voice whose clip is on its way waits for
   /// it, as for its decoding (no diagnostic), and a looping one streams by the size it will
   /// have.
-  void setFilesComing(std::function<long(const std::string& path)> coming) { coming_ = std::move(coming); }
+  void setFilesComing(std::function<long(const std::string& path)> coming) { clips_.setFilesComing(std::move(coming)); }
   /// Blocks until every clip asked for so far has been decoded or has failed, for at most
   /// `limit`; false when time ran out or the device is not open. For tests and benchmarks.
   bool waitUntilLoaded(std::chrono::milliseconds limit) const;
@@ -88,10 +82,6 @@ class MixerAudio : public AudioOut {
   void setPaused(bool paused) override;
 
  private:
-  struct Clip {
-    enum class State { Queued, Ready, Failed } state = State::Queued;
-    Mix_Chunk* chunk = nullptr;
-  };
   struct Channel {
     enum class Use { Free, Source, OneShot } use = Use::Free;
     std::uint64_t source = 0;
@@ -112,13 +102,8 @@ class MixerAudio : public AudioOut {
   /// channels_[kStreamVoice] is the stream's voice, not a mixer channel.
   static constexpr int kStreamVoice = kChannels;
 
-  /// The clip's entry, made (and decoded, or queued for the loader) on first use.
-  Clip& clip(const std::string& name);
-  Mix_Chunk* decode(const std::string& name) const;
-  /// Records a decoded clip (null: it failed) and starts or ends the voices waiting for it.
-  void finish(const std::string& name, Mix_Chunk* chunk);
-  void loaderLoop();
-  void stopLoader(Lock& lock);
+  /// Starts or ends the voices waiting for the clip `name` (null: it failed).
+  void clipDecoded(const std::string& name, Mix_Chunk* chunk);
   /// A channel to use, or -1 (all busy, reported once).
   int claimChannel();
   /// Claims a channel for `name` with its volume (the caller sets the rest and calls
@@ -137,29 +122,17 @@ class MixerAudio : public AudioOut {
   bool sounds(int channel) const;
   void applyVolume(int channel);
 
-  const std::string contentDir_;
   mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;  ///< queue, results and stop, both ways
   bool open_ = false;
   bool accepting_ = true;  ///< false after close(): everything is dropped
   bool audioStarted_ = false;
   float master_ = 1;
   bool paused_ = false;
   bool reportedBusy_ = false;
-  bool inSteps_ = false;  ///< decodeInSteps()
-  std::function<long(const std::string&)> coming_;
-  /// In steps, the size of `name`'s file while it is on its way, else -1.
-  long comingSize(const std::string& name) const;
   std::vector<Channel> channels_;
   std::unordered_map<std::uint64_t, int> sourceChannel_;
-  std::unordered_map<std::string, Clip> clips_;
   Stream stream_;
-  std::deque<std::string> queue_;  ///< clips waiting for the loader thread
-  int decoding_ = 0;               ///< clips the loader has taken and not finished
-  bool stopLoader_ = false;
-  /// An SDL thread, not a std::thread: SDL frees what a thread keeps for SDL_GetError() only
-  /// when the thread is its own.
-  SDL_Thread* loader_ = nullptr;
+  ClipLoader clips_;  ///< shares mutex_
 };
 
 }  // namespace engine::sdl

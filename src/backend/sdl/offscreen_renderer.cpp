@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backend/sdl/screenshot_png.h"
 #include "engine/log.h"
 
 namespace engine::sdl {

@@ -6,9 +6,11 @@
 #include <mutex>
 #include <set>
 
+#include "backend/sdl/content_file.h"
 #include "backend/sdl/release_pages.h"
 #include "backend/sdl/svg_bands.h"
 #include "backend/sdl/svg_raster.h"
+#include "backend/sdl/texture_settings.h"
 #include "engine/workers.h"
 
 namespace engine::sdl {
@@ -198,9 +200,7 @@ void PreparedRasters::startJobs() {
     item.serial = nextSerial_++;
     ++running_;
     ++started;
-    std::string file = contentDir_.empty() ? key.first
-                       : contentDir_.back() == '/' ? contentDir_ + key.first
-                                                   : contentDir_ + "/" + key.first;
+    std::string file = contentFile(contentDir_, key.first);
     if (framePixels_ > 0 && key.second > 0) {
       item.bands = std::make_shared<SvgBands>(file, key.second);  // read now, made in rasteriseBands()
       continue;
@@ -235,8 +235,7 @@ bool PreparedRasters::uploadRows(Item& item, std::size_t budget, std::size_t* us
     if (used) *used += rowBytes * static_cast<std::size_t>(rows);
   }
   if (item.rowsUploaded >= s->h) {
-    SDL_SetTextureBlendMode(item.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(item.texture, SDL_ScaleModeLinear);
+    blendSmoothly(item.texture);
     SDL_FreeSurface(item.pixels);
     item.pixels = nullptr;
   }
