@@ -54,13 +54,13 @@ foreach(src ${LD_FUZZ_TARGET_SOURCES})
   endif()
 endforeach()
 
-# The hardening tests (tests/hardening -> test_hardening) run a small settings writer under
-# fault injection.
-if(TARGET test_hardening)
-  add_executable(hardening_settings_writer ${CMAKE_SOURCE_DIR}/tests/hardening/helpers/settings_writer.cpp)
+# The hardening tests (tests/whole_game/hardening -> test_whole_game_hardening) run a small
+# settings writer under fault injection.
+if(TARGET test_whole_game_hardening)
+  add_executable(hardening_settings_writer ${CMAKE_SOURCE_DIR}/tests/whole_game/hardening/helpers/settings_writer.cpp)
   target_link_libraries(hardening_settings_writer PRIVATE ld_backend_desktop)
-  add_dependencies(test_hardening hardening_settings_writer)
-  target_compile_definitions(test_hardening PRIVATE LD_SETTINGS_WRITER="$<TARGET_FILE:hardening_settings_writer>")
+  add_dependencies(test_whole_game_hardening hardening_settings_writer)
+  target_compile_definitions(test_whole_game_hardening PRIVATE LD_SETTINGS_WRITER="$<TARGET_FILE:hardening_settings_writer>")
   if(LD_FUZZ)
     target_compile_options(hardening_settings_writer PRIVATE ${LD_FUZZ_FLAGS})
     target_link_options(hardening_settings_writer PRIVATE -fsanitize=address,undefined)

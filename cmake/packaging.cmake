@@ -10,10 +10,8 @@ set(LD_DEVELOPMENT_SCENES EngineDemo Playground PromoDemo PromoDemoHome)
 
 set(LD_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/laundry-day")
 install(TARGETS laundry-day-installed RUNTIME DESTINATION ${LD_INSTALL_GAMESDIR})
-file(GLOB LD_APP_SOURCES_FOR_CONTENT "${CMAKE_SOURCE_DIR}/src/app/*.cpp" "${CMAKE_SOURCE_DIR}/src/app/*.h"
-     "${CMAKE_SOURCE_DIR}/src/backend/test_ads/*.cpp" "${CMAKE_SOURCE_DIR}/src/backend/test_ads/*.h")
-list(APPEND LD_APP_SOURCES_FOR_CONTENT "${CMAKE_SOURCE_DIR}/src/engine/link_gate.h"
-     "${CMAKE_SOURCE_DIR}/src/engine/content_wait.h")
+include("${CMAKE_SOURCE_DIR}/cmake/content_code.cmake")
+ld_content_code(LD_APP_SOURCES_FOR_CONTENT "${CMAKE_SOURCE_DIR}")
 install(CODE "
   set(LD_CONTENT_SOURCE \"${CMAKE_SOURCE_DIR}/content\")
   set(LD_CONTENT_DESTINATION \"${CMAKE_INSTALL_DATADIR}/laundry-day/content\")

@@ -22,20 +22,26 @@ elseif(DEFINED ENV{XDG_CACHE_HOME})
 else()
   set(default_web_deps "$ENV{HOME}/.cache/laundry-day/web-libs")
 endif()
-set(LD_WEB_DEPS_DIR "${default_web_deps}" CACHE PATH "Cache folder of scripts/web-deps (its prefix/ is linked)")
+set(LD_WEB_DEPS_DIR "${default_web_deps}" CACHE PATH "Cache folder of scripts/web-deps (the prefix of this checkout's recipes in it is linked)")
 # A build folder configured before then still names the earlier default, whose layout
 # scripts/web-deps refuses: it follows the default (a folder given by LD_WEB_DEPS is kept).
 if(NOT DEFINED ENV{LD_WEB_DEPS} AND LD_WEB_DEPS_DIR MATCHES "/laundry-day/web-deps/?$")
   message(STATUS "The browser's libraries move from ${LD_WEB_DEPS_DIR} to ${default_web_deps}")
   set_property(CACHE LD_WEB_DEPS_DIR PROPERTY VALUE "${default_web_deps}")
 endif()
-# The pages' own configure steps keep where they found each library: another cache folder
-# configures them afresh, rather than linking a mixture of the two prefixes.
-if(NOT "${LD_WEB_PAGES_DEPS_DIR}" STREQUAL "${LD_WEB_DEPS_DIR}")
+# The prefix of this checkout's recipes (a variant of the cache of its own: scripts/web-deps);
+# a change to the recipes configures again, and so names the prefix they build into.
+file(GLOB_RECURSE web_deps_recipes CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/web-deps/*")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_deps_recipes})
+execute_process(COMMAND "${CMAKE_SOURCE_DIR}/scripts/web-deps" --cache "${LD_WEB_DEPS_DIR}" --where
+                OUTPUT_VARIABLE LD_WEB_DEPS_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# The pages' own configure steps keep where they found each library: another prefix
+# configures them afresh, rather than linking a mixture of the two.
+if(NOT "${LD_WEB_PAGES_DEPS_PREFIX}" STREQUAL "${LD_WEB_DEPS_PREFIX}")
   file(REMOVE_RECURSE "${LD_WEB_DIR}/bare" "${LD_WEB_DIR}/game"
        "${CMAKE_CURRENT_BINARY_DIR}/web_bare_page-prefix" "${CMAKE_CURRENT_BINARY_DIR}/web_game_page-prefix")
 endif()
-set(LD_WEB_PAGES_DEPS_DIR "${LD_WEB_DEPS_DIR}" CACHE INTERNAL "The libraries' cache folder the pages were configured against")
+set(LD_WEB_PAGES_DEPS_PREFIX "${LD_WEB_DEPS_PREFIX}" CACHE INTERNAL "The libraries' prefix the pages were configured against")
 
 find_program(LD_EM_CONFIG em-config)
 find_program(LD_NODE node)
@@ -85,7 +91,7 @@ ExternalProject_Add(web_bare_page
   CMAKE_ARGS
     "-DCMAKE_TOOLCHAIN_FILE=${LD_EMSCRIPTEN_TOOLCHAIN}"
     -DCMAKE_BUILD_TYPE=Release
-    "-DLD_WEB_DEPS_PREFIX=${LD_WEB_DEPS_DIR}/prefix"
+    "-DLD_WEB_DEPS_PREFIX=${LD_WEB_DEPS_PREFIX}"
     "-DLD_PLANS_DIR=${plans}"
     "-DLD_CONTENT_DIR=${CMAKE_SOURCE_DIR}/content"
   BUILD_COMMAND ${LD_WEB_BUILD_COMMAND}
@@ -102,7 +108,7 @@ ExternalProject_Add(web_game_page
   CMAKE_ARGS
     "-DCMAKE_TOOLCHAIN_FILE=${LD_EMSCRIPTEN_TOOLCHAIN}"
     -DCMAKE_BUILD_TYPE=Release
-    "-DLD_WEB_DEPS_PREFIX=${LD_WEB_DEPS_DIR}/prefix"
+    "-DLD_WEB_DEPS_PREFIX=${LD_WEB_DEPS_PREFIX}"
   BUILD_COMMAND ${LD_WEB_BUILD_COMMAND}
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON

@@ -199,7 +199,8 @@ std::optional<std::pair<int, int>> Content::imageSize(const std::string& relativ
     else if (ext == ".png") size = pngSize(*bytes);
     else if (ext == ".jpg" || ext == ".jpeg") size = jpegSize(*bytes);
   }
-  imageSizes_[relative] = size;
+  // A file on its way is asked again once it may be here; a missing one is not.
+  if (size || !(onItsWay_ && onItsWay_(pathOf(relative)))) imageSizes_[relative] = size;
   return size;
 }
 

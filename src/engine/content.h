@@ -45,7 +45,8 @@ class Content {
   std::string sceneFile(const std::string& scene) const { return pathOf("scenes/" + scene + ".json"); }
 
   /// The pixel size of a content image (SVG: its width/height; PNG/JPEG: its header).
-  /// Cached. nullopt when the file is missing or unreadable.
+  /// Cached (a file on its way only once it has come). nullopt when the file is missing or
+  /// unreadable.
   std::optional<std::pair<int, int>> imageSize(const std::string& relative) const;
 
   /// Reads a whole file of the content; nullopt when missing (or outside the folder).

@@ -134,3 +134,19 @@ TEST(ContentPaths, LeavesFolderReadsThePathBelowTheFolder) {
 }
 
 }  // namespace
+
+TEST(ContentPaths, APictureOnItsWayHasItsSizeOnceItHasCome) {
+  ContentWithNeighbours files;
+  engine::Content content(files.content);
+  bool coming = true;
+  content.setOnItsWay([&](const std::string& path) { return coming && path == files.content + "/art/late.svg"; });
+  EXPECT_FALSE(content.imageSize("art/late.svg"));
+  EXPECT_FALSE(content.imageSize("art/never.svg"));
+  std::ofstream(files.content + "/art/late.svg") << kSvg;
+  std::ofstream(files.content + "/art/never.svg") << kSvg;
+  coming = false;
+  ASSERT_TRUE(content.imageSize("art/late.svg"));
+  EXPECT_EQ(*content.imageSize("art/late.svg"), std::make_pair(10, 10));
+  // One that was neither here nor coming stays as it was first found.
+  EXPECT_FALSE(content.imageSize("art/never.svg"));
+}

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hanging/clothes_on_line.h"
-#include "hanging/small_scenes.h"
+#include "support/small_scenes.h"
 
 using game::ChangeSprite;
 using game::ClothesCollider;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hanging/goal_on_child_count.h"
-#include "hanging/small_scenes.h"
+#include "support/small_scenes.h"
 
 using hangingtest::fillers;
 using testsupport::HeadlessWorld;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hanging/move_clothes_in_line.h"
-#include "hanging/small_scenes.h"
+#include "support/small_scenes.h"
 
 using game::MoveClothesInLine;
 using hangingtest::figure;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/behaviours.h"
-#include "net/png_bytes.h"
+#include "support/png_bytes.h"
 #include "engine/assets.h"
 #include "promo/app_in_app_getter.h"
 #include "support/loopback_server.h"

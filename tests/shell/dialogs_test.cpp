@@ -5,7 +5,7 @@
 #include "ads/my_ads_manager.h"
 #include "shell/dialogs.h"
 #include "shell/loading.h"
-#include "shell/shell_world.h"
+#include "support/shell_world.h"
 
 using shelltest::kQuitDialog;
 using shelltest::ShellWorld;

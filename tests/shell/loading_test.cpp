@@ -8,7 +8,7 @@
 #include "promo/load_remote_policy.h"
 #include "shell/loading.h"
 #include "shell/loading_target.h"
-#include "shell/shell_world.h"
+#include "support/shell_world.h"
 
 using shelltest::ShellWorld;
 

@@ -11,7 +11,7 @@
 #include "shell/dialogs.h"
 #include "shell/loading_target.h"
 #include "shell/quit_dialog.h"
-#include "shell/shell_world.h"
+#include "support/shell_world.h"
 
 using game::AppInAppGetter;
 using shelltest::kQuitDialog;

@@ -63,6 +63,19 @@ void WorldDriver::drag(engine::Vec2 from, engine::Vec2 to, int frames) {
   }
   release(to);
 }
+engine::DrawList WorldDriver::drawn() {
+  engine::DrawList list;
+  world_->drawList(list);
+  return list;
+}
+
+std::vector<std::string> WorldDriver::pictures() {
+  std::vector<std::string> out;
+  for (const auto& item : drawn().items)
+    if (item.kind == engine::DrawItem::Kind::Sprite) out.push_back(item.sprite.image.path);
+  return out;
+}
+
 void WorldDriver::back() {
   world_->queueInput({engine::InputEvent::Kind::BackKey, 0, 0});
   step();

@@ -51,6 +51,11 @@ class WorldDriver {
   /// Queues a pointer event without stepping (a move to the point first, for presses).
   void queue(engine::InputEvent::Kind kind, engine::Vec2 worldPoint);
 
+  /// The pictures the current frame draws, back to front, by content path (runtime images
+  /// as ""), and the frame's whole list.
+  std::vector<std::string> pictures();
+  engine::DrawList drawn();
+
   // The log captured since the world was made or clearLog() was last called.
   std::vector<std::string> log() const;
   bool logged(const std::string& line) const;

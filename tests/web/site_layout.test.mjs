@@ -1,7 +1,8 @@
 // The built site's names: every file but the page, the worker, the deployment settings and
 // the manifest carries the first 16 hex digits of its content's SHA-256 in its name, and
-// every name the page, the manifest and the worker use is a file of the site. The layout
-// step refuses a mark that names no file. No browser needed.
+// every name the page, the manifest and the worker use is a file of the site, and the
+// content packages hold the pictures the code draws itself. The layout step refuses a mark
+// that names no file. No browser needed.
 //
 // Environment (set by CTest): LD_GAME_SITE, LD_SOURCE_DIR.
 import assert from "node:assert/strict";
@@ -35,6 +36,22 @@ test("the site's files are named by their content", () => {
     for (const [name] of text.matchAll(/[a-z0-9-]+\.[0-9a-f]{16}\.[a-z0-9]+/g))
       assert.ok(files.includes(name), `${fixed} names ${name}, which is not in the site`);
   }
+});
+
+test("the packages hold every picture the code draws itself", () => {
+  // The adverts' overlay and the turn picture name their pictures in code, not in a scene.
+  const source = required("LD_SOURCE_DIR");
+  const named = ["src/backend/test_ads/ad_overlay.h", "src/app/turn_picture.h"].flatMap((f) =>
+    [...readFileSync(join(source, f), "utf8").matchAll(/"(art\/[^"]+)"/g)].map((m) => `/content/${m[1]}`),
+  );
+  assert.ok(named.length >= 6, `only ${named.length} pictures named`);
+  const packed = new Set();
+  for (const file of readdirSync(site).filter((f) => /\.data$/.test(f))) {
+    const bytes = readFileSync(join(site, file));
+    const length = bytes.readUInt32LE(0);
+    for (const entry of JSON.parse(bytes.subarray(4, 4 + length).toString("utf8"))) packed.add(entry.path);
+  }
+  for (const path of named) assert.ok(packed.has(path), `no package holds ${path}`);
 });
 
 test("the layout step refuses a mark that names no file", () => {

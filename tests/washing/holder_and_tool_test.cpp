@@ -2,7 +2,7 @@
 // tool's 150 frames of work.
 #include <gtest/gtest.h>
 
-#include "hanging/small_scenes.h"
+#include "support/small_scenes.h"
 #include "shared/picture_switch.h"
 #include "washing/clothes_collider.h"
 #include "washing/move_and_touch_chay.h"

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "engine/log.h"
-#include "sdl/sdl_test_files.h"
+#include "backend/sdl/sdl_test_files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and the drawing layers of a carried and a returning piece.
 #include <gtest/gtest.h>
 
-#include "hanging/small_scenes.h"
+#include "support/small_scenes.h"
 #include "washing/move_clothes.h"
 
 using hangingtest::fillers;

@@ -13,7 +13,7 @@
 
 #include "backend/headless/headless_screen.h"
 #include "engine/log.h"
-#include "sdl/sdl_test_files.h"
+#include "backend/sdl/sdl_test_files.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <optional>
 
-#include "net/png_bytes.h"
+#include "support/png_bytes.h"
 #include "engine/log.h"
 #include "support/loopback_server.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of small scene texts shared by the tests of this folder.
+// Pieces of small scene texts shared by the hanging and washing tests.
 #include <string>
 
 #include "support/headless_world.h"

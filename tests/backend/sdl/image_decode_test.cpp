@@ -4,8 +4,8 @@
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
-#include "net/jpeg_bytes.h"
-#include "net/png_bytes.h"
+#include "support/jpeg_bytes.h"
+#include "support/png_bytes.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <thread>
 
-#include "net/jpeg_bytes.h"
-#include "net/png_bytes.h"
+#include "support/jpeg_bytes.h"
+#include "support/png_bytes.h"
 #include "backend/desktop/curl_downloads.h"
 #include "backend/desktop/worker_pool.h"
 #include "backend/sdl/image_decode.h"

@@ -1,4 +1,4 @@
-#include "shell/shell_world.h"
+#include "support/shell_world.h"
 
 #include <gtest/gtest.h>
 

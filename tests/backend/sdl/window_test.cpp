@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "backend/sdl/offscreen_renderer.h"
-#include "sdl/sdl_test_files.h"
+#include "backend/sdl/sdl_test_files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // pause, the device reachability check, and a probe server that never answers.
 #include <gtest/gtest.h>
 
-#include "promo_fixture.h"
+#include "promo/promo_fixture.h"
 #include "services/test_connect.h"
 
 namespace {
