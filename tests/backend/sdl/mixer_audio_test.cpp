@@ -66,10 +66,10 @@ class MixerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    content.write("sounds/long.wav", squareWav(30, kAmplitude));
-    content.write("sounds/short.wav", squareWav(0.05, kAmplitude));
+    content.write("sounds/long.wav", levelWav(30, kAmplitude));
+    content.write("sounds/short.wav", levelWav(0.05, kAmplitude));
     content.write("sounds/broken.wav", "RIFF....WAVEnothing");
-    content.write("sounds/beat.ogg", squareWav(0.5, kAmplitude));
+    content.write("sounds/beat.ogg", levelWav(0.5, kAmplitude));
     std::string error;
     ASSERT_TRUE(audio.open(&error)) << error;
     Mix_SetPostMix(&OutputProbe::hook, &probe);
@@ -232,8 +232,8 @@ TEST_F(MixerTest, ABrokenCompressedClipLogsOnceAndItsVoicesEnd) {
   EXPECT_EQ(peakFromNowOn(), 0);
 }
 
-// Long looping tracks stream. SDL_mixer tells a file's format from its bytes, so a square
-// wave's WAV under a compressed clip's name is a stream of exactly known level, short
+// Long looping tracks stream. SDL_mixer tells a file's format from its bytes, so a
+// level's WAV under a compressed clip's name is a stream of exactly known level, short
 // enough (0.5 s) to hear it loop.
 TEST_F(MixerTest, AStreamedTrackLoopsPausesAndStopsAsAChannelDoes) {
   audio.play(1, "sounds/beat.ogg", true, 0.5f);
@@ -287,8 +287,8 @@ TEST_F(MixerTest, ClosingWhileAClipDecodesIsSafe) {
 TEST(MixerBeforeOpen, VoicesWaitAndStartWhenTheDeviceOpens) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   TempDir content;
-  content.write("sounds/long.wav", squareWav(30, kAmplitude));
-  content.write("sounds/long.ogg", squareWav(30, kAmplitude));  // streams (see above)
+  content.write("sounds/long.wav", levelWav(30, kAmplitude));
+  content.write("sounds/long.ogg", levelWav(30, kAmplitude));  // streams (see above)
   MixerAudio audio{content.path()};
   audio.play(1, "sounds/long.wav", true, 0.5f);
   audio.play(2, "sounds/long.wav", true, 0.5f);
@@ -320,9 +320,9 @@ TEST(MixerBeforeOpen, VoicesWaitAndStartWhenTheDeviceOpens) {
 TEST(MixerInSteps, TheSoundOpenedOverFramesStillPlaysEveryVoice) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   TempDir content;
-  content.write("sounds/long.wav", squareWav(30, kAmplitude));
-  content.write("sounds/long.ogg", squareWav(30, kAmplitude));   // looping: streams
-  content.write("sounds/whole.ogg", squareWav(30, kAmplitude));  // once: decoded whole
+  content.write("sounds/long.wav", levelWav(30, kAmplitude));
+  content.write("sounds/long.ogg", levelWav(30, kAmplitude));   // looping: streams
+  content.write("sounds/whole.ogg", levelWav(30, kAmplitude));  // once: decoded whole
   MixerAudio audio{content.path()};
   audio.decodeInSteps();
   audio.play(1, "sounds/long.wav", true, 0.5f);
@@ -353,7 +353,7 @@ TEST(MixerInSteps, TheSoundOpenedOverFramesStillPlaysEveryVoice) {
 TEST(MixerInSteps, AVoiceWhoseFileIsOnItsWayWaitsForItAndThenSounds) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   TempDir content;
-  const std::string music = squareWav(30, kAmplitude), click = squareWav(30, kAmplitude);
+  const std::string music = levelWav(30, kAmplitude), click = levelWav(30, kAmplitude);
   MixerAudio audio{content.path()};
   audio.decodeInSteps();
   bool arrived = false;

@@ -66,8 +66,11 @@ inline void writeQuadrants(const std::string& path) {
   });
 }
 
-/// 16-bit stereo 44100 Hz square wave of the given length and amplitude.
-inline std::string squareWav(double seconds, int amplitude) {
+/// 16-bit stereo 44100 Hz clip of the given length at one level in every sample. Voices
+/// mixed together are heard at the sum of their levels whichever mixing buffer each started
+/// in (square waves summed depend on their phases, which depend on that start: three of
+/// them can cancel each other's peaks).
+inline std::string levelWav(double seconds, int amplitude) {
   const std::uint32_t frames = static_cast<std::uint32_t>(seconds * 44100);
   const std::uint32_t dataBytes = frames * 4;
   std::string out;
@@ -86,7 +89,7 @@ inline std::string squareWav(double seconds, int amplitude) {
   out += "data";
   u32(dataBytes);
   for (std::uint32_t i = 0; i < frames; ++i) {
-    const std::int16_t v = static_cast<std::int16_t>((i / 50) % 2 ? amplitude : -amplitude);
+    const auto v = static_cast<std::int16_t>(amplitude);
     u16(static_cast<std::uint16_t>(v));
     u16(static_cast<std::uint16_t>(v));
   }
