@@ -35,6 +35,9 @@ constexpr int kMostStepsPerFrame = 4;
 /// SVG pixels the next scenes' pictures are rasterised by a frame: one band of a background
 /// on a phone's 2401x1081 canvas, about 20 ms of a mid-range phone's frame.
 constexpr std::size_t kPreparedPixelsPerFrame = 1u << 16;
+/// New texts the painter makes in a frame (FramePainter::useTextShare): one takes about 5 ms of a
+/// mid-range phone's frame at its canvas, nine that a popup first shows took 46 ms together.
+constexpr int kNewTextsPerFrame = 2;
 
 struct Page {
   app::PageOptions page;
@@ -246,6 +249,7 @@ int main() {
   p.preparation = std::make_unique<engine::sdl::ScenePreparation>(*p.rt->world, *p.window.painter(), p.window.renderer(),
                                                                   p.rt->workers.get(), o.content);
   p.preparation->inFrames(kPreparedPixelsPerFrame);
+  p.window.painter()->useTextShare(kNewTextsPerFrame);
   {
     std::vector<std::string> overlay;
     for (const char* picture : engine::test_ads::AdOverlayPictures::all()) overlay.emplace_back(picture);

@@ -54,6 +54,7 @@ FramePainter::TextureMemory FramePainter::textureMemory() const {
 void FramePainter::draw(const DrawList& list, const ImageLookup& images, int outputWidth, int outputHeight) {
   ++frame_;
   textures_.startFrame(frame_);
+  newTextsThisFrame_ = 0;
   drawing_ = true;
   struct Done {
     bool& drawing;
@@ -136,6 +137,10 @@ void FramePainter::drawSprite(const SpriteItem& sprite, const ImageLookup& image
 void FramePainter::drawText(const TextItem& text, const ViewTransform& view) {
   TextCache::Placement at;
   if (!texts_.place(text, view, &at)) return;
+  if (drawing_ && textShare_ > 0 && !texts_.holds(at.key)) {
+    if (newTextsThisFrame_ >= textShare_) return;  // drawn from a next frame on
+    ++newTextsThisFrame_;
+  }
   // Only what draw() makes counts as its own: a text made ahead is the preparation's.
   const TextCache::Texture* made = texts_.texture(at.key, drawing_ ? &work_ : nullptr);
   if (!made) return;

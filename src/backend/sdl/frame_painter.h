@@ -61,6 +61,11 @@ class FramePainter {
   /// composed again.
   std::uint64_t standInsChanged() const { return textures_.standIns().changed(); }
   static constexpr std::uint64_t kStandInPatience = StandIns::kPatience;
+  /// Makes at most `perFrame` new texts in a frame (0: off, every text is made in the frame
+  /// that first draws it, as the desktop's are). A text past that share is left out of the
+  /// frame and made in one of the next, in the order the frames draw them, so a frame that
+  /// first shows many texts (a popup) is not a long one on a page.
+  void useTextShare(int perFrame) { textShare_ = perFrame; }
   static constexpr int kStandInDivisor = StandIns::kDivisor, kFirstStandInDivisor = StandIns::kFirstDivisor;
   /// Whether drawing `path` at raster edge `edge` would use a cached raster (one of that
   /// edge up to twice as fine), so nothing needs preparing for it.
@@ -114,6 +119,8 @@ class FramePainter {
   TextCache texts_;
   PreparedRasters* prepared_ = nullptr;
   std::uint64_t frame_ = 0;
+  int textShare_ = 0;
+  int newTextsThisFrame_ = 0;
   bool drawing_ = false;  ///< inside draw()
 };
 
