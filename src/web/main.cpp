@@ -52,6 +52,7 @@ struct Page {
   std::unique_ptr<app::FrameCostRun> cost;  ///< with ?cost=: measuring instead of playing
   double lastMs = -1, owedMs = 0, drawn = 0;
   double preparationMs = 0, soundMs = 0;  ///< of the frame under way
+  bool soundOpened = false;
   std::uint64_t rasterPixelsBefore = 0;     ///< the painter's, as the frame under way began
 };
 
@@ -82,11 +83,33 @@ void end(const std::string& why) {
   ld_page_ended(why.c_str());
 }
 
+/// Opens the sound device (tens of milliseconds on a phone); without one the game plays
+/// silently.
+void openSound(Page& p) {
+  const double start = emscripten_get_now();
+  std::string why;
+  if (!p.mixer->open(&why)) {
+    engine::logEngine("no sound in this page (" + why + "); playing silently");
+    p.mixer->close();
+  }
+  p.soundMs = emscripten_get_now() - start;
+}
+
 /// One animation frame: the fixed steps due since the last (or the page's fixed number),
-/// then one drawing.
+/// then one drawing. The second opens the sound device and does nothing else: that frame
+/// with a step and a drawing too went past 100 ms on a phone. The game's steps owed for it
+/// are run in the next.
 void animationFrame(void*) {
   Page& p = *thePage;
   const double now = emscripten_get_now();
+  if (p.drawn == 1 && !p.soundOpened) {
+    p.soundOpened = true;
+    openSound(p);
+    ld_page_frame_drawn(++p.drawn);
+    const double parts[11] = {0, 0, 0, 0, 0, 0, 0, 0, p.soundMs, 0, 0};
+    ld_frame_work(p.drawn, 0, emscripten_get_now() - now, 0, 0, 0, 0, 0, p.rt->world->sceneName().c_str(), parts);
+    return;
+  }
   int steps = p.page.stepsPerFrame;
   if (steps <= 0) {
     p.owedMs += p.lastMs < 0 ? kStepMs : now - p.lastMs;
@@ -219,19 +242,7 @@ int main() {
   p.driver = std::make_unique<app::FrameDriver>(*p.rt);
   if (o.autoplay) p.driver->startAutoplay(false, o.autoplayUntil, o.autoplayHints);
   if (o.autoplay && p.page.fingerBot) p.driver->handOutGestures();
-  p.frames = std::make_unique<app::WindowFrames>(o, *p.rt, *p.driver, p.window, [&p] {
-    const double start = emscripten_get_now();
-    struct Timed {
-      Page& p;
-      double start;
-      ~Timed() { p.soundMs = emscripten_get_now() - start; }
-    } timed{p, start};
-    std::string why;
-    if (!p.mixer->open(&why)) {
-      engine::logEngine("no sound in this page (" + why + "); playing silently");
-      p.mixer->close();
-    }
-  });
+  p.frames = std::make_unique<app::WindowFrames>(o, *p.rt, *p.driver, p.window);
   if (!p.page.costPlans.empty()) {
     p.cost = std::make_unique<app::FrameCostRun>(p.page, app::webPlatform(), p.mixer.get(), p.window);
     thePage = page.release();
@@ -256,11 +267,10 @@ int main() {
     p.preparation->alsoOverScenes(std::move(overlay));
   }
   p.frames->setAfterDraw([&p] {
-    // The second frame opens the sound device (tens of milliseconds on a phone): nothing
-    // more. Then each frame does one piece of work: the music's stream opened or a clip
-    // decoded, until every voice asked for sounds; else a downloaded picture decoded; else,
-    // unless the drawing made a frame's share of rasters, the next scenes prepared.
-    if (p.drawn == 1) return;
+    // Each frame after the one that opened the sound device does one piece of work: the
+    // music's stream opened or a clip decoded, until every voice asked for sounds; else a
+    // downloaded picture decoded; else, unless the drawing made a frame's share of rasters,
+    // the next scenes prepared.
     double start = emscripten_get_now();
     if (p.mixer->decodeStep()) {
       p.soundMs += emscripten_get_now() - start;
